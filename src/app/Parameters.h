@@ -1,0 +1,79 @@
+// The simulation parameter block: every number that shapes a simulation or an
+// experiment. Two build sets exist; both live in the core so that one program
+// (or one test) can construct a form with either.
+#pragma once
+
+namespace tess {
+
+enum class ParameterSet { A, B };
+
+// Fixed array bounds (not members of the parameter block).
+constexpr int MAXNODENUM_CAP = 150;
+constexpr int MAXEDGENUM_CAP = 1000;
+constexpr int EDGE_RECORDS = 1100;          // slots 1..1000 used
+constexpr int MAXGWNUM_CAP = 30;
+constexpr int MAX_NEIGHBORS = 100;
+constexpr int MAX_RX_NODES = 80;            // receivers of one forwarded copy
+constexpr int VIDEO_RECEPTION_SLOTS = 800;  // reception times per node
+constexpr int VIDEO_BUFFER_CAP = 5000;
+constexpr int DATA_BUFFER_CAP = 4000;
+constexpr int ACTIVE_TRANSMISSIONS_CAP = 15000;
+constexpr int TIME_VALUES_CAP = 150;
+constexpr int CANDIDATES_CAP = 150;
+constexpr int NUM_MULTICAST_GROUPS = 10;
+constexpr int NUM_RATE_GROUPS = 4;
+constexpr int MAX_ACCESS_AREAS = 20;
+constexpr int MAX_K_CAP = 20;
+// Levels 0..MaxK: with h0 = 0 and K = MaxK a tree reaches level index 20,
+// so the level tables have one row more than MaxK.
+constexpr int LEVEL_ROWS = MAX_K_CAP + 1;
+constexpr int MAX_LEVEL_MEMBERS = 100;
+constexpr int MAX_PARENTS = 80;
+constexpr int MAX_CHILDS = 20;
+constexpr int NUM_SIMULATIONS_CAP = 10;
+// The larger of the two sets' topologies per trial (11 and 24).
+constexpr int MAX_TOPOLOGIES_CAP = 24;
+
+struct SimulationParameters {
+  int SimulationDuration;
+  int TreeConstructionTime;
+  int VideoStartTime;
+  int VideoPacketInterval;
+  int VideoDuration;
+  int VideoPacketsPerSecond;
+  int PacketSizeKbit;
+  bool DataTrafficEnabled;
+  bool VideoTrafficEnabled;
+  int DataGenerationInterval;
+  float OnToOnProbability;
+  float OffToOnProbability;
+  int VideoBufferSize;
+  int DataBufferSize;
+  int NumOfRateGroups;
+  int InstantThroughputStartPacket;
+  int MaxK;
+  float IdleRatioScale;
+  int MaxNumOfAccessAreas;
+  int MAXGWNUM;
+  int MaxNumOfLevelMembers;
+  int MAXNODENUM;
+  int MAXEDGENUM;
+  int NumOfMulticastGroups;
+  int AreaTopBorder;
+  int AreaBottomBorder;
+  int AreaLeftBorder;
+  int AreaRightBorder;
+  float MinDRRangeFactor;
+  int NumOfSimulationsPerTopology;
+  int NumOfTrials;
+  int NumOfAlgorithms;
+  int MaxNumOfNonGWNodes;
+  int NonGWNodeStep;
+  int MaxNumOfTopologiesPerTrial;  // floor(MaxNumOfNonGWNodes / NonGWNodeStep) + 1
+};
+
+// The values of a build set.
+SimulationParameters ParametersOf(ParameterSet set);
+const char* ParameterSetName(ParameterSet set);
+
+}  // namespace tess

@@ -1,0 +1,380 @@
+// The main form: the one owner of all state of the simulator.
+//
+// TForm1 holds the window's controls, the parameter block and the tables of
+// every subsystem (each subsystem declares its tables in its own folder and
+// the form takes them in as plain data). Every operation is a method of the
+// form; its definition lives in the folder of the subsystem it belongs to.
+// Handlers are started by a front end through Invoke(), which reports an
+// escaping error the way the window platform does (a message box) and lets
+// the program go on.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "app/Parameters.h"
+#include "controls/Controls.h"
+#include "engine/EngineState.h"
+#include "experiment/ExperimentState.h"
+#include "islands/IslandState.h"
+#include "optimization/OptimizationState.h"
+#include "routing/RoutingState.h"
+#include "topology/TopologyState.h"
+
+namespace tess {
+
+class TForm1 : public SimulationParameters,
+               public TopologyState,
+               public RoutingState,
+               public EngineState,
+               public ExperimentState,
+               public IslandState,
+               public OptimizationState {
+ public:
+  // Builds the form with the given parameter set and runs FormCreate.
+  explicit TForm1(THost& host, ParameterSet set = ParameterSet::A);
+  ~TForm1();
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  // ---- platform services -------------------------------------------------
+  THost& Host;
+  ParameterSet BuildSet;
+  std::string Caption = "WMN Simulation";
+  int ClientWidth = 1078, ClientHeight = 747;
+  TCanvas Canvas;
+  // The folder that relative file names refer to (the current working folder
+  // of the window program); a confirmed open dialog moves it to the chosen
+  // file's folder.
+  std::filesystem::path WorkingFolder;
+  std::filesystem::path PathOf(const std::string& fileName) const;
+  void AdoptDialogFolder(const std::string& chosenFile);
+
+  void ShowMessage(const std::string& text) { Host.ShowMessage(text); }
+  // Runs a handler; an escaping error is shown as a message and ends the handler.
+  // Returns false when the handler ended with an error.
+  bool Invoke(const std::function<void()>& handler);
+  // Ends the running job with EAbort when the person asked it to stop.
+  void CheckStop() {
+    if (Host.StopRequested()) throw EAbort();
+  }
+  // Repaints the form: every line drawn on the canvas is gone.
+  void Repaint();
+
+  // The one generator of every random choice, started from the same state at
+  // every start: std::mt19937 default-constructed, value = engine() >> 1.
+  std::mt19937 RandomEngine;
+  unsigned long long RandomDrawCount = 0;
+  int RandomBelow(int n) {
+    if (n <= 0) return 0;
+    ++RandomDrawCount;
+    return static_cast<int>((RandomEngine() >> 1) % static_cast<unsigned>(n));
+  }
+
+  // ---- controls ------------------------------------------------------------
+  TPanel PanelTop, PanelLeft, PanelBottom, PanelRight;
+  // editing column
+  TButton ButtonSaveFile, ButtonOpenFile;
+  TButton ButtonAddItem;
+  TLabel LabelAddItemNo;
+  TEdit EditItemNum;
+  TLabel LabelAddItemType;
+  TComboBox ComboBoxItemType;
+  TButton ButtonDeleteItem, ButtonCreateEdge;
+  TLabel LabelFirstEdge;
+  TEdit EditFirstEdgeNode;
+  TLabel LabelSecondEdge;
+  TEdit EditSecondEdgeNode;
+  TLabel LabelEdgeValue;
+  TEdit EditEdgeValue;
+  TLabel LabelEdgeValueMbps, LabelEdgeIsland;
+  TComboBox ComboBoxEdgeIsland;
+  TButton ButtonDeleteEdge, ButtonRefreshEdges, Button2;
+  TButton ButtonApplyDistBasedDRs, ButtonFixMinDR;
+  TComboBox ComboBoxFixRateSelection;
+  TComboBox ComboBoxMcastGroup;
+  TEdit EditNode2Mgroup;
+  TButton ButtonSetVideoMgroup;
+  TComboBox ComboBoxAlgorithmSet;
+  TLabel Label9;
+  TEdit Edit1;
+  TLabel Label10;
+  TEdit Edit2;
+  TButton Button10, Button9;
+  TButton ButtonScaleTopology;
+  TEdit EditScaleTopology;
+  TLabel LabelScaleTopology;
+  TEdit EditMoveTopology;
+  TButton ButtonMoveTopologyUp, ButtonMoveTopologyDown, ButtonMoveTopologyLeft,
+      ButtonMoveTopologyRight;
+  // run controls
+  TProgressBar ProgressBarSimulation;
+  TLabel LabelSimulationProgress, Label8, LabelNonGWNodeNum, LabelSimulationNo, LabelTrialNum;
+  // hidden at start
+  TMemo MemoNodeText, MemoForLOG, MemoForMatlabData;
+  TButton Button1, ButtonOpenInfo;
+  TTabbedNotebook TabbedNotebookInfoScreen;
+  TButton Button7, Button8;
+  TLabel LabelIsland1, LabelIsland2, LabelIsland3;
+  TButton Button4, Button5;
+  TButton ButtonConnectNode;
+  TComboBox ComboBoxConnectRandNodeOption;
+  TLabel LabelConnectRandNodeOption;
+  TComboBox ComboBoxEqualCaseMode;
+  TLabel LabelEqualCaseMode;
+  TLabel LabelRandomNodeIsland1, LabelRandomNodeIsland2, LabelRandomNodeIsland3;
+  TButton ButtonRandomizeEdges, ButtonCreateRandomNode, ButtonShowNeighbors, Button6;
+  TButton ButtonOptimizeThroughput, ButtonOptimizeThroughput2, ButtonOptimizeThroughput3,
+      ButtonOptimizeThroughputV2, ButtonOptimizeThroughput2V2, ButtonOptimizeThroughput3V2;
+  TComboBox ComboBoxOptimizationNumber;
+  TButton Button3;
+  TShape Shape1, Shape2;
+  // info screen page "Throughput Table"
+  TLabel Label1, Label2, Label3, Label4, Label5;
+  TStringGrid StringGridThroughputTable;
+  // info screen page "Distance vs Capacity Chart"
+  TPanel Panel1;
+  TShape Shape11Mbps, Shape5_5Mbps, Shape2Mbps, Shape1Mbps;
+  TLabel Label11Mbps, Label5_5Mbps, Label2Mbps, Label1Mbps;
+  TLabel LabelOrigin, LabelBorder11_5_5, LabelBorder5_5_2, LabelBorder2_1, LabelBorderMax;
+  TLabel LabelBorderTitle11_5_5, LabelBorderTitle5_5_2, LabelBorderTitle2_1;
+  TEdit EditBorder11_5_5, EditBorder5_5_2, EditBorder2_1;
+  TUpDown UpDownBorder11_5_5, UpDownBorder5_5_2, UpDownBorder2_1;
+  TLabel LabelDistVsCapChartScale;
+  // info screen page "Optimization History"
+  TLabel Label6, Label7, LabelOptimizationProgressStatus;
+  TStringGrid StringGridOptimizationDB, StringGridOptimizationDBTemp;
+  TMemo MemoOptimisationDataForMatlab;
+  TButton ButtonSaveOptimizationDatFile;
+  TProgressBar ProgressBarOptimization;
+  // info screen page "Brute Force"
+  TStringGrid StringGridCombinationTableTemp, StringGridPermutationTable,
+      StringGridCombinationTable, StringGridBruteForceTable;
+  TButton ButtonCreateCombinationPermutationTables;
+  TProgressBar ProgressBarBruteForce;
+  TLabel LabelProgressBarStatus, LabelBruteForceResultingLine, LabelBruteForceResultingLineNum,
+      LabelBruteForceResultingOverallThroughput, LabelBruteForceResultingThr;
+  // not visible
+  TOpenDialog OpenDialogNodeText;
+  TSaveDialog SaveDialogNodeText, SaveDialogOptimizationDatFile;
+  TTimer TimerOptimization;
+
+  // ---- start-up (app/) -------------------------------------------------------
+  void FormCreate();
+  void Button8Click();  // "TB2": does nothing
+  // FormCreate step 8: the routing tables to their start values.
+  void ResetRoutingStartState();
+  // FormCreate step 9's counters: no transmission, data packet 1, slot 0.
+  void ResetEngineCounters();
+
+  // ---- topology model (topology/) -------------------------------------------
+  bool AddNode(int n, int x, int y, int type);
+  void DeleteNode(int n, int i);
+  void DeleteAllNodes();
+  void CreateEdge(int a, int b, float value, int island);
+  int FindEdge(int a, int b) const;
+  void DeleteEdge(int i);
+  void DeleteAllEdges();
+  bool InsertNeighbor(int n, int m);
+  bool RemoveNeighbor(int n, int m);
+  void SyncNodeLocationsFromShapes();
+  static double NodeDistance(int x1, int y1, int x2, int y2);
+  double NodeDistanceOf(int a, int b) const;  // between two nodes' locations
+  bool IsActiveNode(int n) const;
+  int FirstFreeNodeNumber() const;
+  int ActiveListIndexOf(int n) const;
+  void AssignEdgeRateGroups();
+  float RateFromDistance(float d);
+  // editor
+  void ButtonAddItemClick();
+  void FormMouseDown(int x, int y);
+  void FormClick();
+  void ButtonDeleteItemClick();
+  void ShapesMouseDown(const TShape* shape, bool leftButton);
+  bool FormDragOver(const TShape* source) const;
+  void FormDragDrop(int x, int y);
+  void ButtonCreateEdgeClick();
+  void ButtonDeleteEdgeClick();
+  void ButtonRefreshEdgesClick() { RefreshEdges(); }
+  void RefreshEdges();
+  void Button2Click() { DeleteAllNodes(); }
+  void Button1Click() { ShowAllGWs(); }
+  void ShowAllGWs();
+  void ButtonOpenInfoClick();
+  // topology text file
+  void BuildTopologyText();
+  void ParseTopologyText();
+  void ButtonSaveFileClick();
+  void ButtonOpenFileClick();
+  // rate controls
+  void MoveBorder11_5_5(int x);
+  void MoveBorder5_5_2(int x);
+  void MoveBorder2_1(int x);
+  void FixMinDR();
+  void ButtonFixMinDRClick() { FixMinDR(); }
+  void ApplyDistBasedDRs();
+  void ButtonApplyDistBasedDRsClick() { ApplyDistBasedDRs(); }
+  void EditBorder11_5_5KeyPress(char key);
+  void EditBorder11_5_5Change();
+  void UpDownBorder11_5_5Changing();
+  void EditBorder5_5_2KeyPress(char key);
+  void EditBorder5_5_2Change();
+  void UpDownBorder5_5_2Changing();
+  void EditBorder2_1KeyPress(char key);
+  void EditBorder2_1Change();
+  void UpDownBorder2_1Changing();
+  // transforms
+  enum class MoveDirection { Up, Down, Left, Right };
+  void MoveTopology(MoveDirection dir);
+  void ButtonMoveTopologyUpClick() { MoveTopology(MoveDirection::Up); }
+  void ButtonMoveTopologyDownClick() { MoveTopology(MoveDirection::Down); }
+  void ButtonMoveTopologyLeftClick() { MoveTopology(MoveDirection::Left); }
+  void ButtonMoveTopologyRightClick() { MoveTopology(MoveDirection::Right); }
+  void ScaleTopology();
+  void ButtonScaleTopologyClick() { ScaleTopology(); }
+  // topology sets
+  void ConnectWithinMinDRRange(int n);
+  void PlaceRandomNodes();
+  void CreateTopologySets();
+  void Button10Click() { CreateTopologySets(); }
+
+  // ---- multicast routing (routing/) -------------------------------------------
+  void ButtonSetVideoMgroupClick();
+  static std::string booltostr(bool b) { return b ? "1" : "0"; }
+  void AddChild(TRouteTreeRecord& rec, int c, int r);
+  void RemoveChild(TRouteTreeRecord& rec, int c);
+  void AddUncoveredChild(TRouteTreeRecord& rec, int c, int r);
+  void RemoveUncoveredChild(TRouteTreeRecord& rec, int c);
+  void FillGWPool();
+  bool TakeFromGWPool(int g);
+  void ReturnToGWPool(int g);
+  void ResetAccessArea(int a);
+  void BuildRouteTree(int a, int root, int h0, int K, bool oneGW, int g);
+  void BuildMultiRootRouteTree(int a, const int* roots, int count, int h0, int K, bool oneGW,
+                               int g);
+  void ExpandNode(int a, int p, int h0, int h, bool oneGW, int g, bool multiRoot);
+  bool ChooseUGW(int a, int g, int T);
+  void RefreshIdleRatios(int T);
+  int NextAreaRoot(int prev);
+  void CollectUncoveredReceivers(int g);
+  void SnapshotAccessAreaNodeSet(int a);
+  void RecolourNodes();
+  void BuildMulticastRouting(int g, int K, int T);
+  void ReleaseNode(int v, bool force);
+  void HandBackSurplusGWs(int a);
+  void SelectForwarders(int a, int g, int L0);
+  void MakeForwarder(int a, int g, int f, int l);
+
+  // ---- simulation engine (engine/) --------------------------------------------
+  void AddToVideoBuffer(TNodeInformation& rec, const int* receivers, int NumOfRXnodes,
+                        int multicastID, int videoPacketID, int TransmissionRate, bool avaliable,
+                        int timeToBeReAvaliable, int insertionTime);
+  void RemoveFromVideoBuffer(TNodeInformation& rec, int multicastID, int videoPacketID,
+                             int TransmissionRate);
+  void AddToDataBuffer(TNodeInformation& rec, int dataPacketID, int RXnodeNum,
+                       int TransmissionRate, bool avaliable, int timeToBeReAvaliable,
+                       int insertionTime);
+  void RemoveFromDataBuffer(TNodeInformation& rec, int dataPacketID);
+  int GetFirstAvailableVideoInsertionTime(int node) const;
+  int GetFirstAvailableDataInsertionTime(int node) const;
+  void ReleaseBlockedPackets(int now);
+  void EmptyAllBuffers();
+  void ResetAllBuffers();
+  void ClearAllVideoBuffers();
+  void StartVideoStream(int source, int group, int T, int now);
+  void GenerateNextVideoPacket(int source, int group, int T, int now);
+  void GenerateDataTraffic(int now);
+  bool IsConflicting(int tx, int rx, int n, int r) const;
+  void EnqueueDataPacket(int n, int d, int rateGroup, int now);
+  void EnqueueVideoPacket(int n, const int* receivers, int count, int group, int videoPacketID,
+                          int rateGroup, int now);
+  int SendThePacket(int node, int now);
+  void BlockConflictingPackets(int first);
+  void RemoveEndedTransmissions(int now);
+  void ShowInstantThroughput(int node, int videoPacketID);
+  void RunSimulation(int group);
+  void AppendTimeValue(int t);
+  void AddTimeValueIfAbsent(int t);
+  int NextTimeValue();
+  void BuildCandidateList();
+  int SelectNodeToTransmit();
+  void RemoveCandidate(int node);
+  void PruneCandidates();
+  void BuildVideoReceiverList(int group);
+  float CoveragePercentage(int group);
+
+  // ---- experiments and results (experiment/) ---------------------------------
+  void RunExperiment();
+  void Button9Click() { RunExperiment(); }
+  void RunGrowingTopologyExperiment();
+  void Button7Click() { RunGrowingTopologyExperiment(); }
+  void ResetRunState();
+  void ClearMulticastTrees();
+  void ResetSimulationCounters();
+  void PrepareSimulation();
+  void ComputeSimulationStatistics(int s);
+  void AverageOverSimulations(int t);
+  void WriteResultFile(const std::string& fileName);
+
+  // ---- islands (islands/) -----------------------------------------------------
+  void ShowIslands();
+  void Button4Click() { ShowIslands(); }
+  void IslandNodesCheck();
+  void Button5Click() { IslandNodesCheck(); }
+  void RefreshThroughputTable();
+  int FindThroughputRow(int r1, int r2, int r3) const;
+  void ButtonConnectNodeClick();
+  void ConnectNodeToIsland(int node, int x, int y);
+  void RandomizeEdges();
+  void ButtonRandomizeEdgesClick() { RandomizeEdges(); }
+  void CreateRandomNode();
+  void ButtonCreateRandomNodeClick() { CreateRandomNode(); }
+  void ShowNeighbors();
+  void ButtonShowNeighborsClick() { ShowNeighbors(); }
+  void BuildCroppableNodes();
+  bool Reach(int s, int t);
+  void Button6Click();
+
+  // ---- throughput optimization (optimization/) ------------------------------
+  static long double TimeStampOf(TDateTime t);
+  void StartOptimizationHistory(bool isFirstRun);
+  void AddOptimizationHistoryRow(int i);
+  void ResampleFirstRun();
+  void AccumulateRun();
+  void AverageRuns(int N);
+  void WriteOptimizationPlotData();
+  void StartStepHistory();
+  void AddStepHistoryRow(int i);
+  void WriteStepPlotData();
+  void ButtonSaveOptimizationDatFileClick();
+  void TimerOptimizationTimer();
+  void DisconnectNode(int node);
+  int PickCroppableNode();
+  float ReadOverallThroughput();
+  enum class StepKind { Single, Pair, Triple };
+  void ApplyStep(StepKind kind);
+  void RunOptimizationSeries(StepKind kind, int N);
+  void RunSingleOptimization(StepKind kind);
+  void ButtonOptimizeThroughputClick();
+  void ButtonOptimizeThroughputV2Click();
+  void ButtonOptimizeThroughput2V2Click();
+  void ButtonOptimizeThroughput3V2Click();
+  void ButtonOptimizeThroughput2Click();
+  void ButtonOptimizeThroughput3Click();
+  void BuildCombinationTables(int N);
+  void EnumeratePairSets(int start, int end);
+  void BuildPermutationTable(int M);
+  void BuildBruteForceTable(int N);
+  void RunBruteForce();
+  void ButtonCreateCombinationPermutationTablesClick();
+  void Button3Click() { RunBruteForce(); }
+
+ private:
+  void BuildControls();
+  void SetElementStartValues();
+};
+
+}  // namespace tess

@@ -1,0 +1,83 @@
+#include "cli/Cli.h"
+
+#include <CLI/CLI.hpp>
+#include <atomic>
+#include <csignal>
+#include <iostream>
+
+namespace tess::cli {
+
+namespace {
+std::atomic<bool> g_interrupted{false};
+void OnInterrupt(int) { g_interrupted.store(true); }
+}  // namespace
+
+void InstallInterruptHandler() {
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
+}
+bool Interrupted() { return g_interrupted.load(); }
+
+void CliHost::ShowMessage(const std::string& text) {
+  Messages.push_back(text);
+  if (Quiet) return;
+  std::string line = text;
+  for (size_t p = line.find('\n'); p != std::string::npos; p = line.find('\n', p + 3))
+    line.replace(p, 1, " | ");
+  err_ << "message: " << line << "\n";
+}
+
+bool CliHost::ExecuteOpenDialog(TOpenDialog& d) {
+  if (DialogAnswers.empty()) return false;
+  auto a = DialogAnswers.front();
+  DialogAnswers.pop_front();
+  if (!a) return false;
+  d.FileName = *a;
+  return true;
+}
+
+bool CliHost::ExecuteSaveDialog(TSaveDialog& d) {
+  if (DialogAnswers.empty()) return false;
+  auto a = DialogAnswers.front();
+  DialogAnswers.pop_front();
+  if (!a) return false;
+  d.FileName = *a;
+  return true;
+}
+
+bool CliHost::StopRequested() { return Interrupted(); }
+
+int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  CLI::App app{"Tessaran: video multicast over wireless mesh networks, headless runs",
+               "tessaran-cli"};
+  app.set_version_flag("--version", std::string("tessaran-cli ") + TESSARAN_VERSION);
+  Context ctx;
+  ctx.out = &out;
+  ctx.err = &err;
+  app.add_option("--parameter-set", ctx.parameterSet, "Simulation parameter set (A or B)")
+      ->check(CLI::IsMember({"A", "B"}))
+      ->capture_default_str();
+  Handler handler;
+  AddTopologyCommand(app, ctx, handler);
+  AddRouteCommand(app, ctx, handler);
+  AddSimulateCommand(app, ctx, handler);
+  AddExperimentCommands(app, ctx, handler);
+  app.require_subcommand(0, 1);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e, out, err);
+  }
+  if (!handler) {
+    out << app.help();
+    return 0;
+  }
+  try {
+    return handler();
+  } catch (const std::exception& e) {
+    err << "error: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace tess::cli

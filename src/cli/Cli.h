@@ -1,0 +1,64 @@
+// The headless command line: drives the same form and handlers as the window.
+#pragma once
+
+#include <deque>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Unit1.h"
+
+namespace CLI {
+class App;
+}
+
+namespace tess::cli {
+
+// Messages go to stderr as one line each ("message: ..." with line breaks
+// shown as " | "), and are kept so that a command can summarise them; file
+// dialogs take their answers from a queue filled from the command's flags.
+class CliHost : public THost {
+ public:
+  explicit CliHost(std::ostream& err) : err_(err) {}
+  std::vector<std::string> Messages;
+  std::deque<std::optional<std::string>> DialogAnswers;
+  bool Quiet = false;  // keep messages without printing them
+  void ShowMessage(const std::string& text) override;
+  bool ExecuteOpenDialog(TOpenDialog& d) override;
+  bool ExecuteSaveDialog(TSaveDialog& d) override;
+  bool StopRequested() override;
+
+ private:
+  std::ostream& err_;
+};
+
+// Set by SIGINT; long commands stop cleanly at the next check.
+void InstallInterruptHandler();
+bool Interrupted();
+
+// What every command shares: the parameter set and the output streams.
+struct Context {
+  std::string parameterSet = "A";
+  std::ostream* out = nullptr;
+  std::ostream* err = nullptr;
+  ParameterSet Set() const { return parameterSet == "B" ? ParameterSet::B : ParameterSet::A; }
+};
+
+// Each command adds its sub-command; it sets `handler`, which the dispatcher
+// runs after parsing and whose result is the exit code.
+using Handler = std::function<int()>;
+void AddTopologyCommand(CLI::App& app, Context& ctx, Handler& handler);
+void AddRouteCommand(CLI::App& app, Context& ctx, Handler& handler);
+void AddSimulateCommand(CLI::App& app, Context& ctx, Handler& handler);
+void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler);
+
+// Parses the arguments and runs the command; returns the exit code.
+int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+// Loads a topology file into the form through MemoNodeText and the reader.
+// Returns false (with the error in `error`) when reading failed.
+bool LoadTopology(TForm1& form, const std::string& file, std::string& error);
+
+}  // namespace tess::cli

@@ -1,0 +1,16 @@
+#include "cli/Cli.h"
+
+namespace tess::cli {
+
+bool LoadTopology(TForm1& form, const std::string& file, std::string& error) {
+  try {
+    form.MemoNodeText.Lines.LoadFromFile(form.PathOf(file));
+    form.ParseTopologyText();
+    return true;
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+}
+
+}  // namespace tess::cli

@@ -1,0 +1,9 @@
+// Sub-commands whose subsystems are still being built register nothing yet.
+#include "cli/Cli.h"
+
+namespace tess::cli {
+void AddTopologyCommand(CLI::App&, Context&, Handler&) {}
+void AddRouteCommand(CLI::App&, Context&, Handler&) {}
+void AddSimulateCommand(CLI::App&, Context&, Handler&) {}
+void AddExperimentCommands(CLI::App&, Context&, Handler&) {}
+}  // namespace tess::cli

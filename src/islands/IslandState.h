@@ -1,0 +1,32 @@
+// Island records, the island-connection pairs and the croppable-node lists.
+#pragma once
+
+#include "app/Parameters.h"
+
+namespace tess {
+
+struct TIslandInformation {
+  int NumOfIslandNodes = 0;  // weight in the overall average
+  int IslandMembers[MAXNODENUM_CAP] = {};
+  int NumOfIslandMembers = 0;
+  float IslandAirtimeSum = 0.0f;
+  float IslandAvgThroughput = 1.0f;
+};
+
+// Link rate of a node towards an island and the island member it would join.
+struct TIslandConnectionPair {
+  int Rate = -2;
+  int NodeToConnect = -2;
+};
+
+struct IslandState {
+  TIslandInformation IslandInformation[3];
+  int IslandLinkRates[4] = {1, 12, 54, -1};  // the three rates, then -1
+  // RN_I1/NodeToConnect_I1, RN_I2/NodeToConnect_I2, RN_I3/NodeToConnect_I3.
+  TIslandConnectionPair RandomNodeIslandPairs[3];
+  int CroppableNodes[3][MAXNODENUM_CAP] = {};
+  int NumOfCroppableNodes[3] = {0, 0, 0};
+  bool IsVisited[MAXNODENUM_CAP + 1] = {};
+};
+
+}  // namespace tess

@@ -1,0 +1,23 @@
+// Optimization history clock and the pair stack of the combination builder.
+#pragma once
+
+#include "app/Parameters.h"
+#include "controls/SysUtils.h"
+
+namespace tess {
+
+struct TSelectedPair {
+  int FirstIndex = 0;
+  int SecondIndex = 0;
+};
+
+struct OptimizationState {
+  TDateTime OptimizationClock = 0.0;
+  long double OptimizationStartTimeStamp = 0.0L;
+  long double OptimizationTickCount = 0.0L;
+  bool IsPairedNode[MAXNODENUM_CAP] = {};
+  TSelectedPair SelectedPairs[3];
+  int NumOfSelectedPairs = 0;
+};
+
+}  // namespace tess

@@ -1,0 +1,64 @@
+// Tables of the network model: nodes, gateways, edges, their lists and the
+// drawing objects of each node and edge. Only the operations of the topology
+// model change them; every other subsystem reads them and visits nodes and
+// edges through ActiveNodeList and ActiveEdgeList.
+#pragma once
+
+#include <memory>
+
+#include "app/Parameters.h"
+#include "controls/Controls.h"
+
+namespace tess {
+
+struct TNodeLocation {
+  int XCoord = 0;
+  int YCoord = 0;
+};
+
+// One edge slot. A freed slot keeps its field values.
+struct TEdgeInformation {
+  int FirstNodeNum = -1;
+  int SecondNodeNum = -1;
+  float EdgeValue = -1.0f;  // Mbps
+  int EdgeIsland = 0;
+  int EdgeRateGroup = -1;   // 0..3 for 1, 2, 5.5, 11 Mbps; set by AssignEdgeRateGroups
+};
+
+struct TopologyState {
+  // Indexed by node number (entry 0 unused).
+  TNodeLocation NodeLocations[MAXNODENUM_CAP + 1];
+  std::unique_ptr<TShape> NodeShapes[MAXNODENUM_CAP + 1];
+  std::unique_ptr<TLabel> NodeLabels[MAXNODENUM_CAP + 1];
+
+  int ActiveNodeList[MAXNODENUM_CAP];  // 0-based, -1 beyond the count at start
+  int NumOfActiveNodes = 0;
+  int GWList[MAXGWNUM_CAP];
+  int NumOfGWs = 0;
+  int NumOfNonGWNodes = 0;
+  int MaxNodeNumShown = 150;
+  int RandomNode = -1;
+
+  // Edge slots 1..MAXEDGENUM (records 0 and 1001.. unused).
+  TEdgeInformation EdgeInformation[EDGE_RECORDS];
+  std::unique_ptr<TLabel> EdgeLabels[MAXEDGENUM_CAP + 1];
+  int ActiveEdgeList[MAXEDGENUM_CAP];
+  int NumOfActiveEdges = 0;
+  int FreeEdgeSlots[MAXEDGENUM_CAP];
+  int NumOfFreeEdgeSlots = 0;
+
+  TColor IslandColors[6] = {clBlack, clBlack, clBlack, clBlack, clBlack, clBlack};
+
+  // Editor state.
+  bool AddItemPending = false;
+  int MouseDownX = 0, MouseDownY = 0;
+  bool DeleteItemPending = false;
+  int DraggedNode = -1;
+  bool NodeAlreadyExisting = false;
+  bool FirstEdgeNodeFound = false, SecondEdgeNodeFound = false;
+
+  // Rate controls.
+  bool BorderUpDownChanging = false;
+};
+
+}  // namespace tess
