@@ -1,5 +1,6 @@
 #include "controls/Controls.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -14,7 +15,10 @@ void TStrings::LoadFromFile(const std::filesystem::path& file) {
   std::ostringstream ss;
   ss << in.rdbuf();
   if (in.bad()) throw EFileError("Cannot read file \"" + file.string() + "\"");
-  const std::string data = ss.str();
+  SetText(ss.str());
+}
+
+void TStrings::SetText(const std::string& data) {
   Items.clear();
   std::string line;
   bool pending = false;

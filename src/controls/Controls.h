@@ -131,6 +131,8 @@ class TStrings {
   // Replaces the lines with those of the file; CR LF, LF and CR all end a
   // line. EFileError when the file cannot be read.
   void LoadFromFile(const std::filesystem::path& file);
+  // Replaces the lines with those of a text, split as LoadFromFile does.
+  void SetText(const std::string& text);
   // Writes every line followed by CR LF. The text goes to a temporary file in
   // the same folder first and then replaces the target, so a crash never
   // leaves a half-written file in place of a good one. EFileError on failure.
