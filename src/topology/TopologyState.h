@@ -56,6 +56,13 @@ struct TopologyState {
   int DraggedNode = -1;
   bool NodeAlreadyExisting = false;
   bool FirstEdgeNodeFound = false, SecondEdgeNodeFound = false;
+  // Set when a press on a node symbol starts dragging it (the window then
+  // begins the drag); cleared by the drop.
+  bool NodeDragStarted = false;
+
+  // Topology text reader: 1-based number of the line it examined last (the
+  // line that stopped it when it ended with a conversion error).
+  int LastParsedLine = 0;
 
   // Rate controls.
   bool BorderUpDownChanging = false;

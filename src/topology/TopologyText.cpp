@@ -1,0 +1,229 @@
+// The topology text file: fixed text columns built by inserting the field
+// texts into a template of blanks, and read back field by field from the
+// same columns. Files are written and read through the lines of MemoNodeText.
+#include <cmath>
+#include <vector>
+
+#include "app/Unit1.h"
+
+namespace tess {
+
+namespace {
+const char* kNodeCount = "Active Node Number= ";
+const char* kEdgeCount = "Active Edge Number= ";
+const char* kNodeHeader = "NodeNum           XCoord       YCoord     NodeType";
+const char* kEdgeHeader = "EdgeNum   FirstNodeNum   SecondNodeNum   EdgeValue";
+
+// Start columns (1-based) and the room of each field up to the next one.
+struct Field {
+  const char* name;
+  int column;
+  int room;  // 0 = the last field of the line, no limit
+};
+constexpr Field kNodeNum{"NodeNum", 1, 19}, kXCoord{"XCoord", 20, 13}, kYCoord{"YCoord", 33, 13},
+    kNodeType{"NodeType", 46, 12};
+constexpr int kGroupColumn = 58, kGroupRoom = 13;
+constexpr Field kEdgeNum{"EdgeNum", 1, 19}, kFirst{"FirstNodeNum", 20, 25},
+    kSecond{"SecondNodeNum", 45, 30}, kValue{"EdgeValue", 75, 20}, kIsland{"EdgeIsland", 95, 0};
+constexpr int kNodeTemplate = 162, kEdgeTemplate = 110;
+
+// Coordinates the reader accepts: far beyond any drawing area, yet small
+// enough that the symbol and label offsets and the distances stay exact.
+constexpr int kCoordinateLimit = 1000000;
+
+// Inserts the field texts in column order; each must leave a blank before the
+// next field so that the reader finds its end.
+class LineBuilder {
+ public:
+  LineBuilder(int templateLength, std::string what)
+      : line_(static_cast<size_t>(templateLength), ' '), what_(std::move(what)) {}
+  void Insert(const std::string& name, int column, int room, const std::string& text) {
+    if (room > 0 && static_cast<int>(text.size()) >= room)
+      throw Exception("The topology text can not be written\nThe " + name + " of " + what_ +
+                      " (\"" + text + "\") does not fit in its " + IntToStr(room - 1) +
+                      " characters");
+    line_.insert(static_cast<size_t>(column - 1), text);
+  }
+  const std::string& Line() const { return line_; }
+
+ private:
+  std::string line_;
+  std::string what_;
+};
+
+// The text of a field: from its start column up to the first blank at or
+// after it. No blank (a line whose trailing blanks were cut off) or a start
+// beyond the end gives an empty text, which the conversion refuses.
+std::string FieldText(const std::string& line, const Field& f) {
+  const size_t start = static_cast<size_t>(f.column - 1);
+  if (start >= line.size()) return "";
+  const size_t blank = line.find(' ', start);
+  if (blank == std::string::npos) return "";
+  const std::string text = line.substr(start, blank - start);
+  if (f.room > 0 && static_cast<int>(text.size()) >= f.room)
+    throw EConvertError("'" + text + "' is wider than the " + IntToStr(f.room - 1) +
+                        " characters of field " + f.name);
+  return text;
+}
+
+int IntField(const std::string& line, const Field& f) { return StrToInt(FieldText(line, f)); }
+}  // namespace
+
+void TForm1::BuildTopologyText() {
+  // The lines are built aside first: a field that does not fit leaves the
+  // memo (and any file saved from it) as it was.
+  std::vector<std::string> lines;
+  lines.push_back(kNodeCount + IntToStr(NumOfActiveNodes));
+  lines.push_back(kEdgeCount + IntToStr(NumOfActiveEdges));
+  lines.push_back("");
+  std::string groups;
+  for (int g = 1; g <= NumOfMulticastGroups; ++g) groups += "VMcastID-" + IntToStr(g) + "   ";
+  lines.push_back(std::string(kNodeHeader) + "   " + groups);
+  const int numGroups =
+      NumOfMulticastGroups < NUM_MULTICAST_GROUPS ? NumOfMulticastGroups : NUM_MULTICAST_GROUPS;
+  for (int i = 0; i < NumOfActiveNodes; ++i) {
+    const int n = ActiveNodeList[i];
+    const TNodeInformation& rec = NodeInformation[n - 1];
+    LineBuilder b(kNodeTemplate, "node " + IntToStr(n));
+    b.Insert(kNodeNum.name, kNodeNum.column, kNodeNum.room, IntToStr(n));
+    b.Insert(kXCoord.name, kXCoord.column, kXCoord.room, IntToStr(NodeLocations[n].XCoord));
+    b.Insert(kYCoord.name, kYCoord.column, kYCoord.room, IntToStr(NodeLocations[n].YCoord));
+    b.Insert(kNodeType.name, kNodeType.column, kNodeType.room, IntToStr(rec.NodeType));
+    for (int g = 0; g < numGroups; ++g)
+      b.Insert("VMcastID-" + IntToStr(g + 1), kGroupColumn + kGroupRoom * g, kGroupRoom,
+               booltostr(rec.IsMemberOfMulticastGroup[g]));
+    lines.push_back(b.Line());
+  }
+  lines.push_back("");
+  lines.push_back(std::string(kEdgeHeader) + "   EdgeIsland   ");
+  for (int i = 0; i < NumOfActiveEdges; ++i) {
+    const int e = ActiveEdgeList[i];
+    const TEdgeInformation& rec = EdgeInformation[e];
+    LineBuilder b(kEdgeTemplate, "edge " + IntToStr(e));
+    b.Insert(kEdgeNum.name, kEdgeNum.column, kEdgeNum.room, IntToStr(e));
+    b.Insert(kFirst.name, kFirst.column, kFirst.room, IntToStr(rec.FirstNodeNum));
+    b.Insert(kSecond.name, kSecond.column, kSecond.room, IntToStr(rec.SecondNodeNum));
+    b.Insert(kValue.name, kValue.column, kValue.room, FloatToStr(rec.EdgeValue));
+    b.Insert(kIsland.name, kIsland.column, kIsland.room, IntToStr(rec.EdgeIsland));
+    lines.push_back(b.Line());
+  }
+  MemoNodeText.Lines.Clear();
+  for (const std::string& l : lines) MemoNodeText.Lines.Add(l);
+}
+
+void TForm1::ParseTopologyText() {
+  DeleteAllNodes();
+  LastParsedLine = 0;
+  const TStrings& lines = MemoNodeText.Lines;
+  const int numGroups =
+      NumOfMulticastGroups < NUM_MULTICAST_GROUPS ? NumOfMulticastGroups : NUM_MULTICAST_GROUPS;
+  bool nodeSection = false, edgeSection = false;
+  for (int i = 0; i < lines.Count(); ++i) {
+    LastParsedLine = i + 1;
+    std::string text = lines[i];
+    if (text.find(kNodeCount) != std::string::npos) {
+      StrToInt(text.substr(20));
+    } else if (text.find(kEdgeCount) != std::string::npos) {
+      StrToInt(text.substr(20));
+    } else if (text.find(kNodeHeader) != std::string::npos) {
+      nodeSection = true;
+      ++i;
+      LastParsedLine = i + 1;
+      text = i < lines.Count() ? lines[i] : std::string();
+    } else if (text.find(kEdgeHeader) != std::string::npos) {
+      nodeSection = false;
+      edgeSection = true;
+      ++i;
+      LastParsedLine = i + 1;
+      text = i < lines.Count() ? lines[i] : std::string();
+    }
+
+    if (nodeSection) {
+      if (text.empty()) {
+        nodeSection = false;
+      } else {
+        const size_t firstBlank = text.find(' ');
+        const std::string numText = firstBlank == std::string::npos ? "" : text.substr(0, firstBlank);
+        if (static_cast<int>(numText.size()) >= kNodeNum.room)
+          throw EConvertError("'" + numText + "' is wider than the " +
+                              IntToStr(kNodeNum.room - 1) + " characters of field NodeNum");
+        const int n = StrToInt(numText);
+        const int x = IntField(text, kXCoord);
+        const int y = IntField(text, kYCoord);
+        const int type = IntField(text, kNodeType);
+        int flags[NUM_MULTICAST_GROUPS] = {};
+        for (int g = 0; g < numGroups; ++g)
+          flags[g] = IntField(text, Field{"VMcastID", kGroupColumn + kGroupRoom * g, kGroupRoom});
+
+        bool known = false;  // the line's flags belong to an existing node
+        if (n < 1 || n > MAXNODENUM) {
+          AddNode(n, x, y, type);  // the range message; the flags have no node to go to
+        } else if (type != 0 && type != 1) {
+          ShowMessage("Node line skipped\nNode-" + IntToStr(n) + " has NodeType " +
+                      IntToStr(type) + "; a node line needs 0 (node) or 1 (GW)");
+        } else if (x < -kCoordinateLimit || x > kCoordinateLimit || y < -kCoordinateLimit ||
+                   y > kCoordinateLimit) {
+          ShowMessage("Node line skipped\nNode-" + IntToStr(n) + " lies at (" + IntToStr(x) +
+                      ", " + IntToStr(y) + "), far outside the drawing area");
+        } else {
+          known = AddNode(n, x, y, type);
+        }
+        if (known) {
+          TNodeInformation& rec = NodeInformation[n - 1];
+          for (int g = 0; g < numGroups; ++g) {
+            if (flags[g] == 1) {
+              rec.IsMemberOfMulticastGroup[g] = true;
+              NodeShapes[n]->Brush.Style = TBrushStyle::bsDiagCross;
+            } else {
+              rec.IsMemberOfMulticastGroup[g] = false;
+            }
+          }
+        }
+      }
+    }
+
+    if (edgeSection) {
+      if (text.empty()) {
+        edgeSection = false;
+      } else {
+        const size_t firstBlank = text.find(' ');
+        const std::string numText = firstBlank == std::string::npos ? "" : text.substr(0, firstBlank);
+        if (static_cast<int>(numText.size()) >= kEdgeNum.room)
+          throw EConvertError("'" + numText + "' is wider than the " +
+                              IntToStr(kEdgeNum.room - 1) + " characters of field EdgeNum");
+        StrToInt(numText);  // the slot number is not used: edges take new slots
+        const int a = IntField(text, kFirst);
+        const int b = IntField(text, kSecond);
+        const std::string valueText = FieldText(text, kValue);
+        const float value = static_cast<float>(StrToFloat(valueText));
+        const int island = IntField(text, kIsland);
+        if (!std::isfinite(value))
+          throw EConvertError("'" + valueText + "' is not a valid EdgeValue");
+        if (static_cast<int>(FloatToStr(value).size()) >= kValue.room) {
+          ShowMessage("Edge line skipped\nThe EdgeValue " + valueText + " of the edge " +
+                      IntToStr(a) + "-" + IntToStr(b) + " can not be written back in " +
+                      IntToStr(kValue.room - 1) + " characters");
+        } else {
+          CreateEdge(a, b, value, island);  // refuses missing nodes with its own message
+        }
+      }
+    }
+  }
+}
+
+void TForm1::ButtonSaveFileClick() {
+  if (!SaveDialogNodeText.Execute(Host)) return;
+  BuildTopologyText();
+  MemoNodeText.Lines.SaveToFile(PathOf(SaveDialogNodeText.FileName));
+}
+
+void TForm1::ButtonOpenFileClick() {
+  if (!OpenDialogNodeText.Execute(Host)) return;
+  const std::string chosen = OpenDialogNodeText.FileName;
+  const std::filesystem::path file = PathOf(chosen);
+  AdoptDialogFolder(chosen);
+  MemoNodeText.Lines.LoadFromFile(file);
+  ParseTopologyText();
+}
+
+}  // namespace tess
