@@ -1,0 +1,83 @@
+// Whole-network rate operations and the border controls of the rate chart.
+#include "app/Unit1.h"
+
+namespace tess {
+
+void TForm1::FixMinDR() {
+  DeleteAllEdges();
+  const long double reach =
+      static_cast<long double>(StrToInt(LabelBorderMax.Caption)) * MinDRRangeFactor;
+  for (int i = 0; i < NumOfActiveNodes; ++i)
+    for (int j = i + 1; j < NumOfActiveNodes; ++j) {
+      const int a = ActiveNodeList[i], b = ActiveNodeList[j];
+      const float d = static_cast<float>(NodeDistanceOf(a, b));
+      if (d <= reach) CreateEdge(a, b, 1.0f, 1);
+    }
+}
+
+void TForm1::ApplyDistBasedDRs() {
+  // Deleting moves the last edge into position i and creating appends, so the
+  // edge that was last keeps its value at position 0 and the last one handled
+  // is re-rated twice; the order of the edges changes accordingly.
+  for (int i = 0; i < NumOfActiveEdges; ++i) {
+    const TEdgeInformation& e = EdgeInformation[ActiveEdgeList[i]];
+    const int p = e.FirstNodeNum, q = e.SecondNodeNum, island = e.EdgeIsland;
+    const float r = RateFromDistance(static_cast<float>(NodeDistanceOf(p, q)));
+    DeleteEdge(i);
+    CreateEdge(p, q, r, island);
+  }
+  RefreshThroughputTable();
+}
+
+// Every border maps its value v to the panel x = v + left of the 11 Mbps bar
+// - 1, the 2-1 border included, so that the four bars stay side by side on
+// one axis (the move operations keep each bar's right edge on the next one).
+void TForm1::EditBorder11_5_5KeyPress(char key) {
+  if (key != 13) return;
+  const int v = StrToInt(EditBorder11_5_5.Text);
+  MoveBorder11_5_5(v + Shape11Mbps.Left - 1);
+  LabelBorder11_5_5.SetCaption(EditBorder11_5_5.Text);
+}
+
+void TForm1::UpDownBorder11_5_5Changing() { BorderUpDownChanging = true; }
+
+void TForm1::EditBorder11_5_5Change() {
+  if (!BorderUpDownChanging) return;
+  BorderUpDownChanging = false;
+  LabelBorder11_5_5.SetCaption(EditBorder11_5_5.Text);
+  MoveBorder11_5_5(StrToInt(EditBorder11_5_5.Text) + Shape11Mbps.Left - 1);
+}
+
+void TForm1::EditBorder5_5_2KeyPress(char key) {
+  if (key != 13) return;
+  const int v = StrToInt(EditBorder5_5_2.Text);
+  MoveBorder5_5_2(v + Shape11Mbps.Left - 1);
+  LabelBorder5_5_2.SetCaption(EditBorder5_5_2.Text);
+}
+
+void TForm1::UpDownBorder5_5_2Changing() { BorderUpDownChanging = true; }
+
+void TForm1::EditBorder5_5_2Change() {
+  if (!BorderUpDownChanging) return;
+  BorderUpDownChanging = false;
+  LabelBorder5_5_2.SetCaption(EditBorder5_5_2.Text);
+  MoveBorder5_5_2(StrToInt(EditBorder5_5_2.Text) + Shape11Mbps.Left - 1);
+}
+
+void TForm1::EditBorder2_1KeyPress(char key) {
+  if (key != 13) return;
+  const int v = StrToInt(EditBorder2_1.Text);
+  MoveBorder2_1(v + Shape11Mbps.Left - 1);
+  LabelBorder2_1.SetCaption(EditBorder2_1.Text);
+}
+
+void TForm1::UpDownBorder2_1Changing() { BorderUpDownChanging = true; }
+
+void TForm1::EditBorder2_1Change() {
+  if (!BorderUpDownChanging) return;
+  BorderUpDownChanging = false;
+  LabelBorder2_1.SetCaption(EditBorder2_1.Text);
+  MoveBorder2_1(StrToInt(EditBorder2_1.Text) + Shape11Mbps.Left - 1);
+}
+
+}  // namespace tess
