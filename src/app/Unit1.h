@@ -311,6 +311,12 @@ class TForm1 : public SimulationParameters,
   void Button9Click() { RunExperiment(); }
   void RunGrowingTopologyExperiment();
   void Button7Click() { RunGrowingTopologyExperiment(); }
+  // The same loops with part of the work chosen by the caller (the command
+  // line); the window runs them with the default options.
+  void RunExperiment(const ExperimentOptions& options);
+  void RunGrowingTopologyExperiment(const ExperimentOptions& options);
+  // Topology sets for the first `trials` trials (the window makes NumOfTrials).
+  void CreateTopologySets(int trials);
   void ResetRunState();
   void ClearMulticastTrees();
   void ResetSimulationCounters();

@@ -5,5 +5,4 @@ namespace tess::cli {
 void AddTopologyCommand(CLI::App&, Context&, Handler&) {}
 void AddRouteCommand(CLI::App&, Context&, Handler&) {}
 void AddSimulateCommand(CLI::App&, Context&, Handler&) {}
-void AddExperimentCommands(CLI::App&, Context&, Handler&) {}
 }  // namespace tess::cli

@@ -1,0 +1,173 @@
+// The experiment loops: "Run Simulation" over the algorithm variants, trials
+// and stored topology sets, and the "Trial Button" that grows its own
+// topologies from the one on screen.
+#include <string>
+
+#include "app/Unit1.h"
+#include "controls/SysUtils.h"
+
+namespace tess {
+
+namespace {
+
+// Sets the trial and simulation counts of the parameter block for one run and
+// gives the block its values back when the run ends, however it ends. The
+// statistics average over NumOfSimulationsPerTopology entries, so a shorter
+// run has to change the block itself, not just its own loop bound.
+class RunCounts {
+ public:
+  RunCounts(TForm1& f, const ExperimentOptions& o)
+      : f_(f), trials_(f.NumOfTrials), simulations_(f.NumOfSimulationsPerTopology) {
+    if (o.trials < 0) throw Exception("The number of trials must be at least 1");
+    if (o.simulations < 0 || o.simulations > NUM_SIMULATIONS_CAP)
+      throw Exception("The number of simulations per topology must lie between 1 and " +
+                      IntToStr(NUM_SIMULATIONS_CAP));
+    if (o.trials > 0) f.NumOfTrials = o.trials;
+    if (o.simulations > 0) f.NumOfSimulationsPerTopology = o.simulations;
+  }
+  ~RunCounts() {
+    f_.NumOfTrials = trials_;
+    f_.NumOfSimulationsPerTopology = simulations_;
+  }
+  RunCounts(const RunCounts&) = delete;
+  RunCounts& operator=(const RunCounts&) = delete;
+
+ private:
+  TForm1& f_;
+  int trials_, simulations_;
+};
+
+std::string SetFileName(int trial, int topology) {
+  return "_TOPOLOGY_Tr" + IntToStr(trial) + "_Topo" + IntToStr(topology) + ".txt";
+}
+
+// The per-topology lists hold MaxNumOfTopologiesPerTrial entries. Growing
+// sets never need more, but a hand-made set whose node count falls from one
+// file to the next can step through more files than that: the experiment ends
+// before the lists would be written past their end.
+void CheckTopologyRoom(const TForm1& f, int trial, const std::string& next) {
+  if (f.TopologyCounter < f.MaxNumOfTopologiesPerTrial) return;
+  throw Exception("Trial " + IntToStr(trial) + " has more than " +
+                  IntToStr(f.MaxNumOfTopologiesPerTrial) +
+                  " topologies; the experiment stops before " + next);
+}
+
+void ShowTrial(TForm1& f, int t) {
+  f.LabelTrialNum.SetCaption("Trial Number: " + IntToStr(t + 1) + " / " +
+                             IntToStr(f.NumOfTrials));
+  f.LabelTrialNum.Refresh();
+}
+
+void ShowNodeCount(TForm1& f) {
+  f.LabelNonGWNodeNum.SetCaption("Non-GW Node Number: " + IntToStr(f.NumOfNonGWNodes));
+  f.LabelNonGWNodeNum.Refresh();
+  f.LabelTrialNum.Refresh();
+}
+
+// The simulations of the topology that is loaded, with their statistics.
+void RunTopologySimulations(TForm1& f, int variant, int t, const ExperimentOptions& o) {
+  for (int s = 0; s < f.NumOfSimulationsPerTopology; ++s) {
+    f.CheckStop();
+    if (o.onSimulationStart)
+      o.onSimulationStart({variant, t + 1, f.TopologyCounter + 1, s + 1, f.NumOfNonGWNodes});
+    f.PrepareSimulation();
+    f.LabelSimulationNo.SetCaption("Simulation Number: " + IntToStr(s + 1) + " / " +
+                                   IntToStr(f.NumOfSimulationsPerTopology));
+    f.LabelSimulationNo.Refresh();
+    f.LabelTrialNum.Refresh();
+    f.RunSimulation(0);
+    f.BuildVideoReceiverList(0);
+    f.ComputeSimulationStatistics(s);
+  }
+}
+
+void FinishTopology(TForm1& f) {
+  f.AverageOverSimulations(f.TopologyCounter);
+  f.NonGWNodeNumOfTopology[f.TopologyCounter] = f.NumOfNonGWNodes;
+  ++f.TopologyCounter;
+}
+
+}  // namespace
+
+void TForm1::RunExperiment() { RunExperiment(ExperimentOptions{}); }
+
+void TForm1::RunExperiment(const ExperimentOptions& options) {
+  // The dialog only chooses the folder of the set files and the results; a
+  // cancelled dialog keeps the current one, and the experiment runs either way.
+  if (OpenDialogNodeText.Execute(Host)) AdoptDialogFolder(OpenDialogNodeText.FileName);
+  const int last = options.lastAlgorithm < 0 ? NumOfAlgorithms - 1 : options.lastAlgorithm;
+  if (options.firstAlgorithm < 0 || last >= NumOfAlgorithms || options.firstAlgorithm > last)
+    throw Exception("The algorithm items to run must lie between 0 and " +
+                    IntToStr(NumOfAlgorithms - 1));
+  RunCounts counts(*this, options);
+
+  for (int a = options.firstAlgorithm; a <= last; ++a) {
+    ComboBoxAlgorithmSet.SetItemIndex(a);  // the routing reads the variant from here
+    for (int t = 0; t < NumOfTrials; ++t) {
+      ResetRunState();
+      ShowTrial(*this, t);
+      TopologyCounter = 0;
+      int count = 0;
+      do {
+        const std::string file = SetFileName(t + 1, TopologyCounter + 1);
+        CheckTopologyRoom(*this, t + 1, file);
+        MemoNodeText.Lines.LoadFromFile(PathOf(file));
+        ParseTopologyText();
+        RefreshEdges();
+        count = NumOfNonGWNodes;
+        ShowNodeCount(*this);
+        AssignEdgeRateGroups();
+        RunTopologySimulations(*this, a + 1, t, options);
+        FinishTopology(*this);
+        count += NonGWNodeStep;
+      } while (count <= MaxNumOfNonGWNodes);
+      WriteResultFile("ResultingMatlabDataTrial" + IntToStr(t + 1) + "Alg" + IntToStr(a + 1) +
+                      ".txt");
+    }
+  }
+}
+
+void TForm1::RunGrowingTopologyExperiment() { RunGrowingTopologyExperiment(ExperimentOptions{}); }
+
+void TForm1::RunGrowingTopologyExperiment(const ExperimentOptions& options) {
+  // Runs the variant selected in the combo box on the network loaded now;
+  // the algorithm fields of the options do not apply here.
+  RunCounts counts(*this, options);
+  const int variant = ComboBoxAlgorithmSet.ItemIndex + 1;
+  for (int t = 0; t < NumOfTrials; ++t) {
+    if (t > 0) {
+      MemoNodeText.Lines.LoadFromFile(PathOf("_Topology_1of1.txt"));
+      ParseTopologyText();
+    }
+    ShowTrial(*this, t);
+    TopologyCounter = 0;
+    while (NumOfNonGWNodes <= MaxNumOfNonGWNodes) {
+      const std::string file =
+          "_Topology_" + IntToStr(TopologyCounter + 1) + "of" + IntToStr(t + 1) + ".txt";
+      CheckTopologyRoom(*this, t + 1, file);
+      // The saved file lists the group's members without the gateway that the
+      // last routing run made a member; the flag is back before anything else
+      // reads it, also when the file cannot be written.
+      const bool ugwIsNode = UGW >= 1 && UGW <= MAXNODENUM;
+      if (ugwIsNode) NodeInformation[UGW - 1].IsMemberOfMulticastGroup[0] = false;
+      try {
+        BuildTopologyText();
+        MemoNodeText.Lines.SaveToFile(PathOf(file));
+      } catch (...) {
+        if (ugwIsNode) NodeInformation[UGW - 1].IsMemberOfMulticastGroup[0] = true;
+        throw;
+      }
+      if (ugwIsNode) NodeInformation[UGW - 1].IsMemberOfMulticastGroup[0] = true;
+
+      ShowNodeCount(*this);
+      AssignEdgeRateGroups();
+      RunTopologySimulations(*this, variant, t, options);
+      FinishTopology(*this);
+      PrepareSimulation();
+      PlaceRandomNodes();
+    }
+    WriteResultFile("ResultingMatlabDataTrial" + IntToStr(t + 1) + ".txt");
+  }
+}
+
+}  // namespace tess
