@@ -267,6 +267,39 @@ class TForm1 : public SimulationParameters,
   void HandBackSurplusGWs(int a);
   void SelectForwarders(int a, int g, int L0);
   void MakeForwarder(int a, int g, int f, int l);
+  // The routing of a simulation at tree construction time: BuildMulticastRouting
+  // with the K of Edit2, repeated with K + 1 (forwarding duties, IsCovered and
+  // NumOfAccessAreas cleared first) while the receivers of `group` are not all
+  // covered and K < MaxK. Leaves the last K in CurrentK.
+  void BuildRoutingWithCoverageLoop(int group, int now);
+  // Covered receivers of `group` (members other than the UGW) in percent;
+  // 100 when the group has no receiver.
+  float RoutingCoveragePercentage(int group) const;
+  void ClearForwardingDuties();  // every IsForwarder false, every NumOfReceivers 0
+  // The switches of an algorithm variant (item index of ComboBoxAlgorithmSet).
+  struct RoutingVariant {
+    bool stealing, oneGWArea0, oneGWSecondary, handBack, merge, singleParent;
+  };
+  static RoutingVariant RoutingVariantOf(int itemIndex);
+  RoutingVariant CurrentRoutingVariant() const;  // read from the combo box at each call
+  int MulticastRateGroup() const;  // item of ComboBoxFixRateSelection, -1 when none
+  int EdgeRateGroupOf(int p, int v) const;  // -1: no edge, or an edge without rate group
+  bool IsNodeNumber(int n) const;
+  bool IsGatewayNode(int n) const;
+  bool IsMemberOf(int n, int g) const;
+  void FillNodeShape(int n, TColor colour);  // no shape: nothing happens
+  // Construction helpers of the route trees.
+  void GrowRouteTree(int a, const int* roots, int count, int h0, int K, bool oneGW, int g,
+                     bool multiRoot);
+  bool EnterRoot(int a, int root, int h0);
+  bool CanTakeChild(int a, int p, int v, int r, int h, int h0) const;
+  void TakeChild(int a, int p, int v, int r, int h, int h0, int g);
+  bool AreaListsGWAlready(int a, int gw) const;
+  void ListAreaGW(int a, int gw);
+  // Forwarder selection helpers.
+  bool NeedsStream(int c, int g) const;
+  void RecordUnservedNodes(int a, int g, int l);
+  bool RateGroupChosenForSelection();
 
   // ---- simulation engine (engine/) --------------------------------------------
   void AddToVideoBuffer(TNodeInformation& rec, const int* receivers, int NumOfRXnodes,

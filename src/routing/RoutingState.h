@@ -53,6 +53,17 @@ struct RoutingState {
   int NumOfNodesToCover[LEVEL_ROWS];
   bool IsAvailable[MAXNODENUM_CAP + 1];
   bool KeepForwardersApart = true;
+
+  // Outcome of the last routing run beyond the tables above.
+  // Nodes that needed the stream and that no forwarder of the level above
+  // could reach in the multicast rate group (their links to every parent are
+  // of other rate groups, or their parents left the area): the selection
+  // leaves them without a forwarder.
+  int UnservedNodes[MAXNODENUM_CAP];
+  int NumOfUnservedNodes = 0;
+  // The run refused its input (a source that is no node, no multicast rate
+  // chosen); a larger K cannot change that, so the coverage loop stops.
+  bool RoutingRunRefused = false;
 };
 
 }  // namespace tess
