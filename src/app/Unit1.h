@@ -377,6 +377,26 @@ class TForm1 : public SimulationParameters,
   bool Reach(int s, int t);
   void Button6Click();
 
+ private:
+  // Island connection: the nearest member of island k (1..3) to (x, y) other
+  // than `node` itself, and the link rate that distance allows (0: no link).
+  // The pair's node entry is written only when the island has such a member.
+  void FindIslandLink(int k, int node, int x, int y, TIslandConnectionPair& pair,
+                      float& minDistance);
+  // Captions of LabelRandomNodeIsland1..3 from the three rates.
+  void ShowIslandRates(const TIslandConnectionPair (&pairs)[3]);
+  // "User" choice: the island of the highest rate, 0 when none has a link.
+  static int IslandByLinkRate(int r1, int r2, int r3);
+  // Ties of the "System" choice, by ComboBoxEqualCaseMode; `row` is the
+  // throughput table row of the node's rates.
+  int EqualCase(int a, int b, int row);
+  int EqualCase3(int row);
+  // Depth-limited search behind Reach: every call marks a new node first, so
+  // the depth never exceeds the number of nodes.
+  bool ReachWithin(int s, int t, int depth);
+
+ public:
+
   // ---- throughput optimization (optimization/) ------------------------------
   static long double TimeStampOf(TDateTime t);
   void StartOptimizationHistory(bool isFirstRun);
@@ -393,9 +413,29 @@ class TForm1 : public SimulationParameters,
   void DisconnectNode(int node);
   int PickCroppableNode();
   float ReadOverallThroughput();
+  // The same cell at the full precision of the text-to-float conversion.
+  long double ReadOverallThroughputExact() const;
   enum class StepKind { Single, Pair, Triple };
-  void ApplyStep(StepKind kind);
-  void RunOptimizationSeries(StepKind kind, int N);
+  // One optimization step; false when no croppable node was there to move
+  // (nodes the step had already picked are attached again).
+  bool ApplyStep(StepKind kind);
+  // Connection orders of the triple step (indices into the picked nodes).
+  static const int TrialOrders[6][3];
+  // The trial with the highest reading; the earliest of equal maxima.
+  static int BestTrialOrder(const float (&trialThroughput)[6]);
+  // Whether the pair step keeps its second order (v before u): unless the
+  // full-precision second reading is below the single-precision first one.
+  static bool PairKeepsSecondOrder(float firstOrderThroughput, long double secondReading);
+  // The stop rule after step i: true when the overall throughput grew by
+  // less than 5 % of its current value over the last 20 steps.
+  bool OptimizationStopRuleFires(int i) const;
+  // A run whose overall value never lets the stop rule fire ends here.
+  static constexpr int MaxOptimizationSteps = 1000;
+  // Largest network the brute force takes: 3150 x 5! = 378000 lines.
+  static constexpr int MaxBruteForceNodes = 11;
+  static constexpr int MinBruteForceNodes = 10;
+  // False (with a message, nothing changed) when N is below 1.
+  bool RunOptimizationSeries(StepKind kind, int N);
   void RunSingleOptimization(StepKind kind);
   void ButtonOptimizeThroughputClick();
   void ButtonOptimizeThroughputV2Click();
@@ -406,10 +446,26 @@ class TForm1 : public SimulationParameters,
   void BuildCombinationTables(int N);
   void EnumeratePairSets(int start, int end);
   void BuildPermutationTable(int M);
-  void BuildBruteForceTable(int N);
+  // False (with a message, nothing built) for a network the brute force
+  // cannot take.
+  bool BuildBruteForceTable(int N);
   void RunBruteForce();
   void ButtonCreateCombinationPermutationTablesClick();
   void Button3Click() { RunBruteForce(); }
+
+ private:
+  // The step loop of one run: timed or step-numbered history rows, the stop
+  // rule and the step bound; one stop check per step.
+  void RunOptimizationSteps(StepKind kind, bool timedHistory);
+  // Picks of the step so far, connected back when a later pick finds nothing.
+  void ReconnectNodes(const int* nodes, int count);
+  void ConnectAtOwnLocation(int node);
+  // Whether the brute force can take a network of N nodes; shows why not.
+  bool BruteForceSizeAllowed(int N);
+  // Node number of a table index (1-based position in ActiveNodeList).
+  int NodeOfIndex(int index) const;
+
+ public:
 
  private:
   void BuildControls();

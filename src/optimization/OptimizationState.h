@@ -18,6 +18,10 @@ struct OptimizationState {
   bool IsPairedNode[MAXNODENUM_CAP] = {};
   TSelectedPair SelectedPairs[3];
   int NumOfSelectedPairs = 0;
+  // Each operation reports a run cut short (no croppable node, or the step
+  // bound reached) once, not once per run of a series.
+  bool NoCroppableNodeReported = false;
+  bool StepBoundReported = false;
 };
 
 }  // namespace tess
