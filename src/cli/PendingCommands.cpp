@@ -2,7 +2,6 @@
 #include "cli/Cli.h"
 
 namespace tess::cli {
-void AddTopologyCommand(CLI::App&, Context&, Handler&) {}
 void AddRouteCommand(CLI::App&, Context&, Handler&) {}
 void AddSimulateCommand(CLI::App&, Context&, Handler&) {}
 }  // namespace tess::cli

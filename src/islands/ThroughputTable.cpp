@@ -7,6 +7,7 @@
 namespace tess {
 
 void TForm1::RefreshThroughputTable() {
+  ++ThroughputTableRefreshes;
   TStringGrid& g = StringGridThroughputTable;
   int row = 1;
   for (int i1 = 0; i1 < 3; ++i1)

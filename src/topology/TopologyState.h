@@ -63,6 +63,9 @@ struct TopologyState {
   // Topology text reader: 1-based number of the line it examined last (the
   // line that stopped it when it ended with a conversion error).
   int LastParsedLine = 0;
+  // Number of throughput table refreshes so far; the table follows every
+  // edge creation and deletion.
+  long long ThroughputTableRefreshes = 0;
 
   // Rate controls.
   bool BorderUpDownChanging = false;
