@@ -338,6 +338,13 @@ class TForm1 : public SimulationParameters,
   void PruneCandidates();
   void BuildVideoReceiverList(int group);
   float CoveragePercentage(int group);
+  // Steps of the operations above.
+  void PutSourceVideoPacket(int source, int group, bool avaliable, int timeToBeReAvaliable,
+                            int now);
+  void CreateDataPacket(int n, int d, int now);
+  void AppendTransmission(int tx, int rx, int endingTime);
+  void HandOverVideoPacket(int m, int g, int k, int end, int now, bool showThroughput);
+  void ShowSimulationProgress(int now);
 
   // ---- experiments and results (experiment/) ---------------------------------
   void RunExperiment();

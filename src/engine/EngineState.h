@@ -80,6 +80,14 @@ struct EngineState {
   int CurrentK = 0;
   int VideoReceiverList[MAXNODENUM_CAP];
   int NumOfVideoReceivers = 0;
+
+  // Passes of the run loop in the last simulation (one per event time taken
+  // from the clock, copies of a time included).
+  unsigned long long SimulationEventCount = 0;
+  // A list that reached its capacity during the running simulation has shown
+  // its warning; each warning is shown once per simulation.
+  bool EventListFullWarned = false;
+  bool TransmissionsFullWarned = false;
 };
 
 }  // namespace tess

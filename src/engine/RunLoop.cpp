@@ -1,0 +1,200 @@
+// One simulation: an integer microsecond clock that jumps from event time to
+// event time (ends of transmissions, availability times of blocked video
+// packets, video generation times, data slots). At every event time every
+// node that can send without colliding sends one packet; the senders are
+// drawn at random among the candidates.
+//
+// Event list: TimeValuesToBeJumped is unordered and may hold a time several
+// times; the clock takes the first smallest entry (lowest index among equals)
+// and passes an instant once per stored copy. A data slot earlier than every
+// listed time is taken without touching the list. The list holds at most
+// TIME_VALUES_CAP entries: when full, a further copy of a listed time is not
+// stored, a new time takes the place of a repeated copy, and only when every
+// entry is distinct is the new time dropped; a warning is shown once per
+// simulation in either case.
+#include <algorithm>
+
+#include "app/Unit1.h"
+
+namespace tess {
+
+void TForm1::AppendTimeValue(int t) {
+  if (NumOfTimeValuesToBeJumped < TIME_VALUES_CAP) {
+    TimeValuesToBeJumped[NumOfTimeValuesToBeJumped++] = t;
+    return;
+  }
+  if (!EventListFullWarned) {
+    EventListFullWarned = true;
+    ShowMessage("Warning: event time list is full");
+  }
+  const int n = NumOfTimeValuesToBeJumped;
+  for (int i = 0; i < n; ++i)
+    if (TimeValuesToBeJumped[i] == t) return;  // the instant is still visited
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j)
+      if (TimeValuesToBeJumped[i] == TimeValuesToBeJumped[j]) {
+        TimeValuesToBeJumped[j] = t;  // give up one repeated pass of an instant
+        return;
+      }
+}
+
+void TForm1::AddTimeValueIfAbsent(int t) {
+  for (int i = 0; i < NumOfTimeValuesToBeJumped; ++i)
+    if (TimeValuesToBeJumped[i] == t) return;
+  AppendTimeValue(t);
+}
+
+int TForm1::NextTimeValue() {
+  int m = SimulationDuration * 1000000 + VideoPacketInterval + 1;
+  int mi = 0;
+  if (NumOfTimeValuesToBeJumped > 0) {
+    m = TimeValuesToBeJumped[0];
+    for (int i = 1; i < NumOfTimeValuesToBeJumped; ++i)
+      if (TimeValuesToBeJumped[i] < m) {
+        m = TimeValuesToBeJumped[i];
+        mi = i;
+      }
+  }
+  if (DataTrafficEnabled && NextDataSlotTime < m) return NextDataSlotTime;
+  if (NumOfTimeValuesToBeJumped < 1) {
+    // Nothing is left to happen. The count stays 0 so that the list is never
+    // written at a negative index; the run loop ends on -1.
+    ShowMessage("NumOfTimeValuesToBeJumped<0, hence returning -1");
+    return -1;
+  }
+  --NumOfTimeValuesToBeJumped;
+  TimeValuesToBeJumped[mi] = TimeValuesToBeJumped[NumOfTimeValuesToBeJumped];
+  return m;
+}
+
+void TForm1::BuildCandidateList() {
+  NumOfNodesWhichHasDataToSendAndAvailableToTransmit = 0;
+  for (int p = 0; p < NumOfActiveNodes; ++p) {
+    const int n = ActiveNodeList[p];
+    const TNodeInformation& rec = NodeInformation[n - 1];
+    if (rec.NumOfAvaliableElementsAtVideoBuffer > 0 || rec.NumOfAvaliableElementsAtDataBuffer > 0)
+      ListOfNodesWhichHasDataToSendAndAvailableToTransmit
+          [NumOfNodesWhichHasDataToSendAndAvailableToTransmit++] = n;
+  }
+}
+
+int TForm1::SelectNodeToTransmit() {
+  return ListOfNodesWhichHasDataToSendAndAvailableToTransmit[RandomBelow(
+      NumOfNodesWhichHasDataToSendAndAvailableToTransmit)];
+}
+
+void TForm1::RemoveCandidate(int node) {
+  int& count = NumOfNodesWhichHasDataToSendAndAvailableToTransmit;
+  for (int i = 0; i < count; ++i)
+    if (ListOfNodesWhichHasDataToSendAndAvailableToTransmit[i] == node) {
+      ListOfNodesWhichHasDataToSendAndAvailableToTransmit[i] =
+          ListOfNodesWhichHasDataToSendAndAvailableToTransmit[count - 1];
+      --count;
+      return;
+    }
+}
+
+void TForm1::PruneCandidates() {
+  int i = 0;
+  while (i < NumOfNodesWhichHasDataToSendAndAvailableToTransmit) {
+    const int n = ListOfNodesWhichHasDataToSendAndAvailableToTransmit[i];
+    const TNodeInformation& rec = NodeInformation[n - 1];
+    if (rec.NumOfAvaliableElementsAtVideoBuffer == 0 && rec.NumOfAvaliableElementsAtDataBuffer == 0)
+      RemoveCandidate(n);  // the last entry moved here: look at this place again
+    else
+      ++i;
+  }
+}
+
+void TForm1::BuildVideoReceiverList(int group) {
+  NumOfVideoReceivers = 0;
+  for (int p = 0; p < NumOfActiveNodes; ++p) {
+    const int n = ActiveNodeList[p];
+    if (NodeInformation[n - 1].IsMemberOfMulticastGroup[group] && n != UGW)
+      VideoReceiverList[NumOfVideoReceivers++] = n;
+  }
+}
+
+// With no receiver there is nothing left to cover: 100 %, so that the
+// coverage loop of the run does not raise K for nothing.
+float TForm1::CoveragePercentage(int group) {
+  BuildVideoReceiverList(group);
+  if (NumOfVideoReceivers == 0) return 100.0f;
+  int covered = 0;
+  for (int i = 0; i < NumOfVideoReceivers; ++i)
+    if (IsCovered[VideoReceiverList[i] - 1]) ++covered;
+  return static_cast<float>(covered * 100) / static_cast<float>(NumOfVideoReceivers);
+}
+
+void TForm1::ShowSimulationProgress(int now) {
+  ProgressBarSimulation.Position =
+      std::clamp(now, ProgressBarSimulation.Min, ProgressBarSimulation.Max);
+  LabelSimulationProgress.SetCaption(IntToStr(ProgressBarSimulation.Position) + "/" +
+                                     IntToStr(ProgressBarSimulation.Max));
+  LabelSimulationProgress.Refresh();
+  LabelTrialNum.Refresh();
+}
+
+void TForm1::RunSimulation(int group) {
+  CheckStop();
+  const int end = SimulationDuration * 1000000;
+  const int treeTime = TreeConstructionTime * 1000000;
+  const int videoTime = VideoStartTime * 1000000;
+  SimulationEventCount = 0;
+  EventListFullWarned = false;
+  TransmissionsFullWarned = false;
+
+  // 1-4.
+  NumOfTimeValuesToBeJumped = 0;
+  NextDataSlotTime = 0;
+  ProgressBarSimulation.Max = end;
+  ProgressBarSimulation.Position = 0;
+  EmptyAllBuffers();
+  NextVideoGenerationTime = end;  // no periodic video before the stream starts
+  AppendTimeValue(treeTime);
+  AppendTimeValue(videoTime);
+
+  // 5.
+  int now = 0;
+  while (now < end) {
+    ++SimulationEventCount;
+    if (now == treeTime) {
+      // BuildMulticastRouting with the K of Edit2, rebuilt with K + 1 while the
+      // receivers are not all covered and K < MaxK; CurrentK is the last K.
+      BuildRoutingWithCoverageLoop(group, now);
+      LastTreeConstructionTime = TreeConstructionTime;
+      StartVideoStream(StrToInt(Edit1.Text), group, TreeConstructionTime, now);
+    }
+    if (now == videoTime) {
+      // The routing stays as built; only the measured stream starts anew.
+      ClearAllVideoBuffers();
+      LastTreeConstructionTime = VideoStartTime;
+      StartVideoStream(StrToInt(Edit1.Text), group, VideoStartTime, now);
+    }
+    RemoveEndedTransmissions(now);
+    if (DataTrafficEnabled) GenerateDataTraffic(now);
+    if (NextVideoGenerationTime <= now && VideoTrafficEnabled)
+      GenerateNextVideoPacket(StrToInt(Edit1.Text), group, LastTreeConstructionTime, now);
+    ReleaseBlockedPackets(now);
+    BuildCandidateList();
+    while (NumOfNodesWhichHasDataToSendAndAvailableToTransmit > 0) {
+      const int sel = SelectNodeToTransmit();
+      const int first = NumOfActiveTransmissions;
+      const int d = SendThePacket(sel, now);
+      // A failed send (-1, reported by SendThePacket) offers no time: the
+      // clock never goes back.
+      if (d > 0) AddTimeValueIfAbsent(now + d);
+      BlockConflictingPackets(first);
+      RemoveCandidate(sel);
+      PruneCandidates();
+    }
+    now = NextTimeValue();
+    if (now < 0) break;  // nothing is left to happen: the run ends here
+    ShowSimulationProgress(now);
+  }
+
+  // 6.
+  MemoForLOG.Lines.Clear();
+}
+
+}  // namespace tess

@@ -1,0 +1,90 @@
+// Traffic of a simulation: the video stream that the source puts into its own
+// buffer, one copy per rate group in which it forwards, and the ON/OFF data
+// sources of every node with neighbours, one draw per node and data slot.
+#include "app/Unit1.h"
+
+namespace tess {
+
+// Appends one copy of packet VideoPacketCounter to the source's video buffer
+// for every rate group in which the source forwards the group, 11 Mbps first.
+// A blocked copy offers its availability time to the clock.
+void TForm1::PutSourceVideoPacket(int source, int group, bool avaliable, int timeToBeReAvaliable,
+                                  int now) {
+  // A source outside the node numbers forwards in no rate group.
+  if (source < 1 || source > MAXNODENUM_CAP) return;
+  TMulticastTreeRecord& duty = MulticastTree[group][source - 1];
+  for (int rg = NumOfRateGroups - 1; rg >= 0; --rg) {
+    if (!duty.IsForwarder[rg]) continue;
+    AddToVideoBuffer(NodeInformation[source - 1], duty.Receivers[rg], duty.NumOfReceivers[rg],
+                     group, VideoPacketCounter, rg, avaliable, timeToBeReAvaliable, now);
+    if (!avaliable) AppendTimeValue(timeToBeReAvaliable);
+  }
+}
+
+void TForm1::StartVideoStream(int source, int group, int T, int now) {
+  VideoPacketCounter = 0;
+  NextVideoGenerationTime = T * 1000000 + VideoPacketInterval;
+  AppendTimeValue(NextVideoGenerationTime);
+  // Packet 0 may be sent at once, packet 1 one interval later.
+  for (int pass = 0; pass < 2; ++pass) {
+    if (VideoPacketCounter == 0)
+      PutSourceVideoPacket(source, group, true, -1, now);
+    else
+      PutSourceVideoPacket(source, group, false,
+                           VideoPacketCounter * VideoPacketInterval + T * 1000000, now);
+    ++VideoPacketCounter;
+  }
+}
+
+void TForm1::GenerateNextVideoPacket(int source, int group, int T, int now) {
+  NextVideoGenerationTime += VideoPacketInterval;
+  AppendTimeValue(NextVideoGenerationTime);
+  // Made one interval before it may be sent.
+  PutSourceVideoPacket(source, group, false,
+                       VideoPacketCounter * VideoPacketInterval + T * 1000000, now);
+  ++VideoPacketCounter;
+}
+
+// A data packet from n to its neighbour d at the rate of the link between
+// them. A link without a rate (EdgeRateGroup -1, its value is none of the
+// four rates) has no airtime: the source's draws have been made as for any
+// other link, but no packet is created and no packet number is used.
+void TForm1::CreateDataPacket(int n, int d, int now) {
+  const int position = FindEdge(n, d);
+  if (position < 0) return;
+  const int rateGroup = EdgeInformation[ActiveEdgeList[position]].EdgeRateGroup;
+  if (rateGroup < 0 || rateGroup >= NumOfRateGroups) return;
+  EnqueueDataPacket(n, d, rateGroup, now);
+  ++NextDataPacketID;
+}
+
+void TForm1::GenerateDataTraffic(int now) {
+  // The thresholds in single precision: 40 (30 in set B) and 7.
+  const float stayOn = 100.0f * OnToOnProbability;
+  const float turnOn = 100.0f * OffToOnProbability;
+  // Every slot that is due, overdue ones included, with its own draws; all
+  // packets carry the current time.
+  while (now >= NextDataGenerationTime) {
+    NextDataGenerationTime += DataGenerationInterval;
+    for (int p = 0; p < NumOfActiveNodes; ++p) {
+      const int n = ActiveNodeList[p];
+      TNodeInformation& rec = NodeInformation[n - 1];
+      if (rec.NumOfNeighbors < 1) continue;
+      const int r = RandomBelow(100);
+      if (rec.IsDataSourceOn) {
+        if (static_cast<float>(r) < stayOn)
+          CreateDataPacket(n, rec.DataDestination, now);
+        else
+          rec.IsDataSourceOn = false;
+      } else if (static_cast<float>(r) < turnOn) {
+        const int d = rec.NeighborList[RandomBelow(rec.NumOfNeighbors)];
+        CreateDataPacket(n, d, now);
+        rec.DataDestination = d;
+        rec.IsDataSourceOn = true;
+      }
+    }
+  }
+  NextDataSlotTime += DataGenerationInterval;
+}
+
+}  // namespace tess

@@ -1,0 +1,112 @@
+// The figures of a simulation (delay, jitter, throughput and coverage of the
+// video receivers), their mean over the simulations of a topology, and the
+// five-line result file of a trial. Figures are single-precision floats.
+//
+// Every figure is a finite number, also where a mean would have nothing to
+// divide by:
+// - delay and jitter are means over the covered receivers that received at
+//   least one measured packet (a receiver without packets has no delay);
+//   0 when there is no such receiver;
+// - throughput is a mean over all covered receivers; a receiver with fewer
+//   than two packets (or whose first and last packet arrived at the same
+//   time) spans no time and contributes 0; 0 when no receiver is covered;
+// - coverage is 100 when the group has no receiver (nothing is left to
+//   cover), as the coverage figure of the routing says.
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/Unit1.h"
+
+namespace tess {
+
+void TForm1::ComputeSimulationStatistics(int s) {
+  if (s < 0 || s >= NUM_SIMULATIONS_CAP)
+    throw Exception("Simulation index " + IntToStr(s) + " is outside the statistics table");
+  const int N = std::min(VideoDuration * VideoPacketsPerSecond, VIDEO_RECEPTION_SLOTS);
+  int counted = 0;
+  int withPackets = 0;
+  float delaySum = 0, jitterSum = 0, throughputSum = 0;
+  for (int v = 0; v < NumOfVideoReceivers; ++v) {
+    const int r = VideoReceiverList[v];
+    if (!IsCovered[r - 1]) continue;
+    ++counted;
+    const int* times = NodeInformation[r - 1].VideoPacketReceptionTime;
+    float sumD = 0, sumJ = 0;
+    int n = 0;
+    int previousDelay = 0;  // delay of the last packet received so far
+    int firstTime = -1, lastTime = -1;
+    for (int i = 0; i < N; ++i) {
+      if (times[i] == -1) continue;
+      // The delay counts from the packet's expected generation time.
+      const int expected = VideoStartTime * 1000000 + i * VideoPacketInterval;
+      const int D = times[i] - expected;
+      sumD += D;
+      // The first packet received has no jitter term; a later one is
+      // compared with the last packet received before it, so a lost packet
+      // does not break the chain.
+      if (n > 0) sumJ += std::abs(D - previousDelay);
+      previousDelay = D;
+      if (n == 0) firstTime = times[i];
+      lastTime = times[i];
+      ++n;
+    }
+    if (n > 0) {
+      ++withPackets;
+      delaySum += sumD / n;
+      jitterSum += sumJ / n;
+    }
+    // From the first to the last packet the receiver actually received.
+    if (n >= 2 && lastTime != firstTime)
+      throughputSum += (static_cast<float>((n - 1) * PacketSizeKbit) * 1000000.0f) /
+                       static_cast<float>(lastTime - firstTime);
+  }
+  DelayOfSimulation[s] = withPackets > 0 ? delaySum / withPackets : 0.0f;
+  JitterOfSimulation[s] = withPackets > 0 ? jitterSum / withPackets : 0.0f;
+  ThroughputOfSimulation[s] = counted > 0 ? throughputSum / counted : 0.0f;
+  CoverageOfSimulation[s] =
+      NumOfVideoReceivers > 0
+          ? static_cast<float>(counted * 100) / static_cast<float>(NumOfVideoReceivers)
+          : 100.0f;
+}
+
+void TForm1::AverageOverSimulations(int t) {
+  if (t < 0 || t > MAX_TOPOLOGIES_CAP)
+    throw Exception("Topology index " + IntToStr(t) + " is outside the result table");
+  const int S = std::min(NumOfSimulationsPerTopology, NUM_SIMULATIONS_CAP);
+  float delay = 0, jitter = 0, throughput = 0, coverage = 0;
+  for (int s = 0; s < S; ++s) {
+    delay += DelayOfSimulation[s];
+    jitter += JitterOfSimulation[s];
+    throughput += ThroughputOfSimulation[s];
+    coverage += CoverageOfSimulation[s];
+  }
+  if (S < 1) return;
+  AvgDelayOfTopology[t] = delay / S;
+  AvgJitterOfTopology[t] = jitter / S;
+  AvgThroughputOfTopology[t] = throughput / S;
+  AvgCoverageOfTopology[t] = coverage / S;
+}
+
+void TForm1::WriteResultFile(const std::string& fileName) {
+  const int topologies = std::clamp(TopologyCounter, 0, MAX_TOPOLOGIES_CAP);
+  std::string lines[5];
+  for (int t = 0; t < topologies; ++t) {
+    lines[0] += IntToStr(NonGWNodeNumOfTopology[t]) + " ";
+    lines[1] += FloatToStr(AvgThroughputOfTopology[t]) + " ";
+    lines[2] += FloatToStr(AvgDelayOfTopology[t]) + " ";
+    lines[3] += FloatToStr(AvgJitterOfTopology[t]) + " ";
+    lines[4] += FloatToStr(AvgCoverageOfTopology[t]) + " ";
+  }
+  MemoForMatlabData.Lines.Clear();
+  for (const std::string& line : lines) MemoForMatlabData.Lines.Add(line);
+  // The plotting tool reads decimal points whatever the locale writes.
+  for (int i = 0; i < MemoForMatlabData.Lines.Count(); ++i) {
+    std::string& line = MemoForMatlabData.Lines[i];
+    for (std::string next = StringReplace(line, ",", ".", false); next != line;
+         next = StringReplace(line, ",", ".", false))
+      line = next;
+  }
+  MemoForMatlabData.Lines.SaveToFile(PathOf(fileName));
+}
+
+}  // namespace tess
