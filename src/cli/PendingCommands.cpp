@@ -2,6 +2,5 @@
 #include "cli/Cli.h"
 
 namespace tess::cli {
-void AddRouteCommand(CLI::App&, Context&, Handler&) {}
 void AddSimulateCommand(CLI::App&, Context&, Handler&) {}
 }  // namespace tess::cli
