@@ -1,0 +1,179 @@
+#include "gui/FormView.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "app/Unit1.h"
+#include "gui/GuiSupport.h"
+#include "gui/Widgets.h"
+
+namespace tess::gui {
+
+FormView::FormView(QWidget* parent) : QWidget(parent) {
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, ToQColor(clBtnFace));
+  setPalette(pal);
+  setMouseTracking(false);
+}
+
+FormView::LabelItem FormView::Copy(const TLabel& l) {
+  LabelItem item;
+  item.rect = QRect(l.Left, l.Top, l.Width, l.Height);
+  item.text = Q(l.Caption);
+  item.color = l.Color;
+  item.fontColor = l.FontColor;
+  item.transparent = l.Transparent;
+  item.bold = l.FontBold;
+  item.visible = l.Visible;
+  return item;
+}
+
+void FormView::Sync(const TForm1& form) {
+  lines_ = form.Canvas.Lines;
+  edgeLabels_.clear();
+  for (int i = 0; i < form.NumOfActiveEdges && i < MAXEDGENUM_CAP; ++i) {
+    const int e = form.ActiveEdgeList[i];
+    if (e < 1 || e > MAXEDGENUM_CAP || !form.EdgeLabels[e]) continue;
+    edgeLabels_.push_back(Copy(*form.EdgeLabels[e]));
+  }
+  nodes_.clear();
+  for (int i = 0; i < form.NumOfActiveNodes && i < MAXNODENUM_CAP; ++i) {
+    const int n = form.ActiveNodeList[i];
+    if (n < 1 || n > MAXNODENUM_CAP || !form.NodeShapes[n]) continue;
+    const TShape& s = *form.NodeShapes[n];
+    NodeItem item;
+    item.node = n;
+    item.shape = &s;
+    item.rect = QRect(s.Left, s.Top, s.Width, s.Height);
+    item.type = s.Shape;
+    item.brush = s.Brush;
+    item.pen = s.PenVisible;
+    item.visible = s.Visible;
+    if (form.NodeLabels[n]) item.label = Copy(*form.NodeLabels[n]);
+    else item.label.visible = false;
+    nodes_.push_back(item);
+  }
+  if (dragged_) {
+    bool still = false;
+    for (const NodeItem& n : nodes_) still = still || n.shape == dragged_;
+    if (!still) dragged_ = nullptr;
+  }
+  update();
+}
+
+QPoint FormView::SymbolCentre(int node) const {
+  for (const NodeItem& n : nodes_)
+    if (n.node == node) return QPoint(n.rect.left() + (n.rect.width() - 1) / 2,
+                                      n.rect.top() + (n.rect.height() - 1) / 2);
+  return QPoint(-1, -1);
+}
+
+void FormView::PaintLabel(QPainter& p, const LabelItem& l) {
+  if (!l.visible) return;
+  if (!l.transparent) p.fillRect(l.rect, ToQColor(l.color));
+  QFont f = font();
+  f.setBold(l.bold);
+  p.setFont(f);
+  p.setPen(ToQColor(l.fontColor));
+  // Auto-sized labels may be narrower than the real font needs: never clip.
+  p.drawText(QRect(l.rect.topLeft(), QSize(std::max(l.rect.width(), 400), l.rect.height() + 4)),
+             Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, l.text);
+}
+
+void FormView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  for (const TCanvasLine& l : lines_) {
+    QPen pen(ToQColor(l.Color), std::max(1, l.Width), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.drawLine(l.X1, l.Y1, l.X2, l.Y2);
+  }
+  p.setRenderHint(QPainter::Antialiasing, false);
+  for (const LabelItem& l : edgeLabels_) PaintLabel(p, l);
+  for (const NodeItem& n : nodes_)
+    if (n.visible) PaintShape(p, n.rect, n.type, n.brush, n.pen);
+  for (const NodeItem& n : nodes_) PaintLabel(p, n.label);
+  if (dragged_ && !dragRect_.isNull()) {
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    p.drawRect(dragRect_.adjusted(0, 0, -1, -1));
+  }
+}
+
+int FormView::ItemAt(const QPoint& pt, const TShape** shape) const {
+  *shape = nullptr;
+  // Reverse painting order: node labels, node symbols, edge labels.
+  for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it)
+    if (it->label.visible && it->label.rect.contains(pt)) return 2;
+  for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it)
+    if (it->visible && it->rect.contains(pt)) {
+      *shape = it->shape;
+      return 1;
+    }
+  for (auto it = edgeLabels_.rbegin(); it != edgeLabels_.rend(); ++it)
+    if (it->visible && it->rect.contains(pt)) return 2;
+  return 0;
+}
+
+bool FormView::OnFormItself(const QPoint& pt) const {
+  if (!rect().contains(pt)) return false;
+  if (QWidget* child = childAt(pt); child && child->isVisible()) return false;
+  const TShape* s;
+  return ItemAt(pt, &s) == 0;
+}
+
+void FormView::mousePressEvent(QMouseEvent* ev) {
+  const QPoint pt = ev->position().toPoint();
+  const TShape* shape = nullptr;
+  const int item = ItemAt(pt, &shape);
+  pressedOnForm_ = false;
+  if (item == 1) {
+    const bool left = ev->button() == Qt::LeftButton;
+    const bool drag = OnShapeMouseDown && OnShapeMouseDown(shape, left);
+    dragged_ = nullptr;
+    dragRect_ = QRect();
+    if (drag) {
+      for (const NodeItem& n : nodes_)
+        if (n.shape == shape) {
+          dragged_ = shape;
+          dragRect_ = n.rect;
+          dragOffset_ = pt - n.rect.topLeft();
+        }
+    }
+    ev->accept();
+    return;
+  }
+  if (item == 2) {  // a label takes the press and does nothing with it
+    ev->accept();
+    return;
+  }
+  if (OnFormMouseDown) OnFormMouseDown(pt.x(), pt.y());
+  pressedOnForm_ = ev->button() == Qt::LeftButton;
+  ev->accept();
+}
+
+void FormView::mouseMoveEvent(QMouseEvent* ev) {
+  if (!dragged_) return;
+  dragRect_.moveTopLeft(ev->position().toPoint() - dragOffset_);
+  update();
+}
+
+void FormView::mouseReleaseEvent(QMouseEvent* ev) {
+  const QPoint pt = ev->position().toPoint();
+  if (dragged_) {
+    const TShape* s = dragged_;
+    dragged_ = nullptr;
+    dragRect_ = QRect();
+    update();
+    // Only a drop on the form itself counts; on a control nothing happens.
+    if (OnFormItself(pt) && OnDrop) OnDrop(s, pt.x(), pt.y());
+    return;
+  }
+  if (pressedOnForm_ && ev->button() == Qt::LeftButton) {
+    pressedOnForm_ = false;
+    if (rect().contains(pt) && OnFormClick) OnFormClick();
+  }
+}
+
+}  // namespace tess::gui

@@ -1,0 +1,87 @@
+// The form's client area: the drawing area of the network and the parent of
+// every control widget, at the form's origin so that model coordinates are
+// widget coordinates.
+//
+// It paints a copy of what the model shows, taken at the last
+// synchronisation: the lines of the form canvas (as the canvas keeps them,
+// until the next repaint of the form), the edge labels, the node symbols and
+// the node labels, in that order. Mouse input follows the platform: a press
+// on a node symbol goes to the symbol (and may start dragging it); a press on
+// a label goes to the label (which does nothing); a press anywhere else on
+// the form is a form mouse-down, and the release inside the form a click.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "controls/Controls.h"
+
+namespace tess {
+class TForm1;
+}
+
+namespace tess::gui {
+
+class FormView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit FormView(QWidget* parent);
+
+  // Copies the drawing of the form. Call only while the model may be read.
+  void Sync(const TForm1& form);
+
+  // Hooks into the window (each runs a model handler and synchronises).
+  std::function<void(int x, int y)> OnFormMouseDown;
+  std::function<void()> OnFormClick;
+  // Press on a node symbol; returns true when the symbol is now dragged.
+  std::function<bool(const TShape* shape, bool leftButton)> OnShapeMouseDown;
+  // Drop of a dragged symbol on the form itself at (x, y).
+  std::function<void(const TShape* shape, int x, int y)> OnDrop;
+
+  // What the view shows (for tests and for the picture).
+  int LineCount() const { return static_cast<int>(lines_.size()); }
+  int SymbolCount() const { return static_cast<int>(nodes_.size()); }
+  // Centre of node n's symbol as painted, or (-1, -1).
+  QPoint SymbolCentre(int node) const;
+  const TShape* Dragged() const { return dragged_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+
+ private:
+  struct LabelItem {
+    QRect rect;
+    QString text;
+    TColor color = clBtnFace, fontColor = clBlack;
+    bool transparent = true, bold = false, visible = true;
+  };
+  struct NodeItem {
+    int node = -1;
+    const TShape* shape = nullptr;
+    QRect rect;
+    TShapeType type = TShapeType::stCircle;
+    TBrush brush;
+    bool pen = true, visible = true;
+    LabelItem label;
+  };
+  static LabelItem Copy(const TLabel& l);
+  void PaintLabel(QPainter& p, const LabelItem& l);
+  // Topmost painted item at p: 1 node symbol (shape set), 2 a label, 0 none.
+  int ItemAt(const QPoint& p, const TShape** shape) const;
+  bool OnFormItself(const QPoint& p) const;
+
+  std::vector<TCanvasLine> lines_;
+  std::vector<LabelItem> edgeLabels_;
+  std::vector<NodeItem> nodes_;
+  const TShape* dragged_ = nullptr;
+  QRect dragRect_;
+  QPoint dragOffset_;
+  bool pressedOnForm_ = false;
+};
+
+}  // namespace tess::gui

@@ -1,0 +1,127 @@
+#include "gui/Program.h"
+
+#include <QCommandLineParser>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "controls/SysUtils.h"
+#include "gui/GuiSupport.h"
+#include "gui/MainWindow.h"
+
+namespace tess::gui {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+  setApplicationName(QStringLiteral("tessaran"));
+  setApplicationDisplayName(QStringLiteral("Tessaran"));
+  setApplicationVersion(QStringLiteral(TESSARAN_VERSION));
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& e) {
+    ShowError(QString::fromStdString(e.what()));
+  } catch (...) {
+    ShowError(QString());
+  }
+  return false;
+}
+
+void ShowError(const QString& text) {
+  std::fprintf(stderr, "tessaran: %s\n", text.toLocal8Bit().constData());
+  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
+                  QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  if (const char* ms = std::getenv("TESSARAN_TEST_DISMISS_MS")) {
+    QTimer::singleShot(std::atoi(ms), &box, [&box] {
+      std::fprintf(stderr, "message box shown: %s\n", box.text().toLocal8Bit().constData());
+      box.accept();
+    });
+  }
+  box.exec();
+}
+
+namespace {
+
+// Grabs the window into a PNG once it is shown and laid out, then quits.
+void ScheduleScreenshot(MainWindow& w, const QString& file) {
+  QTimer::singleShot(600, &w, [&w, file] {
+    w.SyncAll();
+    const QPixmap shot = w.grab();
+    if (!shot.save(file, "PNG"))
+      std::fprintf(stderr, "tessaran: cannot write %s\n", file.toLocal8Bit().constData());
+    QApplication::quit();
+  });
+}
+
+int RunWindow(Application& app, ParameterSet set) {
+  QCommandLineParser args;
+  args.setApplicationDescription(QStringLiteral("Video multicast over wireless mesh networks"));
+  args.addHelpOption();
+  args.addVersionOption();
+  const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                      QStringLiteral("Save a picture of the window and quit."),
+                                      QStringLiteral("file"));
+  const QCommandLineOption open(QStringLiteral("open"),
+                                QStringLiteral("Open a topology file at start."),
+                                QStringLiteral("file"));
+  const QCommandLineOption page(QStringLiteral("info-page"),
+                                QStringLiteral("Show the info screen on page N (0-3)."),
+                                QStringLiteral("N"));
+  args.addOptions({screenshot, open, page});
+  args.process(app);
+
+  if (std::getenv("TESSARAN_TEST_FAIL_AT_START"))
+    throw Exception("Start-up failed (requested by TESSARAN_TEST_FAIL_AT_START)");
+
+  MainWindow w(set);
+  if (args.isSet(open)) {
+    // The Open File handler with its dialog answered by the option.
+    const std::string file = S(args.value(open));
+    w.Host().DialogHook = [file](bool, const std::string&, const QString&, std::string& name) {
+      name = file;
+      return true;
+    };
+    if (QAction* a = w.Action(QStringLiteral("actionButtonOpenFileClick"))) a->trigger();
+    w.Host().DialogHook = nullptr;
+    // and draws its edges, as "Refresh Edges" does
+    if (auto* refresh = qobject_cast<QPushButton*>(w.WidgetOf(w.Form().ButtonRefreshEdges)))
+      refresh->click();
+  }
+  if (args.isSet(page)) {
+    w.Form().TabbedNotebookInfoScreen.Visible = true;
+    w.Form().TabbedNotebookInfoScreen.PageIndex = args.value(page).toInt();
+    w.SyncAll();
+  }
+  // Without a window manager (a bare X server) maximising does nothing: take
+  // the screen's room first.
+  if (QScreen* s = w.screen()) w.resize(s->availableGeometry().size());
+  // A picture shows the whole form, whatever the screen's size.
+  if (args.isSet(screenshot)) w.resize(w.size().expandedTo(w.sizeHint()).expandedTo(QSize(1400, 840)));
+  if (args.isSet(screenshot)) w.show();
+  else w.showMaximized();
+  if (args.isSet(screenshot)) ScheduleScreenshot(w, args.value(screenshot));
+  app.exec();
+  return 0;
+}
+
+}  // namespace
+
+int RunProgram(Application& app, ParameterSet set) {
+  try {
+    return RunWindow(app, set);
+  } catch (const std::exception& e) {
+    ShowError(QString::fromStdString(e.what()));
+  } catch (...) {
+    ShowError(QString());
+  }
+  return 0;
+}
+
+}  // namespace tess::gui

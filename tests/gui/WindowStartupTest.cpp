@@ -1,0 +1,103 @@
+// The window at start: caption, controls with their start texts and places,
+// hidden controls hidden, the info screen, a picture of it; and the program
+// entry's handling of a failing start.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QTabWidget>
+
+#include "WindowFixture.h"
+
+namespace tess::gui::test {
+
+TEST_F(WindowTest, OpensWithCaptionAndStartTexts) {
+  EXPECT_EQ(w->windowTitle(), "WMN Simulation");
+  struct EditCase { const TEdit* edit; const char* text; };
+  for (const EditCase& c : {EditCase{&F().Edit1, "12"}, EditCase{&F().Edit2, "1"},
+                            EditCase{&F().EditItemNum, "1"}, EditCase{&F().EditFirstEdgeNode, "1"},
+                            EditCase{&F().EditSecondEdgeNode, "2"},
+                            EditCase{&F().EditNode2Mgroup, "Node2Mgroup"}}) {
+    auto* e = W<QLineEdit>(*c.edit);
+    ASSERT_NE(e, nullptr) << c.edit->Name;
+    EXPECT_EQ(e->text(), c.text) << c.edit->Name;
+    EXPECT_TRUE(e->isVisible()) << c.edit->Name;
+  }
+  auto* alg = W<QComboBox>(F().ComboBoxAlgorithmSet);
+  ASSERT_NE(alg, nullptr);
+  EXPECT_EQ(alg->currentIndex(), -1);
+  EXPECT_EQ(alg->placeholderText(), "Choose an alg.");
+  EXPECT_EQ(alg->count(), 8);
+  EXPECT_EQ(alg->itemText(7), "AllEnhancements");
+  auto* rate = W<QComboBox>(F().ComboBoxFixRateSelection);
+  EXPECT_EQ(rate->currentText(), "1 Mbps");
+  EXPECT_EQ(W<QComboBox>(F().ComboBoxItemType)->currentText(), "Node");
+
+  for (const TButton* b : {&F().ButtonAddItem, &F().Button9, &F().Button10, &F().ButtonSaveFile})
+    EXPECT_TRUE(W<QPushButton>(*b)->isVisible()) << b->Name;
+  EXPECT_EQ(W<QPushButton>(F().Button9)->text(), "Run Simulation");
+  EXPECT_EQ(W<QPushButton>(F().Button10)->text(), "Create Topology Sets");
+  for (const TControl* c : std::initializer_list<const TControl*>{
+           &F().Button7, &F().Button8, &F().Button3, &F().ButtonOpenInfo, &F().ButtonConnectNode,
+           &F().ComboBoxOptimizationNumber, &F().LabelIsland1, &F().MemoNodeText,
+           &F().TabbedNotebookInfoScreen})
+    EXPECT_FALSE(w->WidgetOf(*c)->isVisible()) << c->Name;
+
+  // The drawing-area frame and the progress bar at their designed places.
+  auto* bottom = W<QLabel>(F().PanelBottom);
+  EXPECT_EQ(bottom->geometry(), QRect(0, 648, 1166, 18));
+  EXPECT_EQ(bottom->text(), "Simulation Area");
+  EXPECT_EQ(w->WidgetOf(F().PanelRight)->geometry(), QRect(1158, 8, 8, 640));
+  EXPECT_EQ(W<QProgressBar>(F().ProgressBarSimulation)->geometry(), QRect(472, 664, 593, 26));
+  EXPECT_EQ(w->WidgetOf(F().ButtonAddItem)->x(), 1168);
+
+  auto* nb = w->InfoScreen();
+  ASSERT_EQ(nb->count(), 4);
+  EXPECT_EQ(nb->tabText(0), "Throughput Table");
+  EXPECT_EQ(nb->tabText(3), "Brute Force");
+
+  const QString png = QStringLiteral(TESSARAN_BUILD_DIR "/window-startup.png");
+  QFile::remove(png);
+  const QPixmap shot = w->grab();
+  ASSERT_TRUE(shot.save(png, "PNG"));
+  EXPECT_GE(QImage(png).width(), 1366);
+}
+
+TEST(ProgramEntry, FailingStartIsShownAndEndsWithZero) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("TESSARAN_TEST_FAIL_AT_START", "1");
+  env.insert("TESSARAN_TEST_DISMISS_MS", "100");
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(TESSARAN_GUI_BINARY), {});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 0);
+  const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+  EXPECT_TRUE(err.contains("message box shown: Start-up failed")) << err.toStdString();
+}
+
+TEST(ProgramEntry, ScreenshotOptionWritesAPictureOfTheOpenedNetwork) {
+  const QString png = QStringLiteral(TESSARAN_BUILD_DIR "/window-small-a.png");
+  QFile::remove(png);
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(TESSARAN_GUI_BINARY),
+          {"--open", QString::fromStdString(tess::test::ExamplePath("small-a.txt")),
+           "--screenshot", png});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(p.exitCode(), 0);
+  QImage img(png);
+  ASSERT_FALSE(img.isNull());
+  // Island 1 edges are drawn in blue: some pixels of the area must be blue.
+  int blue = 0;
+  for (int y = 30; y < 640; y += 2)
+    for (int x = 10; x < 1150; x += 2) blue += img.pixelColor(x, y) == QColor(0, 0, 255);
+  EXPECT_GT(blue, 50);
+}
+
+}  // namespace tess::gui::test
