@@ -1,6 +1,8 @@
 // Traffic of a simulation: the video stream that the source puts into its own
 // buffer, one copy per rate group in which it forwards, and the ON/OFF data
 // sources of every node with neighbours, one draw per node and data slot.
+#include <cmath>
+
 #include "app/Unit1.h"
 
 namespace tess {
@@ -59,9 +61,12 @@ void TForm1::CreateDataPacket(int n, int d, int now) {
 }
 
 void TForm1::GenerateDataTraffic(int now) {
-  // The thresholds in single precision: 40 (30 in set B) and 7.
-  const float stayOn = 100.0f * OnToOnProbability;
-  const float turnOn = 100.0f * OffToOnProbability;
+  // The probabilities are whole percentages: an ON source sends on a draw
+  // below 40 (30 in set B), an OFF source turns ON below 7. The products of
+  // the single-precision probabilities lie a hair above the percentage
+  // (0.4f x 100 = 40.0000006), which would let a draw of 40 pass as well.
+  const int stayOn = static_cast<int>(std::lround(100.0 * OnToOnProbability));
+  const int turnOn = static_cast<int>(std::lround(100.0 * OffToOnProbability));
   // Every slot that is due, overdue ones included, with its own draws; all
   // packets carry the current time.
   while (now >= NextDataGenerationTime) {
@@ -72,11 +77,11 @@ void TForm1::GenerateDataTraffic(int now) {
       if (rec.NumOfNeighbors < 1) continue;
       const int r = RandomBelow(100);
       if (rec.IsDataSourceOn) {
-        if (static_cast<float>(r) < stayOn)
+        if (r < stayOn)
           CreateDataPacket(n, rec.DataDestination, now);
         else
           rec.IsDataSourceOn = false;
-      } else if (static_cast<float>(r) < turnOn) {
+      } else if (r < turnOn) {
         const int d = rec.NeighborList[RandomBelow(rec.NumOfNeighbors)];
         CreateDataPacket(n, d, now);
         rec.DataDestination = d;

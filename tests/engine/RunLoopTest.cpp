@@ -1,0 +1,206 @@
+// The event list, the candidate list, the receivers and whole runs.
+#include <gtest/gtest.h>
+
+#include "EngineFixture.h"
+
+namespace tess::test {
+namespace {
+
+const char* kNoTimeLeft = "NumOfTimeValuesToBeJumped<0, hence returning -1";
+
+void SetTimes(TForm1& f, std::initializer_list<int> times) {
+  f.NumOfTimeValuesToBeJumped = 0;
+  for (int t : times) f.AppendTimeValue(t);
+}
+std::vector<int> Times(const TForm1& f) {
+  return {f.TimeValuesToBeJumped, f.TimeValuesToBeJumped + f.NumOfTimeValuesToBeJumped};
+}
+
+// The first smallest entry goes first, the last entry takes its place, and
+// each copy of a time is returned once.
+TEST(EventList, SmallestFirstOncePerCopy) {
+  TestForm f;
+  f->DataTrafficEnabled = false;
+  SetTimes(*f, {500, 300, 300, 700});
+  EXPECT_EQ(f->NextTimeValue(), 300);
+  EXPECT_EQ(Times(*f), (std::vector<int>{500, 700, 300}));
+  EXPECT_EQ(f->NextTimeValue(), 300);
+  EXPECT_EQ(Times(*f), (std::vector<int>{500, 700}));
+  EXPECT_EQ(f->NextTimeValue(), 500);
+  EXPECT_EQ(f->NextTimeValue(), 700);
+  EXPECT_TRUE(f.host.Messages.empty());
+  // Nothing left and no data slot: -1 with the message; the count stays 0.
+  EXPECT_EQ(f->NextTimeValue(), -1);
+  EXPECT_EQ(f->NextTimeValue(), -1);
+  EXPECT_EQ(f->NumOfTimeValuesToBeJumped, 0);
+  EXPECT_EQ(f.host.Count(kNoTimeLeft), 2);
+}
+
+TEST(EventList, EarlierDataSlotIsTakenWithoutTouchingTheList) {
+  TestForm f;
+  SetTimes(*f, {500, 900});
+  f->NextDataSlotTime = 200;
+  EXPECT_EQ(f->NextTimeValue(), 200);
+  EXPECT_EQ(f->NumOfTimeValuesToBeJumped, 2);
+  f->NextDataSlotTime = 500;  // not earlier: the listed time is taken
+  EXPECT_EQ(f->NextTimeValue(), 500);
+  EXPECT_EQ(Times(*f), (std::vector<int>{900}));
+  f->NumOfTimeValuesToBeJumped = 0;
+  f->NextDataSlotTime = 13000;  // an empty list still leaves the data slot
+  EXPECT_EQ(f->NextTimeValue(), 13000);
+  EXPECT_TRUE(f.host.Messages.empty());
+}
+
+TEST(EventList, AddIfAbsentKeepsOneCopy) {
+  TestForm f;
+  SetTimes(*f, {40, 40});
+  f->AddTimeValueIfAbsent(40);
+  f->AddTimeValueIfAbsent(41);
+  f->AddTimeValueIfAbsent(41);
+  EXPECT_EQ(Times(*f), (std::vector<int>{40, 40, 41}));
+}
+
+// A full list never grows: a further copy of a listed time is not stored, a
+// new time replaces a repeated copy, and with all times distinct it is lost;
+// one warning per simulation.
+TEST(EventList, FullListKeepsItsCapacity) {
+  TestForm f;
+  f->NumOfTimeValuesToBeJumped = 0;
+  for (int i = 0; i < TIME_VALUES_CAP; ++i) f->AppendTimeValue(1000 + i);
+  f->AppendTimeValue(1000);
+  f->AppendTimeValue(5);
+  EXPECT_EQ(f->NumOfTimeValuesToBeJumped, TIME_VALUES_CAP);
+  auto times = Times(*f);
+  EXPECT_EQ(std::count(times.begin(), times.end(), 1000), 1);
+  EXPECT_EQ(std::count(times.begin(), times.end(), 5), 0);
+  f->TimeValuesToBeJumped[TIME_VALUES_CAP - 1] = 1000;  // a repeated copy
+  f->AppendTimeValue(7);
+  times = Times(*f);
+  EXPECT_EQ(std::count(times.begin(), times.end(), 7), 1);
+  EXPECT_EQ(std::count(times.begin(), times.end(), 1000), 1);
+  EXPECT_EQ(f->NumOfTimeValuesToBeJumped, TIME_VALUES_CAP);
+  EXPECT_EQ(f.host.Messages, std::vector<std::string>{"Warning: event time list is full"});
+}
+
+TEST(Candidates, ListRemovalAndPruning) {
+  TestForm f;
+  for (int n = 1; n <= 4; ++n) f->AddNode(n, 100 * n, 100, 0);
+  f->AddNode(5, 600, 100, 0);
+  for (int n = 1; n <= 4; ++n) f->AddToDataBuffer(f->NodeInformation[n - 1], n, 1, 0, true, -1, 0);
+  f->AddToDataBuffer(f->NodeInformation[4], 9, 1, 0, false, 50, 0);  // blocked only
+  f->BuildCandidateList();
+  const int* list = f->ListOfNodesWhichHasDataToSendAndAvailableToTransmit;
+  int& count = f->NumOfNodesWhichHasDataToSendAndAvailableToTransmit;
+  EXPECT_EQ(std::vector<int>(list, list + count), (std::vector<int>{1, 2, 3, 4}));
+  f->RemoveCandidate(2);
+  f->RemoveCandidate(9);
+  EXPECT_EQ(std::vector<int>(list, list + count), (std::vector<int>{1, 4, 3}));
+  // 4 and then 3 (moved into its place) have nothing left.
+  for (int n : {3, 4}) f->NodeInformation[n - 1].NumOfAvaliableElementsAtDataBuffer = 0;
+  f->PruneCandidates();
+  EXPECT_EQ(std::vector<int>(list, list + count), (std::vector<int>{1}));
+}
+
+TEST(Receivers, UGWIsNoReceiverAndNoReceiverMeansFullCoverage) {
+  TestForm f;
+  BuildNetwork(*f, {{1, 100, 100, 0}, {2, 160, 100, 0}, {3, 220, 100, 0}, {4, 100, 160, 1}}, {},
+               {2, 3, 4});
+  f->UGW = 4;
+  f->IsCovered[2] = true;
+  f->BuildVideoReceiverList(0);
+  EXPECT_EQ(std::vector<int>(f->VideoReceiverList, f->VideoReceiverList + f->NumOfVideoReceivers),
+            (std::vector<int>{2, 3}));
+  EXPECT_FLOAT_EQ(f->CoveragePercentage(0), 50.0f);
+  EXPECT_FLOAT_EQ(f->CoveragePercentage(1), 100.0f);
+  EXPECT_EQ(f->NumOfVideoReceivers, 0);
+}
+
+// A member that no K can reach keeps the coverage below 100 %: K rises to
+// MaxK and the run goes on with what the routing covered.
+TEST(WholeRun, CoverageLoopStopsAtMaxK) {
+  TestForm f;
+  BuildChain(*f, 2);
+  f->AddNode(50, 900, 600, 0);
+  f->NodeInformation[49].IsMemberOfMulticastGroup[0] = true;
+  SetRun(*f, 1, 1, 7, false);
+  SimulateOnce(*f);
+  EXPECT_EQ(f->CurrentK, f->MaxK);
+  EXPECT_FLOAT_EQ(f->CoverageOfSimulation[0], 50.0f);
+  EXPECT_FLOAT_EQ(f->DelayOfSimulation[0], 2 * 13206.0f);
+}
+
+// Without data traffic and periodic video the list runs dry after the first
+// packets: the run ends there with the message instead of running on at -1.
+TEST(WholeRun, RunEndsWhenNoEventIsLeft) {
+  TestForm f;
+  BuildChain(*f, 1);
+  SetRun(*f, 1, 1, 1, false);
+  f->VideoTrafficEnabled = false;
+  SimulateOnce(*f);
+  EXPECT_EQ(f.host.Count(kNoTimeLeft), 1);
+  EXPECT_EQ(f->NumOfTimeValuesToBeJumped, 0);
+  // Packets 0 and 1 of the measured stream were made and delivered.
+  const int* times = f->NodeInformation[1].VideoPacketReceptionTime;
+  EXPECT_EQ(times[0], 20000000 + 13206);
+  EXPECT_EQ(times[1], 20100000 + 13206);
+  EXPECT_EQ(times[2], -1);
+  EXPECT_EQ(f->ProgressBarSimulation.Position, 20100000 + 13206);
+}
+
+TEST(WholeRun, ProgressAndEventCount) {
+  TestForm f;
+  BuildChain(*f, 1);
+  SetRun(*f, 1, 1, 1, true);
+  SimulateOnce(*f);
+  EXPECT_EQ(f->ProgressBarSimulation.Max, 100000000);
+  EXPECT_EQ(f->ProgressBarSimulation.Position, 100000000);
+  EXPECT_EQ(f->LabelSimulationProgress.Caption, "100000000/100000000");
+  // At least one pass per data slot and per video packet.
+  // Every pass moves the offered data slot on by one interval and the clock
+  // never passes it, so reaching 100 s takes at least 100 s / 13 ms passes.
+  EXPECT_GE(f->SimulationEventCount, 100000000ull / 13000);
+  EXPECT_GE(f.host.Refreshes, static_cast<int>(f->SimulationEventCount));
+  EXPECT_TRUE(f->MemoForLOG.Lines.Count() == 0);
+}
+
+// The same network and inputs give the same run, draw for draw.
+TEST(WholeRun, RepeatsExactlyFromTheSameStart) {
+  auto run = [](TestForm& f) {
+    BuildNetwork(*f,
+                 {{1, 100, 100, 0}, {2, 160, 100, 0}, {3, 220, 100, 0}, {4, 160, 160, 0},
+                  {5, 100, 40, 1}},
+                 {{1, 2, 1.0f}, {2, 3, 1.0f}, {2, 4, 1.0f}, {3, 4, 11.0f}, {1, 5, 1.0f}}, {3, 4});
+    SetRun(*f, 1, 1, 7, true);
+    SimulateOnce(*f, 0);
+    SimulateOnce(*f, 1);
+  };
+  TestForm a, b;
+  run(a);
+  run(b);
+  EXPECT_EQ(a->RandomDrawCount, b->RandomDrawCount);
+  EXPECT_GT(a->RandomDrawCount, 0u);
+  for (int s = 0; s < 2; ++s) {
+    EXPECT_EQ(a->DelayOfSimulation[s], b->DelayOfSimulation[s]);
+    EXPECT_EQ(a->JitterOfSimulation[s], b->JitterOfSimulation[s]);
+    EXPECT_EQ(a->ThroughputOfSimulation[s], b->ThroughputOfSimulation[s]);
+    EXPECT_EQ(a->CoverageOfSimulation[s], 100.0f);
+  }
+  for (int n : {3, 4})
+    EXPECT_TRUE(std::equal(a->NodeInformation[n - 1].VideoPacketReceptionTime,
+                           a->NodeInformation[n - 1].VideoPacketReceptionTime + 800,
+                           b->NodeInformation[n - 1].VideoPacketReceptionTime));
+  // With data traffic the delay exceeds the bare airtimes.
+  EXPECT_GT(a->DelayOfSimulation[0], 2 * 13206.0f);
+}
+
+TEST(WholeRun, StopRequestEndsTheRunBeforeItStarts) {
+  TestForm f;
+  BuildChain(*f, 1);
+  f.host.StopAfterRefreshes = 0;
+  f->PrepareSimulation();
+  EXPECT_THROW(f->RunSimulation(0), EAbort);
+  EXPECT_EQ(f->SimulationEventCount, 0u);
+}
+
+}  // namespace
+}  // namespace tess::test
