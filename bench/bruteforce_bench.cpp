@@ -1,0 +1,68 @@
+// Times the brute force on a 10-node network (3150 seed sets x 4! orders =
+// 75600 lines), once with the island records as the program leaves them
+// (empty: every attachment fails with its message) and once with islands
+// that accept the attached nodes.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/Unit1.h"
+
+namespace {
+class CountingHost : public tess::THost {
+ public:
+  long Messages = 0;
+  void ShowMessage(const std::string&) override { ++Messages; }
+  bool ExecuteOpenDialog(tess::TOpenDialog&) override { return false; }
+  bool ExecuteSaveDialog(tess::TSaveDialog&) override { return false; }
+};
+
+long StatusKb(const char* key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::string(key).size()));
+  return -1;
+}
+
+// Ten nodes on two rows, 100 pixels apart.
+void BuildNetwork(tess::TForm1& f) {
+  for (int n = 1; n <= 10; ++n) f.AddNode(n, 100 + 100 * ((n - 1) % 5), 100 + 100 * ((n - 1) / 5), 0);
+}
+
+void Run(const char* what, bool fillIslands) {
+  CountingHost host;
+  auto form = std::make_unique<tess::TForm1>(host);
+  BuildNetwork(*form);
+  if (fillIslands) {
+    // Each island holds some of the seed candidates, with weights so that
+    // the overall value is a real figure.
+    const int members[3][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    for (int k = 0; k < 3; ++k) {
+      auto& isl = form->IslandInformation[k];
+      for (int p = 0; p < 3; ++p) isl.IslandMembers[p] = members[k][p];
+      isl.NumOfIslandMembers = 3;
+      isl.NumOfIslandNodes = k + 1;
+      isl.IslandAvgThroughput = 10.0f * (k + 1);
+    }
+  }
+  const auto t0 = std::chrono::steady_clock::now();
+  form->RunBruteForce();
+  const auto t1 = std::chrono::steady_clock::now();
+  std::printf("%s: %d lines in %.2f s, %ld messages, best line %s, best %s, progress %s\n", what,
+              form->StringGridBruteForceTable.RowCount() - 1,
+              std::chrono::duration<double>(t1 - t0).count(), host.Messages,
+              form->LabelBruteForceResultingLineNum.Caption.c_str(),
+              form->LabelBruteForceResultingThr.Caption.c_str(),
+              form->LabelProgressBarStatus.Caption.c_str());
+}
+}  // namespace
+
+int main() {
+  Run("empty islands", false);
+  Run("filled islands", true);
+  std::printf("peak resident memory (VmHWM): %.1f MB\n", StatusKb("VmHWM:") / 1024.0);
+  return 0;
+}
