@@ -1,0 +1,171 @@
+// Long work on the worker thread: the event loop keeps turning, input is
+// locked except Cancel, message boxes come in the program's order and offer
+// to stop the run or to send further copies to the log.
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "WindowFixture.h"
+
+namespace tess::gui::test {
+
+namespace {
+// Waits for the end of the run that is going on.
+bool WaitForRun(MainWindow& w, int ms = 60000) {
+  if (!w.Running()) return true;
+  QSignalSpy spy(&w, &MainWindow::RunFinished);
+  return spy.wait(ms);
+}
+}  // namespace
+
+TEST_F(WindowTest, EventLoopTurnsWhileTheWorkerRuns) {
+  // The job ends only when the GUI's timer has ticked 20 times: with a
+  // blocked event loop it would give up after 5 s and the test fail.
+  std::atomic<int> ticks{0};
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(5);
+  bool sawLock = false;
+  std::atomic<bool> jobSawTicks{false};
+  ASSERT_TRUE(w->RunLong("ticks", [&](TForm1& f) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ticks < 20 && std::chrono::steady_clock::now() < until) {
+      f.ProgressBarSimulation.Position = ticks;
+      f.ProgressBarSimulation.Refresh();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    jobSawTicks = ticks >= 20;
+  }));
+  QTimer::singleShot(0, [&] {
+    sawLock = w->Running() && !w->View()->isEnabled() && w->CancelButton()->isEnabled();
+  });
+  ASSERT_TRUE(WaitForRun(*w));
+  EXPECT_TRUE(jobSawTicks);
+  EXPECT_TRUE(sawLock);
+  EXPECT_TRUE(w->View()->isEnabled());
+  EXPECT_FALSE(w->CancelButton()->isEnabled());
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(WindowTest, CancelStopsTheRunSilently) {
+  ASSERT_TRUE(w->RunLong("endless", [](TForm1& f) {
+    for (;;) {
+      f.CheckStop();
+      f.LabelTrialNum.Refresh();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }));
+  EXPECT_FALSE(w->RunLong("second", [](TForm1&) {}));  // one run at a time
+  QTimer::singleShot(50, [&] { QTest::mouseClick(w->CancelButton(), Qt::LeftButton); });
+  ASSERT_TRUE(WaitForRun(*w, 10000));
+  EXPECT_TRUE(messages.empty());  // a requested stop is not an error
+  EXPECT_FALSE(w->Running());
+}
+
+TEST_F(WindowTest, MessagesOfTheWorkerKeepTheirOrderAndCanGoToTheLog) {
+  choices = {MessageChoice::Ok, MessageChoice::LogFurther};
+  ASSERT_TRUE(w->RunLong("messages", [](TForm1& f) {
+    f.ShowMessage("first");
+    for (int i = 0; i < 4; ++i) f.ShowMessage("no match\nfor that row");
+    f.ShowMessage("last");
+    f.ShowMessage("no match\nfor that row");
+  }));
+  ASSERT_TRUE(WaitForRun(*w));
+  EXPECT_EQ(messages, (std::vector<std::string>{"first", "no match\nfor that row", "last"}));
+  for (bool b : duringRunFlags) EXPECT_TRUE(b);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w->Host().MessagesLogged(), 4);
+  EXPECT_EQ(w->LogPane()->blockCount(), 4);
+  EXPECT_EQ(w->LogPane()->toPlainText().split('\n').first(), "no match / for that row");
+
+  // The next run asks again.
+  messages.clear();
+  ASSERT_TRUE(w->RunLong("again", [](TForm1& f) { f.ShowMessage("no match\nfor that row"); }));
+  ASSERT_TRUE(WaitForRun(*w));
+  EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(WindowTest, StopTheRunFromTheMessageBox) {
+  choices = {MessageChoice::StopRun};
+  bool reachedEnd = false;
+  ASSERT_TRUE(w->RunLong("stop", [&](TForm1& f) {
+    f.ShowMessage("connection failed");
+    f.CheckStop();
+    f.ShowMessage("never shown");
+    reachedEnd = true;
+  }));
+  ASSERT_TRUE(WaitForRun(*w));
+  EXPECT_EQ(messages, std::vector<std::string>{"connection failed"});
+  EXPECT_FALSE(reachedEnd);
+}
+
+TEST_F(WindowTest, RealMessageBoxOffersTheRunChoices) {
+  w->Host().MessageHook = nullptr;  // the real modal box
+  QStringList buttons;
+  QString text;
+  int boxes = 0;
+  // Each box: note it and press "Send further copies…".
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    ++boxes;
+    text = box->text();
+    buttons.clear();
+    QAbstractButton* log = nullptr;
+    for (QAbstractButton* b : box->buttons()) {
+      buttons << b->text();
+      if (b->text().startsWith("Send further")) log = b;
+    }
+    if (log) log->click();
+    else box->buttons().first()->click();
+  });
+  poll.start(10);
+  ASSERT_TRUE(w->RunLong("box", [](TForm1& f) {
+    for (int i = 0; i < 3; ++i) f.ShowMessage("Error in ConnectRandNode button");
+  }));
+  ASSERT_TRUE(WaitForRun(*w));
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(text, "Error in ConnectRandNode button");
+  EXPECT_TRUE(buttons.contains("Stop the run")) << buttons.join(", ").toStdString();
+  EXPECT_TRUE(buttons.contains("Send further copies of this message to the log"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w->Host().MessagesLogged(), 2);
+}
+
+TEST_F(WindowTest, SmallExperimentRunsOnTheWorker) {
+  std::filesystem::copy_file(tess::test::ExamplePath("base-a.txt"), folder.path() / "base.txt");
+  answers = {Path("base.txt")};
+  ASSERT_TRUE(w->RunLong("sets", [](TForm1& f) { f.CreateTopologySets(1); }));
+  ASSERT_TRUE(WaitForRun(*w));
+  ASSERT_TRUE(messages.empty()) << messages[0];
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "_TOPOLOGY_Tr1_Topo2.txt"));
+
+  // Throttled synchronisations happen while it runs; the captions end as the
+  // experiment left them.
+  const int syncsBefore = w->SyncCount();
+  answers = {Path("base.txt")};
+  ASSERT_TRUE(w->RunLong("experiment", [](TForm1& f) {
+    ExperimentOptions o;
+    o.trials = 1;
+    o.simulations = 1;
+    o.lastAlgorithm = 1;
+    f.RunExperiment(o);
+  }));
+  ASSERT_TRUE(WaitForRun(*w, 120000));
+  ASSERT_TRUE(messages.empty()) << messages[0];
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "ResultingMatlabDataTrial1Alg2.txt"));
+  EXPECT_GT(w->SyncCount(), syncsBefore + 1);
+  EXPECT_TRUE(W<QLabel>(F().LabelTrialNum)->text().startsWith("Trial Number: 1 / "));
+  EXPECT_EQ(W<QComboBox>(F().ComboBoxAlgorithmSet)->currentText(), "TIA Enh1");
+  EXPECT_GT(w->View()->SymbolCount(), 0);
+}
+
+}  // namespace tess::gui::test
