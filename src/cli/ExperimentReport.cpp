@@ -260,7 +260,7 @@ bool WriteReport(const fs::path& dir, const std::vector<ResultRow>& rows, std::o
           (trials == 1 ? " trial" : " trials") + ", 95 % confidence band)'\n";
     gp += "set xlabel 'Non-GW nodes'\n";
     gp += std::string("set ylabel '") + fig.ylabel + "'\n";
-    gp += "set grid\nset key outside right top\nset style fill transparent solid 0.15 noborder\n";
+    gp += "set grid\nset key outside right top\nset style fill transparent solid 0.07 noborder\n";
     // Coverage is a share: a fixed range keeps a flat 100 % line readable.
     gp += std::string(fig.name) == "coverage" ? "set yrange [0:105]\n" : "set yrange [0:*]\n";
     gp += plot.empty() ? "set label 'no finite values' at graph 0.4, 0.5\nplot [0:1] NaN notitle\n"

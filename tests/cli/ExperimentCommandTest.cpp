@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cli/Cli.h"
+#include "cli/ExperimentReport.h"
 #include "experiment/SmallNetworks.h"
 
 namespace tess::test {
@@ -114,6 +115,27 @@ TEST(ExperimentCommand, GenerateSetsThenRunSetsAndTheTrialButtonCommand) {
   EXPECT_TRUE(fs::exists(trial.path() / "_Topology_1of1.txt"));
   EXPECT_TRUE(fs::exists(trial.path() / "_Topology_2of1.txt"));
   EXPECT_NE(trial.Read("results.csv").find("\n3,TIA Enh2,1,2,42,"), std::string::npos);
+}
+
+TEST(ExperimentReport, AveragesTheTrialsPerNodeCountWithAStudentTInterval) {
+  TempFolder dir;
+  // Two trials of variant 2 with two topologies each; a third file disagrees with itself.
+  dir.Write("ResultingMatlabDataTrial1Alg2.txt", "6 10 \r\n10 30 \r\n1000 2000 \r\n7 7 \r\n100 50 \r\n");
+  dir.Write("ResultingMatlabDataTrial2Alg2.txt", "6 10 \r\n20 30 \r\n3000 2000 \r\n7 7 \r\n100 50 \r\n");
+  const auto rows = cli::ReadResultFiles(dir.path(), 2, {2, 3}, false);
+  ASSERT_EQ(rows.size(), 4u);
+  std::ostringstream out, err;
+  cli::WriteReport(dir.path(), rows, out, err);
+  // mean 15, s = 7.0711, half width 12.706 * s / sqrt(2) = 63.53; the equal pair has none.
+  const std::string dat = dir.Read("throughput.dat");
+  EXPECT_NE(dat.find("# Alg2 TIA Enh1\n6 15 -48.53 78.53 2\n10 30 30 30 2\n"), std::string::npos) << dat;
+  EXPECT_NE(dir.Read("delay.dat").find("\n6 2 -10.706 14.706 2\n"), std::string::npos);  // in ms
+  EXPECT_EQ(dir.Read("results.csv").substr(dir.Read("results.csv").find('\n') + 1),
+            "2,TIA Enh1,1,1,6,10,1000,7,100\n2,TIA Enh1,1,2,10,30,2000,7,50\n"
+            "2,TIA Enh1,2,1,6,20,3000,7,100\n2,TIA Enh1,2,2,10,30,2000,7,50\n");
+
+  dir.Write("ResultingMatlabDataTrial1Alg3.txt", "6 10 \r\n10 \r\n1 2 \r\n1 2 \r\n1 2 \r\n");
+  EXPECT_THROW(cli::ReadResultFiles(dir.path(), 1, {3}, false), std::exception);
 }
 
 }  // namespace
