@@ -272,9 +272,6 @@ class TForm1 : public SimulationParameters,
   // NumOfAccessAreas cleared first) while the receivers of `group` are not all
   // covered and K < MaxK. Leaves the last K in CurrentK.
   void BuildRoutingWithCoverageLoop(int group, int now);
-  // Covered receivers of `group` (members other than the UGW) in percent;
-  // 100 when the group has no receiver.
-  float RoutingCoveragePercentage(int group) const;
   void ClearForwardingDuties();  // every IsForwarder false, every NumOfReceivers 0
   // The switches of an algorithm variant (item index of ComboBoxAlgorithmSet).
   struct RoutingVariant {

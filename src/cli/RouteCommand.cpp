@@ -70,7 +70,7 @@ std::string List(const int* values, int count) {
   return s.empty() ? "none" : s;
 }
 
-void PrintRouting(std::ostream& out, const TForm1& f) {
+void PrintRouting(std::ostream& out, TForm1& f) {
   out << "final K: " << f.CurrentK << "\n";
   if (f.UGW >= 1 && f.UGW <= MAXNODENUM_CAP)
     out << "UGW: " << f.UGW << " (hop count " << f.UGWHopCount << ")\n";
@@ -113,7 +113,7 @@ void PrintRouting(std::ostream& out, const TForm1& f) {
     ++receivers;
     covered += f.IsCovered[n - 1];
   }
-  out << "coverage: " << FloatToStr(f.RoutingCoveragePercentage(0)) << " % (" << covered
+  out << "coverage: " << FloatToStr(f.CoveragePercentage(0)) << " % (" << covered
       << " of " << receivers << " receivers)\n";
 }
 

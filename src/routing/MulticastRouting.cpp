@@ -218,25 +218,11 @@ void TForm1::ClearForwardingDuties() {
       }
 }
 
-float TForm1::RoutingCoveragePercentage(int group) const {
-  int receivers = 0;
-  int covered = 0;
-  for (int i = 0; i < NumOfActiveNodes && i < MAXNODENUM_CAP; ++i) {
-    const int n = ActiveNodeList[i];
-    if (!IsMemberOf(n, group) || n == UGW) continue;
-    ++receivers;
-    if (IsCovered[n - 1]) ++covered;
-  }
-  // A group without receivers has nobody left to cover.
-  if (receivers == 0) return 100.0f;
-  return static_cast<float>(covered * 100) / static_cast<float>(receivers);
-}
-
 void TForm1::BuildRoutingWithCoverageLoop(int group, int now) {
   const int initialK = StrToInt(Edit2.Text);
   BuildMulticastRouting(0, initialK, now);
   CurrentK = initialK;
-  float c = RoutingCoveragePercentage(group);
+  float c = CoveragePercentage(group);
   // A refused run (no such source, no rate chosen) does not improve with K.
   while (!RoutingRunRefused && c < 100.0f && CurrentK < MaxK) {
     ++CurrentK;
@@ -244,7 +230,7 @@ void TForm1::BuildRoutingWithCoverageLoop(int group, int now) {
     std::fill(std::begin(IsCovered), std::end(IsCovered), false);
     std::fill(std::begin(NumOfAccessAreas), std::end(NumOfAccessAreas), 0);
     BuildMulticastRouting(0, CurrentK, now);
-    c = RoutingCoveragePercentage(group);
+    c = CoveragePercentage(group);
   }
 }
 
