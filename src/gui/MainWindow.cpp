@@ -117,7 +117,6 @@ QWidget* MainWindow::MirrorButton(TButton& b, QWidget* parent, const Handler& h,
     if (longRun) RunLong(Q(b.Caption), h);
     else Call(h);
   });
-  if (!h) w->setToolTip(tr("Not available in this build"));
   const bool available = static_cast<bool>(h);
   Register(b, w, [w, &b, available] {
     if (w->text() != Q(b.Caption)) w->setText(Q(b.Caption));
@@ -295,86 +294,85 @@ QWidget* MainWindow::MirrorMemo(TMemo& m, QWidget* parent) {
 std::vector<MainWindow::ButtonWiring> MainWindow::Wirings() {
   TForm1& f = *form_;
   return {
-      {&f.ButtonSaveFile, TESS_HANDLER(ButtonSaveFileClick, f.ButtonSaveFileClick()), false,
+      {&f.ButtonSaveFile, &TForm1::ButtonSaveFileClick, false,
        "ButtonSaveFileClick"},
-      {&f.ButtonOpenFile, TESS_HANDLER(ButtonOpenFileClick, f.ButtonOpenFileClick()), false,
+      {&f.ButtonOpenFile, &TForm1::ButtonOpenFileClick, false,
        "ButtonOpenFileClick"},
-      {&f.ButtonAddItem, TESS_HANDLER(ButtonAddItemClick, f.ButtonAddItemClick()), false,
+      {&f.ButtonAddItem, &TForm1::ButtonAddItemClick, false,
        "ButtonAddItemClick"},
-      {&f.ButtonDeleteItem, TESS_HANDLER(ButtonDeleteItemClick, f.ButtonDeleteItemClick()), false,
+      {&f.ButtonDeleteItem, &TForm1::ButtonDeleteItemClick, false,
        "ButtonDeleteItemClick"},
-      {&f.ButtonCreateEdge, TESS_HANDLER(ButtonCreateEdgeClick, f.ButtonCreateEdgeClick()), false,
+      {&f.ButtonCreateEdge, &TForm1::ButtonCreateEdgeClick, false,
        "ButtonCreateEdgeClick"},
-      {&f.ButtonDeleteEdge, TESS_HANDLER(ButtonDeleteEdgeClick, f.ButtonDeleteEdgeClick()), false,
+      {&f.ButtonDeleteEdge, &TForm1::ButtonDeleteEdgeClick, false,
        "ButtonDeleteEdgeClick"},
-      {&f.ButtonRefreshEdges, TESS_HANDLER(RefreshEdges, f.ButtonRefreshEdgesClick()), false,
+      {&f.ButtonRefreshEdges, &TForm1::ButtonRefreshEdgesClick, false,
        "ButtonRefreshEdgesClick"},
-      {&f.Button2, TESS_HANDLER(DeleteAllNodes, f.Button2Click()), false, "Button2Click"},
+      {&f.Button2, &TForm1::Button2Click, false, "Button2Click"},
       {&f.ButtonApplyDistBasedDRs,
-       TESS_HANDLER(ApplyDistBasedDRs, f.ButtonApplyDistBasedDRsClick()), false,
+       &TForm1::ButtonApplyDistBasedDRsClick, false,
        "ButtonApplyDistBasedDRsClick"},
-      {&f.ButtonFixMinDR, TESS_HANDLER(FixMinDR, f.ButtonFixMinDRClick()), false,
+      {&f.ButtonFixMinDR, &TForm1::ButtonFixMinDRClick, false,
        "ButtonFixMinDRClick"},
       {&f.ButtonSetVideoMgroup,
-       TESS_HANDLER(ButtonSetVideoMgroupClick, f.ButtonSetVideoMgroupClick()), false,
+       &TForm1::ButtonSetVideoMgroupClick, false,
        "ButtonSetVideoMgroupClick"},
-      {&f.Button10, TESS_HANDLER(CreateTopologySets, f.Button10Click()), true, "Button10Click"},
-      {&f.Button9, TESS_HANDLER(RunExperiment, f.Button9Click()), true, "Button9Click"},
-      {&f.ButtonScaleTopology, TESS_HANDLER(ScaleTopology, f.ButtonScaleTopologyClick()), false,
+      {&f.Button10, &TForm1::Button10Click, true, "Button10Click"},
+      {&f.Button9, &TForm1::Button9Click, true, "Button9Click"},
+      {&f.ButtonScaleTopology, &TForm1::ButtonScaleTopologyClick, false,
        "ButtonScaleTopologyClick"},
-      {&f.ButtonMoveTopologyUp, TESS_HANDLER(MoveTopology, f.ButtonMoveTopologyUpClick()), false,
+      {&f.ButtonMoveTopologyUp, &TForm1::ButtonMoveTopologyUpClick, false,
        "ButtonMoveTopologyUpClick"},
-      {&f.ButtonMoveTopologyDown, TESS_HANDLER(MoveTopology, f.ButtonMoveTopologyDownClick()),
+      {&f.ButtonMoveTopologyDown, &TForm1::ButtonMoveTopologyDownClick,
        false, "ButtonMoveTopologyDownClick"},
-      {&f.ButtonMoveTopologyLeft, TESS_HANDLER(MoveTopology, f.ButtonMoveTopologyLeftClick()),
+      {&f.ButtonMoveTopologyLeft, &TForm1::ButtonMoveTopologyLeftClick,
        false, "ButtonMoveTopologyLeftClick"},
-      {&f.ButtonMoveTopologyRight, TESS_HANDLER(MoveTopology, f.ButtonMoveTopologyRightClick()),
+      {&f.ButtonMoveTopologyRight, &TForm1::ButtonMoveTopologyRightClick,
        false, "ButtonMoveTopologyRightClick"},
       // hidden on the form; the Tools menu reaches them
-      {&f.Button1, TESS_HANDLER(ShowAllGWs, f.Button1Click()), false, "Button1Click"},
-      {&f.ButtonOpenInfo, TESS_HANDLER(ButtonOpenInfoClick, f.ButtonOpenInfoClick()), false,
+      {&f.Button1, &TForm1::Button1Click, false, "Button1Click"},
+      {&f.ButtonOpenInfo, &TForm1::ButtonOpenInfoClick, false,
        "ButtonOpenInfoClick"},
-      {&f.Button7, TESS_HANDLER(RunGrowingTopologyExperiment, f.Button7Click()), true,
+      {&f.Button7, &TForm1::Button7Click, true,
        "Button7Click"},
-      {&f.Button8, TESS_HANDLER(Button8Click, f.Button8Click()), false, "Button8Click"},
-      {&f.Button4, TESS_HANDLER(ShowIslands, f.Button4Click()), false, "Button4Click"},
-      {&f.Button5, TESS_HANDLER(IslandNodesCheck, f.Button5Click()), false, "Button5Click"},
-      {&f.ButtonConnectNode, TESS_HANDLER(ButtonConnectNodeClick, f.ButtonConnectNodeClick()),
+      {&f.Button8, &TForm1::Button8Click, false, "Button8Click"},
+      {&f.Button4, &TForm1::Button4Click, false, "Button4Click"},
+      {&f.Button5, &TForm1::Button5Click, false, "Button5Click"},
+      {&f.ButtonConnectNode, &TForm1::ButtonConnectNodeClick,
        false, "ButtonConnectNodeClick"},
-      {&f.ButtonRandomizeEdges, TESS_HANDLER(RandomizeEdges, f.ButtonRandomizeEdgesClick()),
+      {&f.ButtonRandomizeEdges, &TForm1::ButtonRandomizeEdgesClick,
        false, "ButtonRandomizeEdgesClick"},
       {&f.ButtonCreateRandomNode,
-       TESS_HANDLER(CreateRandomNode, f.ButtonCreateRandomNodeClick()), false,
+       &TForm1::ButtonCreateRandomNodeClick, false,
        "ButtonCreateRandomNodeClick"},
-      {&f.ButtonShowNeighbors, TESS_HANDLER(ShowNeighbors, f.ButtonShowNeighborsClick()), false,
+      {&f.ButtonShowNeighbors, &TForm1::ButtonShowNeighborsClick, false,
        "ButtonShowNeighborsClick"},
-      {&f.Button6, TESS_HANDLER(Button6Click, f.Button6Click()), false, "Button6Click"},
+      {&f.Button6, &TForm1::Button6Click, false, "Button6Click"},
       {&f.ButtonOptimizeThroughput,
-       TESS_HANDLER(ButtonOptimizeThroughputClick, f.ButtonOptimizeThroughputClick()), true,
+       &TForm1::ButtonOptimizeThroughputClick, true,
        "ButtonOptimizeThroughputClick"},
       {&f.ButtonOptimizeThroughput2,
-       TESS_HANDLER(ButtonOptimizeThroughput2Click, f.ButtonOptimizeThroughput2Click()), true,
+       &TForm1::ButtonOptimizeThroughput2Click, true,
        "ButtonOptimizeThroughput2Click"},
       {&f.ButtonOptimizeThroughput3,
-       TESS_HANDLER(ButtonOptimizeThroughput3Click, f.ButtonOptimizeThroughput3Click()), true,
+       &TForm1::ButtonOptimizeThroughput3Click, true,
        "ButtonOptimizeThroughput3Click"},
       {&f.ButtonOptimizeThroughputV2,
-       TESS_HANDLER(ButtonOptimizeThroughputV2Click, f.ButtonOptimizeThroughputV2Click()), true,
+       &TForm1::ButtonOptimizeThroughputV2Click, true,
        "ButtonOptimizeThroughputV2Click"},
       {&f.ButtonOptimizeThroughput2V2,
-       TESS_HANDLER(ButtonOptimizeThroughput2V2Click, f.ButtonOptimizeThroughput2V2Click()), true,
+       &TForm1::ButtonOptimizeThroughput2V2Click, true,
        "ButtonOptimizeThroughput2V2Click"},
       {&f.ButtonOptimizeThroughput3V2,
-       TESS_HANDLER(ButtonOptimizeThroughput3V2Click, f.ButtonOptimizeThroughput3V2Click()), true,
+       &TForm1::ButtonOptimizeThroughput3V2Click, true,
        "ButtonOptimizeThroughput3V2Click"},
-      {&f.Button3, TESS_HANDLER(RunBruteForce, f.Button3Click()), true, "Button3Click"},
+      {&f.Button3, &TForm1::Button3Click, true, "Button3Click"},
       // on the info screen pages
       {&f.ButtonSaveOptimizationDatFile,
-       TESS_HANDLER(ButtonSaveOptimizationDatFileClick, f.ButtonSaveOptimizationDatFileClick()),
+       &TForm1::ButtonSaveOptimizationDatFileClick,
        false, "ButtonSaveOptimizationDatFileClick"},
       {&f.ButtonCreateCombinationPermutationTables,
-       TESS_HANDLER(ButtonCreateCombinationPermutationTablesClick,
-                    f.ButtonCreateCombinationPermutationTablesClick()),
+       &TForm1::ButtonCreateCombinationPermutationTablesClick,
        false, "ButtonCreateCombinationPermutationTablesClick"},
   };
 }
@@ -396,11 +394,10 @@ void MainWindow::BuildForm() {
   setCentralWidget(scroll);
 
   view_->OnFormMouseDown = [this](int x, int y) {
-    Call(TESS_HANDLER(FormMouseDown, f.FormMouseDown(x, y)));
+    Call(Handler([=](TForm1& f) { f.FormMouseDown(x, y); }));
   };
-  view_->OnFormClick = [this] { Call(TESS_HANDLER(FormClick, f.FormClick())); };
+  view_->OnFormClick = [this] { Call(&TForm1::FormClick); };
   view_->OnShapeMouseDown = [this](const TShape* shape, bool left) {
-#if TESS_HAS_ShapesMouseDown
     if (Running()) return false;
     const bool ok = form_->Invoke([&] { form_->ShapesMouseDown(shape, left); });
     SyncAll();
@@ -410,24 +407,14 @@ void MainWindow::BuildForm() {
       const int n = form_->ActiveNodeList[i];
       if (n >= 1 && n <= MAXNODENUM_CAP && form_->NodeShapes[n].get() == shape) return true;
     }
-#else
-    (void)shape;
-    (void)left;
-#endif
     return false;
   };
   view_->OnDrop = [this](const TShape* shape, int x, int y) {
-#if TESS_HAS_FormDragOver && TESS_HAS_FormDragDrop
     if (Running()) return;
     form_->Invoke([&] {
       if (form_->FormDragOver(shape)) form_->FormDragDrop(x, y);
     });
     SyncAll();
-#else
-    (void)shape;
-    (void)x;
-    (void)y;
-#endif
   };
 
   QWidget* v = view_;
@@ -512,22 +499,22 @@ void MainWindow::BuildInfoScreen() {
                     &f.LabelBorderTitle2_1, &f.LabelDistVsCapChartScale})
     MirrorLabel(*l, chart);
   MirrorEdit(f.EditBorder11_5_5, chart,
-             TESS_HANDLER(EditBorder11_5_5Change, f.EditBorder11_5_5Change()),
-             TESS_HANDLER(EditBorder11_5_5KeyPress, f.EditBorder11_5_5KeyPress(13)));
+             &TForm1::EditBorder11_5_5Change,
+             Handler([=](TForm1& f) { f.EditBorder11_5_5KeyPress(13); }));
   MirrorEdit(f.EditBorder5_5_2, chart,
-             TESS_HANDLER(EditBorder5_5_2Change, f.EditBorder5_5_2Change()),
-             TESS_HANDLER(EditBorder5_5_2KeyPress, f.EditBorder5_5_2KeyPress(13)));
-  MirrorEdit(f.EditBorder2_1, chart, TESS_HANDLER(EditBorder2_1Change, f.EditBorder2_1Change()),
-             TESS_HANDLER(EditBorder2_1KeyPress, f.EditBorder2_1KeyPress(13)));
+             &TForm1::EditBorder5_5_2Change,
+             Handler([=](TForm1& f) { f.EditBorder5_5_2KeyPress(13); }));
+  MirrorEdit(f.EditBorder2_1, chart, &TForm1::EditBorder2_1Change,
+             Handler([=](TForm1& f) { f.EditBorder2_1KeyPress(13); }));
   MirrorUpDown(f.UpDownBorder11_5_5, chart,
-               TESS_HANDLER(UpDownBorder11_5_5Changing, f.UpDownBorder11_5_5Changing()),
-               TESS_HANDLER(EditBorder11_5_5Change, f.EditBorder11_5_5Change()));
+               &TForm1::UpDownBorder11_5_5Changing,
+               &TForm1::EditBorder11_5_5Change);
   MirrorUpDown(f.UpDownBorder5_5_2, chart,
-               TESS_HANDLER(UpDownBorder5_5_2Changing, f.UpDownBorder5_5_2Changing()),
-               TESS_HANDLER(EditBorder5_5_2Change, f.EditBorder5_5_2Change()));
+               &TForm1::UpDownBorder5_5_2Changing,
+               &TForm1::EditBorder5_5_2Change);
   MirrorUpDown(f.UpDownBorder2_1, chart,
-               TESS_HANDLER(UpDownBorder2_1Changing, f.UpDownBorder2_1Changing()),
-               TESS_HANDLER(EditBorder2_1Change, f.EditBorder2_1Change()));
+               &TForm1::UpDownBorder2_1Changing,
+               &TForm1::EditBorder2_1Change);
 
   // "Optimization History"
   p = pages[2];
@@ -604,7 +591,6 @@ void MainWindow::BuildMenus() {
       else Call(h);
     });
     const bool available = static_cast<bool>(h);
-    if (!available) a->setToolTip(tr("Not available in this build"));
     lockedActions_.push_back(a);
     syncers_.push_back([a, &b, available] {
       const bool on = available && b.Enabled;
@@ -782,23 +768,18 @@ void MainWindow::SyncAll() {
   view_->Sync(*form_);
   for (auto& s : syncers_) s();
   if (windowTitle() != Q(form_->Caption)) setWindowTitle(Q(form_->Caption));
+  workingFolder_ = QString::fromStdString(form_->WorkingFolder.string());
   ++syncCount_;
   syncing_ = false;
 }
 
 void MainWindow::ToggleInfoScreen() {
-  if (Running()) return;
-  Handler h = TESS_HANDLER(ButtonOpenInfoClick, f.ButtonOpenInfoClick());
-  if (h) {
-    Call(h);
-  } else {
-    form_->TabbedNotebookInfoScreen.Visible = !form_->TabbedNotebookInfoScreen.Visible;
-    SyncAll();
-  }
+  if (!Running()) Call(&TForm1::ButtonOpenInfoClick);
 }
 
 void MainWindow::OpenResults() {
-  auto* dlg = new ResultsView(QString::fromStdString(form_->WorkingFolder.string()), this);
+  // The folder as of the last synchronisation: a run may be moving it.
+  auto* dlg = new ResultsView(workingFolder_, this);
   dlg->setAttribute(Qt::WA_DeleteOnClose);
   dlg->show();
 }

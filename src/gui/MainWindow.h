@@ -120,6 +120,7 @@ class MainWindow : public QMainWindow {
   std::map<const TControl*, QWidget*> widgets_;
   std::vector<QAction*> lockedActions_;
   std::vector<std::string> nodeTextShown_;
+  QString workingFolder_;
   bool syncing_ = false;
   bool closePending_ = false;
   int syncCount_ = 0;

@@ -101,7 +101,8 @@ void ResultsView::Load(const QString& folder) {
     if (xmax <= xmin) xmax = xmin + 1;
     const double pad = (ymax - ymin) * 0.05 + (ymax == ymin ? 1 : 0);
     ax->setRange(xmin, xmax);
-    ay->setRange(std::min(0.0, ymin - pad), ymax + pad);
+    ay->setRange(ymin >= 0 ? 0.0 : ymin - pad, ymax + pad);
+    ay->applyNiceNumbers();
     chart->legend()->setAlignment(Qt::AlignRight);
     QChart* old = charts_[static_cast<size_t>(k)]->chart();
     charts_[static_cast<size_t>(k)]->setChart(chart);
