@@ -341,6 +341,7 @@ class TForm1 : public SimulationParameters,
   void CreateDataPacket(int n, int d, int now);
   void AppendTransmission(int tx, int rx, int endingTime);
   void HandOverVideoPacket(int m, int g, int k, int end, int now, bool showThroughput);
+  void HandToOtherAreas(int g, int k, int end, int now);
   void ShowSimulationProgress(int now);
 
   // ---- experiments and results (experiment/) ---------------------------------

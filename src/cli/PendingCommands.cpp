@@ -2,5 +2,4 @@
 #include "cli/Cli.h"
 
 namespace tess::cli {
-void AddSimulateCommand(CLI::App&, Context&, Handler&) {}
 }  // namespace tess::cli

@@ -21,6 +21,13 @@ void TForm1::PutSourceVideoPacket(int source, int group, bool avaliable, int tim
                      group, VideoPacketCounter, rg, avaliable, timeToBeReAvaliable, now);
     if (!avaliable) AppendTimeValue(timeToBeReAvaliable);
   }
+  // A source that is itself the UGW never sends its packets to the UGW, so
+  // they would never reach the other access areas: they are at the UGW from
+  // the moment they are made, and the wired side hands each packet to the
+  // other areas' gateways, to be sent on from its availability time (which
+  // is also a generation time of the stream, so the clock stops there).
+  if (source == UGW)
+    HandToOtherAreas(group, VideoPacketCounter, avaliable ? now : timeToBeReAvaliable, now);
 }
 
 void TForm1::StartVideoStream(int source, int group, int T, int now) {

@@ -119,6 +119,19 @@ void TForm1::HandOverVideoPacket(int m, int g, int k, int end, int now, bool sho
   }
 }
 
+// The wired side from the UGW: every gateway of access areas 1 .. n - 1 gets
+// the packet at once, without airtime, transmission record or membership test.
+void TForm1::HandToOtherAreas(int g, int k, int end, int now) {
+  const int areas = std::min(NumOfAccessAreas[g], MAX_ACCESS_AREAS);
+  for (int a = 1; a < areas; ++a) {
+    const int gws = std::min(NumOfAccessAreaGWs[a], MAXGWNUM_CAP);
+    for (int i = 0; i < gws; ++i) {
+      const int gw = AccessAreaGWs[a][i];
+      if (InNodeRange(gw)) HandOverVideoPacket(gw, g, k, end, now, false);
+    }
+  }
+}
+
 int TForm1::SendThePacket(int node, int now) {
   TNodeInformation& rec = NodeInformation[node - 1];
   const bool hasVideo = rec.NumOfAvaliableElementsAtVideoBuffer > 0;
@@ -171,17 +184,7 @@ int TForm1::SendThePacket(int node, int now) {
     if (NodeInformation[rx - 1].IsMemberOfMulticastGroup[g])
       SetReceptionTime(NodeInformation[rx - 1], k, end);
     AppendTransmission(node, rx, end);
-    if (rx == UGW) {
-      // The wired side: no airtime, no transmission record, no membership test.
-      const int areas = std::min(NumOfAccessAreas[g], MAX_ACCESS_AREAS);
-      for (int a = 1; a < areas; ++a) {
-        const int gws = std::min(NumOfAccessAreaGWs[a], MAXGWNUM_CAP);
-        for (int i = 0; i < gws; ++i) {
-          const int gw = AccessAreaGWs[a][i];
-          if (InNodeRange(gw)) HandOverVideoPacket(gw, g, k, end, now, false);
-        }
-      }
-    }
+    if (rx == UGW) HandToOtherAreas(g, k, end, now);
   }
   RemoveFromVideoBuffer(rec, g, k, e.TransmissionRate);
   return duration;

@@ -29,5 +29,30 @@ TEST(AnalyticRun, ChainDelayIsOneAirtimePerHop) {
   }
 }
 
+// A source that is a gateway is the UGW itself: its packets reach the
+// gateway of the second access area over the wired side as they are made,
+// so the member there receives the stream one airtime after each packet's
+// time, like the member next to the source. (Packet 0 is made once per
+// stored copy of 20 s; the gateway's second copy waits for its first one to
+// be sent, which costs that member one more airtime for packet 0.)
+TEST(AnalyticRun, SourceGatewayFeedsTheOtherAccessAreas) {
+  TestForm f;
+  BuildNetwork(*f, {{1, 100, 100, 1}, {2, 160, 100, 0}, {3, 700, 500, 1}, {4, 760, 500, 0}},
+               {{1, 2, 1.0f}, {3, 4, 1.0f}}, {2, 4});
+  SetRun(*f, 1, 1, 1, false);
+  SimulateOnce(*f);
+  ASSERT_EQ(f->UGW, 1);
+  ASSERT_EQ(f->NumOfAccessAreas[0], 2);
+  for (int member : {2, 4}) {
+    SCOPED_TRACE(member);
+    const int* times = f->NodeInformation[member - 1].VideoPacketReceptionTime;
+    for (int i = 1; i < 800; ++i) ASSERT_EQ(times[i], 20000000 + i * 100000 + 13206) << i;
+    EXPECT_EQ(times[0], 20000000 + (member == 2 ? 1 : 2) * 13206);
+  }
+  EXPECT_FLOAT_EQ(f->DelayOfSimulation[0], (13206.0f + (799 * 13206.0f + 26412.0f) / 800) / 2);
+  EXPECT_NEAR(f->ThroughputOfSimulation[0], 120.0f, 0.02f);
+  EXPECT_FLOAT_EQ(f->CoverageOfSimulation[0], 100.0f);
+}
+
 }  // namespace
 }  // namespace tess::test
