@@ -60,7 +60,23 @@ void Run(const char* what, bool fillIslands) {
 }
 }  // namespace
 
+// The largest table the brute force takes: 11 nodes, 3150 x 5! lines.
+void BuildLargestTable() {
+  CountingHost host;
+  auto form = std::make_unique<tess::TForm1>(host);
+  for (int n = 1; n <= 11; ++n) form->AddNode(n, 50 * n, 100, 0);
+  const auto t0 = std::chrono::steady_clock::now();
+  form->BuildBruteForceTable(11);
+  const auto t1 = std::chrono::steady_clock::now();
+  std::printf("table of 11 nodes: %d lines built in %.2f s\n",
+              form->StringGridBruteForceTable.RowCount() - 1,
+              std::chrono::duration<double>(t1 - t0).count());
+}
+
 int main() {
+  BuildLargestTable();
+  std::printf("peak resident memory (VmHWM) after the 11-node table: %.1f MB\n",
+              StatusKb("VmHWM:") / 1024.0);
   Run("empty islands", false);
   Run("filled islands", true);
   std::printf("peak resident memory (VmHWM): %.1f MB\n", StatusKb("VmHWM:") / 1024.0);

@@ -80,6 +80,12 @@ TEST(BruteForce, PermutationTables) {
   EXPECT_EQ(PermutationRows(f, 1), std::vector<std::string>{"1"});
   EXPECT_EQ(PermutationRows(f, 2), (std::vector<std::string>{"1 2", "2 1"}));
   EXPECT_EQ(PermutationRows(f, 0), std::vector<std::string>{""});
+  // Ten numbers would be 3628800 rows: refused, the table stays as it was.
+  f.host.Clear();
+  EXPECT_EQ(PermutationRows(f, 10), std::vector<std::string>{""});
+  EXPECT_EQ(f.host.Messages, std::vector<std::string>{
+                                 "The permutation table of 10 numbers is too large\nAt most 9 "
+                                 "numbers are taken; the table is unchanged"});
   for (int M : {4, 5}) {
     const std::vector<std::string> rows = PermutationRows(f, M);
     ASSERT_EQ(rows.size(), M == 4 ? 24u : 120u);
