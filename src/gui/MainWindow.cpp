@@ -71,10 +71,6 @@ MainWindow::MainWindow(ParameterSet set, QWidget* parent)
     status_->setText(tr("Stopping…"));
   });
   statusBar()->addPermanentWidget(cancel_);
-  host_->AppendLog = [this](const QString& line) {
-    log_->appendPlainText(line);
-    logDock_->show();
-  };
 
   SyncAll();
 }
@@ -737,6 +733,8 @@ void MainWindow::OnRunFinished() {
   const bool stopped = host_->StopRequested();
   delete worker_;
   worker_ = nullptr;
+  SyncLog();
+  logHistory_ = log_->toPlainText();
   host_->EndRun();
   LockInput(false);
   status_->setText(stopped ? tr("Stopped") : tr("Ready"));
@@ -769,8 +767,27 @@ void MainWindow::SyncAll() {
   for (auto& s : syncers_) s();
   if (windowTitle() != Q(form_->Caption)) setWindowTitle(Q(form_->Caption));
   workingFolder_ = QString::fromStdString(form_->WorkingFolder.string());
+  SyncLog();
   ++syncCount_;
   syncing_ = false;
+}
+
+// The log pane: the messages of earlier runs, then those of this run, each
+// text once with the number of copies that went to the log.
+void MainWindow::SyncLog() {
+  QString text = logHistory_;
+  if (Running()) {
+    for (const QtHost::LoggedMessage& m : host_->LoggedMessages()) {
+      if (!text.isEmpty()) text += '\n';
+      text += tr("%1  [%2 further cop%3 not shown in a box]")
+                  .arg(Q(m.text).replace('\n', QStringLiteral(" / ")))
+                  .arg(m.copies)
+                  .arg(m.copies == 1 ? tr("y") : tr("ies"));
+    }
+  }
+  if (text == log_->toPlainText()) return;
+  log_->setPlainText(text);
+  if (!text.isEmpty()) logDock_->show();
 }
 
 void MainWindow::ToggleInfoScreen() {

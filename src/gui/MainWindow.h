@@ -84,6 +84,7 @@ class MainWindow : public QMainWindow {
   void LockInput(bool locked);
   void ScheduleSync();
   void ToggleInfoScreen();
+  void SyncLog();
   void OpenResults();
 
   // Mirrors: each makes a widget for a control under parent and registers
@@ -121,6 +122,7 @@ class MainWindow : public QMainWindow {
   std::vector<QAction*> lockedActions_;
   std::vector<std::string> nodeTextShown_;
   QString workingFolder_;
+  QString logHistory_;
   bool syncing_ = false;
   bool closePending_ = false;
   int syncCount_ = 0;

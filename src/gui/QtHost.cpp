@@ -38,6 +38,7 @@ void QtHost::BeginRun() {
   stop_.store(false);
   running_ = true;
   logged_texts_.clear();
+  loggedMessages_.clear();
   logged_ = 0;
   lastSync_ = {};
 }
@@ -69,19 +70,19 @@ MessageChoice QtHost::AskMessage(const std::string& text, bool duringRun) {
 void QtHost::ShowMessage(const std::string& text) {
   const bool duringRun = !OnGuiThread();
   if (duringRun && logged_texts_.count(text)) {
-    // The person asked for no more boxes with this text during this run.
-    const QString line = Q(text).replace('\n', QStringLiteral(" / "));
-    QMetaObject::invokeMethod(this, [this, line] {
-      ++logged_;
-      if (AppendLog) AppendLog(line);
-    }, Qt::QueuedConnection);
+    // The person asked for no more boxes with this text during this run:
+    // count the copy; the log pane shows the counts at the next refresh.
+    for (LoggedMessage& m : loggedMessages_)
+      if (m.text == text) ++m.copies;
+    ++logged_;
     return;
   }
   OnGui([&] {
     if (SyncNow) SyncNow();  // show the state that led to the message
     const MessageChoice c = AskMessage(text, duringRun);
     if (c == MessageChoice::StopRun) RequestStop();
-    if (c == MessageChoice::LogFurther) logged_texts_.insert(text);
+    if (c == MessageChoice::LogFurther && logged_texts_.insert(text).second)
+      loggedMessages_.push_back({text, 0});
   });
 }
 

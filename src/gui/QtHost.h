@@ -21,6 +21,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "controls/Controls.h"
 
@@ -45,7 +46,6 @@ class QtHost : public QObject, public THost {
   // ---- set by the window (GUI thread) ---------------------------------------
   std::function<void()> SyncNow;                  // bring the widgets up to date now
   std::function<void()> ScheduleSync;             // ... soon, from the event loop
-  std::function<void(const QString&)> AppendLog;  // a line in the log pane
   std::function<std::filesystem::path()> InitialFolder;  // where dialogs open
 
   // ---- test hooks: when set they stand in for the modal box / dialogs -------
@@ -64,6 +64,15 @@ class QtHost : public QObject, public THost {
   // GUI thread: the model may be read now (no run, or the worker is waiting
   // for the GUI).
   bool ModelFree() const { return !running_ || workerWaiting_ > 0; }
+  // Copies sent to the log during the run: each text with its number of
+  // copies, in the order the person chose the log for them. Read it while
+  // the model may be read (the worker counts them without a GUI call, so a
+  // brute force that fails thousands of times stays fast).
+  struct LoggedMessage {
+    std::string text;
+    int copies = 0;
+  };
+  const std::vector<LoggedMessage>& LoggedMessages() const { return loggedMessages_; }
   int MessagesLogged() const { return logged_; }
 
   // Throttle of the synchronisation during a run.
@@ -85,7 +94,8 @@ class QtHost : public QObject, public THost {
   // Texts the person sent to the log during this run. Written on the GUI
   // thread while the worker waits, read by the worker afterwards.
   std::set<std::string> logged_texts_;
-  int logged_ = 0;
+  std::vector<LoggedMessage> loggedMessages_;  // written by the worker
+  int logged_ = 0;                             // written by the worker
   std::chrono::steady_clock::time_point lastSync_{};  // worker thread
 };
 

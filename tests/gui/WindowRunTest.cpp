@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "WindowFixture.h"
@@ -82,8 +83,8 @@ TEST_F(WindowTest, MessagesOfTheWorkerKeepTheirOrderAndCanGoToTheLog) {
   for (bool b : duringRunFlags) EXPECT_TRUE(b);
   QCoreApplication::processEvents();
   EXPECT_EQ(w->Host().MessagesLogged(), 4);
-  EXPECT_EQ(w->LogPane()->blockCount(), 4);
-  EXPECT_EQ(w->LogPane()->toPlainText().split('\n').first(), "no match / for that row");
+  EXPECT_EQ(w->LogPane()->toPlainText(),
+            "no match / for that row  [4 further copies not shown in a box]");
 
   // The next run asks again.
   messages.clear();
@@ -166,6 +167,33 @@ TEST_F(WindowTest, SmallExperimentRunsOnTheWorker) {
   EXPECT_TRUE(W<QLabel>(F().LabelTrialNum)->text().startsWith("Trial Number: 1 / "));
   EXPECT_EQ(W<QComboBox>(F().ComboBoxAlgorithmSet)->currentText(), "TIA Enh1");
   EXPECT_GT(w->View()->SymbolCount(), 0);
+}
+
+}  // namespace tess::gui::test
+
+namespace tess::gui::test {
+
+TEST_F(WindowTest, BruteForceOnTheWorkerSendsRepeatedMessagesToTheLog) {
+  // Ten nodes in a row, 60 pixels apart.
+  for (int n = 1; n <= 10; ++n) ASSERT_TRUE(F().AddNode(n, 100 + 60 * n, 300, 0));
+  w->SyncAll();
+  // The person sends every text after its first box to the log.
+  w->Host().MessageHook = [this](const std::string& text, bool) {
+    messages.push_back(text);
+    return MessageChoice::LogFurther;
+  };
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(w->RunLong("brute force", &TForm1::Button3Click));
+  ASSERT_TRUE(WaitForRun(*w, 280000));
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const std::set<std::string> distinct(messages.begin(), messages.end());
+  EXPECT_EQ(distinct.size(), messages.size());  // each text in one box only
+  EXPECT_EQ(F().StringGridBruteForceTable.RowCount(), 75601);
+  EXPECT_EQ(F().ProgressBarBruteForce.Position, 75600);
+  EXPECT_EQ(W<QLabel>(F().LabelProgressBarStatus)->text(), "75600/75600");
+  std::cerr << messages.size() << " boxes, " << w->Host().MessagesLogged() << " copies logged, "
+            << seconds << " s\n";
 }
 
 }  // namespace tess::gui::test
