@@ -1,6 +1,8 @@
 // Per-node simulation records, packet buffers and the engine's lists.
 #pragma once
 
+#include <string>
+
 #include "app/Parameters.h"
 
 namespace tess {
@@ -88,6 +90,8 @@ struct EngineState {
   // its warning; each warning is shown once per simulation.
   bool EventListFullWarned = false;
   bool TransmissionsFullWarned = false;
+  // Text of the progress label, rebuilt in place at every event.
+  std::string ProgressCaption;
 };
 
 }  // namespace tess

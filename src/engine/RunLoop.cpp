@@ -129,8 +129,13 @@ float TForm1::CoveragePercentage(int group) {
 void TForm1::ShowSimulationProgress(int now) {
   ProgressBarSimulation.Position =
       std::clamp(now, ProgressBarSimulation.Min, ProgressBarSimulation.Max);
-  LabelSimulationProgress.SetCaption(IntToStr(ProgressBarSimulation.Position) + "/" +
-                                     IntToStr(ProgressBarSimulation.Max));
+  // Built in a kept buffer: the caption changes at every event and should not
+  // cost an allocation each time.
+  ProgressCaption.clear();
+  ProgressCaption += IntToStr(ProgressBarSimulation.Position);
+  ProgressCaption += '/';
+  ProgressCaption += IntToStr(ProgressBarSimulation.Max);
+  LabelSimulationProgress.SetCaption(ProgressCaption);
   LabelSimulationProgress.Refresh();
   LabelTrialNum.Refresh();
 }
