@@ -145,17 +145,30 @@ fs::path PrepareFolder(const std::string& dir) {
   return p;
 }
 
-// Counts of a topology file, read by a scratch form so the session's form
-// stays exactly as a window session would have it.
-bool CountsOf(const Context& ctx, const fs::path& file, int& nonGW, int& gateways) {
-  CliHost quiet(*ctx.err);
-  quiet.Quiet = true;
-  auto f = std::make_unique<TForm1>(quiet, ctx.Set());
-  std::string error;
-  if (!LoadTopology(*f, file.string(), error)) return false;
-  nonGW = f->NumOfNonGWNodes;
-  gateways = f->NumOfGWs;
-  return true;
+// Node counts of a topology file, read from its node lines (the type field
+// starts at column 46) without touching a form: the session's form stays as
+// a window session would have it, and no second form is built.
+bool CountsOf(const fs::path& file, int& nonGW, int& gateways) {
+  TStrings lines;
+  try {
+    lines.LoadFromFile(file);
+  } catch (const std::exception&) {
+    return false;
+  }
+  nonGW = gateways = 0;
+  bool nodes = false;
+  for (int i = 0; i < lines.Count(); ++i) {
+    const std::string& l = lines[i];
+    if (l.find("NodeNum           XCoord       YCoord     NodeType") != std::string::npos) {
+      nodes = true;
+    } else if (nodes && l.empty()) {
+      break;
+    } else if (nodes && l.size() > 45) {
+      if (l.compare(45, 2, "1 ") == 0) ++gateways;
+      else if (l.compare(45, 2, "0 ") == 0) ++nonGW;
+    }
+  }
+  return nodes;
 }
 
 int GenerateSets(const Context& ctx, Session& s, const std::string& base, const fs::path& dir,
@@ -201,7 +214,7 @@ int RunSets(const Context& ctx, Session& s, const fs::path& dir, const Options& 
   TForm1& f = *s.form;
   f.WorkingFolder = dir;
   int nonGW = 0, gateways = 0;
-  if (!CountsOf(ctx, dir / "_TOPOLOGY_Tr1_Topo1.txt", nonGW, gateways)) {
+  if (!CountsOf(dir / "_TOPOLOGY_Tr1_Topo1.txt", nonGW, gateways)) {
     *ctx.err << "error: no topology set in " << dir.string()
              << " (_TOPOLOGY_Tr1_Topo1.txt is missing or unreadable); make one with generate-sets\n";
     return 1;
