@@ -61,8 +61,8 @@ std::string Clock(double seconds) {
 
 // The progress line on stderr. On a terminal it is redrawn in place at every
 // simulation; otherwise one plain line a topology. The estimate weighs every
-// simulation by the node count of its topology, since bigger networks take
-// longer to simulate.
+// simulation by the square of the node count of its topology: bigger networks
+// carry more traffic through longer buffers, and take that much longer.
 class Progress {
  public:
   Progress(std::ostream& err, bool terminal, int variants, int trials, int simulations,
@@ -111,7 +111,10 @@ class Progress {
   }
 
  private:
-  double Weight(int nonGW) const { return nonGW + gateways_ + 1.0; }
+  double Weight(int nonGW) const {
+    const double nodes = nonGW + gateways_ + 1.0;
+    return nodes * nodes;
+  }
   double DoneBefore(const ExperimentProgress& p) const {
     double w = (variantOrdinal_ - 1) * trials_ * simulations_ * weightOfTrial_;
     w += (p.trial - 1) * simulations_ * weightOfTrial_;
