@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "app/Unit1.h"
 #include "gui/GuiSupport.h"
@@ -30,6 +31,11 @@ FormView::LabelItem FormView::Copy(const TLabel& l) {
 }
 
 void FormView::Sync(const TForm1& form) {
+  // Repaint only when the picture changed: a big network takes a while to
+  // paint, and long runs synchronise up to 30 times a second.
+  const auto oldLines = std::move(lines_);
+  const auto oldEdgeLabels = std::move(edgeLabels_);
+  const auto oldNodes = std::move(nodes_);
   lines_ = form.Canvas.Lines;
   edgeLabels_.clear();
   for (int i = 0; i < form.NumOfActiveEdges && i < MAXEDGENUM_CAP; ++i) {
@@ -59,6 +65,13 @@ void FormView::Sync(const TForm1& form) {
     for (const NodeItem& n : nodes_) still = still || n.shape == dragged_;
     if (!still) dragged_ = nullptr;
   }
+  const auto sameLine = [](const TCanvasLine& a, const TCanvasLine& b) {
+    return a.X1 == b.X1 && a.Y1 == b.Y1 && a.X2 == b.X2 && a.Y2 == b.Y2 && a.Color == b.Color &&
+           a.Width == b.Width;
+  };
+  if (std::equal(lines_.begin(), lines_.end(), oldLines.begin(), oldLines.end(), sameLine) &&
+      edgeLabels_ == oldEdgeLabels && nodes_ == oldNodes)
+    return;
   update();
 }
 

@@ -59,6 +59,7 @@ class FormView : public QWidget {
     QString text;
     TColor color = clBtnFace, fontColor = clBlack;
     bool transparent = true, bold = false, visible = true;
+    bool operator==(const LabelItem&) const = default;
   };
   struct NodeItem {
     int node = -1;
@@ -68,6 +69,11 @@ class FormView : public QWidget {
     TBrush brush;
     bool pen = true, visible = true;
     LabelItem label;
+    bool operator==(const NodeItem& o) const {
+      return node == o.node && shape == o.shape && rect == o.rect && type == o.type &&
+             brush.Color == o.brush.Color && brush.Style == o.brush.Style && pen == o.pen &&
+             visible == o.visible && label == o.label;
+    }
   };
   static LabelItem Copy(const TLabel& l);
   void PaintLabel(QPainter& p, const LabelItem& l);

@@ -197,3 +197,21 @@ TEST_F(WindowTest, BruteForceOnTheWorkerSendsRepeatedMessagesToTheLog) {
 }
 
 }  // namespace tess::gui::test
+
+namespace tess::gui::test {
+
+TEST_F(WindowTest, ClosingDuringARunStopsItFirst) {
+  ASSERT_TRUE(w->RunLong("endless", [](TForm1& f) {
+    for (;;) {
+      f.CheckStop();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }));
+  EXPECT_FALSE(w->close());  // refused while the run goes on ...
+  EXPECT_TRUE(w->isVisible());
+  ASSERT_TRUE(WaitForRun(*w, 10000));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(w->isVisible());  // ... and done once it has stopped
+}
+
+}  // namespace tess::gui::test

@@ -64,6 +64,15 @@ TEST_F(WindowTest, OpensWithCaptionAndStartTexts) {
   EXPECT_GE(QImage(png).width(), 1366);
 }
 
+TEST(WindowSets, EachProgramBuildsTheFormWithItsSet) {
+  for (ParameterSet set : {ParameterSet::A, ParameterSet::B}) {
+    MainWindow w(set);
+    EXPECT_EQ(w.Form().BuildSet, set);
+    EXPECT_EQ(w.Form().MaxNumOfTopologiesPerTrial, set == ParameterSet::A ? 11 : 24);
+    EXPECT_EQ(w.windowTitle(), "WMN Simulation");
+  }
+}
+
 TEST(ProgramEntry, FailingStartIsShownAndEndsWithZero) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
