@@ -152,6 +152,14 @@ TEST_F(WindowTest, SmallExperimentRunsOnTheWorker) {
   // Throttled synchronisations happen while it runs; the captions end as the
   // experiment left them.
   const int syncsBefore = w->SyncCount();
+  // Pictures of the window while it runs: it paints what the last
+  // synchronisation brought.
+  QPixmap during;
+  QTimer grabber;
+  QObject::connect(&grabber, &QTimer::timeout, [&] {
+    if (w->Running()) during = w->grab();
+  });
+  grabber.start(20);
   answers = {Path("base.txt")};
   ASSERT_TRUE(w->RunLong("experiment", [](TForm1& f) {
     ExperimentOptions o;
@@ -167,6 +175,8 @@ TEST_F(WindowTest, SmallExperimentRunsOnTheWorker) {
   EXPECT_TRUE(W<QLabel>(F().LabelTrialNum)->text().startsWith("Trial Number: 1 / "));
   EXPECT_EQ(W<QComboBox>(F().ComboBoxAlgorithmSet)->currentText(), "TIA Enh1");
   EXPECT_GT(w->View()->SymbolCount(), 0);
+  ASSERT_FALSE(during.isNull());
+  EXPECT_TRUE(during.save(QStringLiteral(TESSARAN_BUILD_DIR "/window-during-run.png"), "PNG"));
 }
 
 }  // namespace tess::gui::test
