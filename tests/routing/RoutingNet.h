@@ -12,25 +12,25 @@
 
 namespace tess::test {
 
-struct NodeSpec {
+struct MeshNode {
   int n, x, y;
   bool gw = false;
   bool member = false;  // of group 0
 };
 
-struct LinkSpec {
+struct MeshLink {
   int a, b;
   float rate = 1.0f;  // Mbps
 };
 
 // Adds the nodes and links, then gives every link its rate group.
-inline void Draw(TForm1& f, std::initializer_list<NodeSpec> nodes,
-                 std::initializer_list<LinkSpec> links) {
-  for (const NodeSpec& s : nodes) {
+inline void Draw(TForm1& f, std::initializer_list<MeshNode> nodes,
+                 std::initializer_list<MeshLink> links) {
+  for (const MeshNode& s : nodes) {
     ASSERT_TRUE(f.AddNode(s.n, s.x, s.y, s.gw ? 1 : 0));
     f.NodeInformation[s.n - 1].IsMemberOfMulticastGroup[0] = s.member;
   }
-  for (const LinkSpec& l : links) f.CreateEdge(l.a, l.b, l.rate, 1);
+  for (const MeshLink& l : links) f.CreateEdge(l.a, l.b, l.rate, 1);
   f.AssignEdgeRateGroups();
 }
 
