@@ -132,8 +132,8 @@ void TForm1::EmptyAllBuffers() {
 }
 
 namespace {
-// Step 1 of the full reset: the receivers reference and the insertion time
-// keep their old values.
+// Every video element back to its start values, except the receivers
+// reference and the insertion time, which keep their old values.
 void ResetVideoElements(TNodeInformation& rec, int size) {
   for (int i = 0; i < size; ++i) {
     TVideoBufferElement& e = rec.VideoBuffer[i];
@@ -148,7 +148,8 @@ void ResetVideoElements(TNodeInformation& rec, int size) {
   rec.NumOfAvaliableElementsAtVideoBuffer = 0;
 }
 
-// Step 2: the insertion time keeps its old value.
+// Every data element back to its start values; the insertion time keeps its
+// old value.
 void ResetDataElements(TNodeInformation& rec, int size) {
   for (int i = 0; i < size; ++i) {
     TDataBufferElement& e = rec.DataBuffer[i];
@@ -162,7 +163,7 @@ void ResetDataElements(TNodeInformation& rec, int size) {
   rec.NumOfAvaliableElementsAtDataBuffer = 0;
 }
 
-// Step 3: no measured packet received yet.
+// No measured packet received yet.
 void ClearReceptionTimes(TNodeInformation& rec, int slots) {
   for (int i = 0; i < slots; ++i) rec.VideoPacketReceptionTime[i] = -1;
 }

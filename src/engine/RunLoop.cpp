@@ -149,7 +149,8 @@ void TForm1::RunSimulation(int group) {
   EventListFullWarned = false;
   TransmissionsFullWarned = false;
 
-  // 1-4.
+  // A fresh clock, empty buffers, and the two fixed instants: the routing at
+  // 10 s and the start of the measured stream at 20 s.
   NumOfTimeValuesToBeJumped = 0;
   NextDataSlotTime = 0;
   ProgressBarSimulation.Max = end;
@@ -159,7 +160,6 @@ void TForm1::RunSimulation(int group) {
   AppendTimeValue(treeTime);
   AppendTimeValue(videoTime);
 
-  // 5.
   int now = 0;
   while (now < end) {
     ++SimulationEventCount;
@@ -198,7 +198,6 @@ void TForm1::RunSimulation(int group) {
     ShowSimulationProgress(now);
   }
 
-  // 6.
   MemoForLOG.Lines.Clear();
 }
 

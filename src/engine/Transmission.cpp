@@ -72,8 +72,9 @@ void TForm1::EnqueueVideoPacket(int n, const int* receivers, int count, int grou
   int until = -1;
   for (int i = 0; i < NumOfActiveTransmissions; ++i) {
     const TActiveTransmission& a = ActiveTransmissions[i];
-    // Tests 1-5 for each receiver, then test 6 once; with no receivers only
-    // test 6 is made.
+    // The conditions that involve a receiver are tested for each of them; the
+    // one that does not ("the other receiver would hear n") once. With no
+    // receivers only that one is tested.
     bool conflict = false;
     for (int j = 0; j < count && !conflict; ++j) {
       const int r = receivers[j];
