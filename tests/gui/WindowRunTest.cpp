@@ -159,7 +159,7 @@ TEST_F(WindowTest, SmallExperimentRunsOnTheWorker) {
   QObject::connect(&grabber, &QTimer::timeout, [&] {
     if (w->Running()) during = w->grab();
   });
-  grabber.start(20);
+  grabber.start(5);
   answers = {Path("base.txt")};
   ASSERT_TRUE(w->RunLong("experiment", [](TForm1& f) {
     ExperimentOptions o;
