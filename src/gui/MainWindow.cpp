@@ -795,7 +795,9 @@ void MainWindow::ToggleInfoScreen() {
 }
 
 void MainWindow::OpenResults() {
-  // The folder as of the last synchronisation: a run may be moving it.
+  // During a run the folder as of the last synchronisation: the run may be
+  // moving it.
+  if (host_->ModelFree()) workingFolder_ = QString::fromStdString(form_->WorkingFolder.string());
   auto* dlg = new ResultsView(workingFolder_, this);
   dlg->setAttribute(Qt::WA_DeleteOnClose);
   dlg->show();

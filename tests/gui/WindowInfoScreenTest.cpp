@@ -1,6 +1,8 @@
 // The info screen, the rate chart's border controls, the Tools menu that
 // reaches the hidden controls, and the results charts.
 #include <QAction>
+#include <QDockWidget>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -94,6 +96,12 @@ TEST_F(WindowTest, ToolsMenuReachesEveryHiddenHandler) {
   w->Action("actionButton4Click")->trigger();  // show islands: four lines
   EXPECT_EQ(F().MemoNodeText.Lines.Count(), lines + 4);
   EXPECT_EQ(F().MemoNodeText.Lines[lines + 1], "island 1 members");
+  // The text holder is hidden on the form; the "Node text" pane shows it.
+  auto* pane = w->findChild<QPlainTextEdit*>("NodeTextPane");
+  ASSERT_NE(pane, nullptr);
+  w->findChild<QDockWidget*>("NodeTextDock")->show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(pane->toPlainText().contains("island 3 members"));
 
   w->Action("actionButton6Click")->trigger();  // the time stamp message
   ASSERT_EQ(messages.size(), 1u);
@@ -155,6 +163,15 @@ TEST(WindowSupport, ResultFilesAreAveragedOverTrialsPerAlgorithm) {
   EXPECT_EQ(view.CurveCount(), 2);
   view.show();
   EXPECT_TRUE(view.grab().save(QStringLiteral(TESSARAN_BUILD_DIR "/window-results.png"), "PNG"));
+}
+
+TEST_F(WindowTest, ResultsMenuDrawsTheWorkingFolder) {
+  folder.Write("ResultingMatlabDataTrial1Alg8.txt", "2 \r\n1 \r\n1 \r\n1 \r\n1 \r\n");
+  w->Action("actionResults")->trigger();
+  auto* view = w->findChild<ResultsView*>();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->CurveCount(), 1);
+  EXPECT_EQ(view->Summary().toStdString(), "1 result file(s), 1 curve(s)");
 }
 
 }  // namespace tess::gui::test
