@@ -57,11 +57,9 @@ TEST_F(WindowTest, OpensWithCaptionAndStartTexts) {
   EXPECT_EQ(nb->tabText(0), "Throughput Table");
   EXPECT_EQ(nb->tabText(3), "Brute Force");
 
-  const QString png = QStringLiteral(TESSARAN_BUILD_DIR "/window-startup.png");
-  QFile::remove(png);
   const QPixmap shot = w->grab();
-  ASSERT_TRUE(shot.save(png, "PNG"));
-  EXPECT_GE(QImage(png).width(), 1366);
+  EXPECT_GE(shot.width(), 1366);
+  EXPECT_TRUE(shot.save(QStringLiteral(TESSARAN_BUILD_DIR "/window-startup.png"), "PNG"));
 }
 
 TEST(WindowSets, EachProgramBuildsTheFormWithItsSet) {
@@ -89,8 +87,8 @@ TEST(ProgramEntry, FailingStartIsShownAndEndsWithZero) {
 }
 
 TEST(ProgramEntry, ScreenshotOptionWritesAPictureOfTheOpenedNetwork) {
-  const QString png = QStringLiteral(TESSARAN_BUILD_DIR "/window-small-a.png");
-  QFile::remove(png);
+  tess::test::TempFolder tmp;
+  const QString png = QString::fromStdString((tmp.path() / "window-small-a.png").string());
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -107,6 +105,10 @@ TEST(ProgramEntry, ScreenshotOptionWritesAPictureOfTheOpenedNetwork) {
   for (int y = 30; y < 640; y += 2)
     for (int x = 10; x < 1150; x += 2) blue += img.pixelColor(x, y) == QColor(0, 0, 255);
   EXPECT_GT(blue, 50);
+  // Kept in the build folder to look at.
+  const QString kept = QStringLiteral(TESSARAN_BUILD_DIR "/window-small-a.png");
+  QFile::remove(kept);
+  QFile::copy(png, kept);
 }
 
 }  // namespace tess::gui::test
