@@ -81,6 +81,13 @@ MainWindow::~MainWindow() {
     // The worker may wait for the GUI; let queued calls run until it ends.
     while (!worker_->wait(10)) QCoreApplication::processEvents();
   }
+  // The widgets refer to the form's controls: they go first, while the form
+  // is still there for any signal they send on their way out.
+  delete takeCentralWidget();
+  view_ = nullptr;
+  notebook_ = nullptr;
+  delete nodeTextDock_;  // it reports its hiding to this window
+  delete logDock_;
 }
 
 // ---- widgets ------------------------------------------------------------------
