@@ -59,13 +59,17 @@ std::vector<std::string> Fields(const std::string& line) {
 void WriteWhole(const fs::path& file, const std::string& text) {
   fs::path tmp = file;
   tmp += ".tmp~";
+  std::error_code ec;
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     out << text;
     out.flush();
-    if (!out) throw EFileError("Cannot write file \"" + file.string() + "\"");
+    if (!out) {
+      out.close();
+      fs::remove(tmp, ec);  // no half-written temporary is left beside the results
+      throw EFileError("Cannot write file \"" + file.string() + "\"");
+    }
   }
-  std::error_code ec;
   fs::rename(tmp, file, ec);
   if (ec) {
     fs::remove(tmp, ec);
@@ -255,7 +259,10 @@ bool WriteReport(const fs::path& dir, const std::vector<ResultRow>& rows, std::o
     WriteWhole(dir / (std::string(fig.name) + ".dat"), dat);
     const std::string script = std::string(fig.name) + ".gp";
     std::string gp = "set terminal pngcairo size 1100,680 font 'Sans,11'\n";
-    gp += std::string("set output '") + fig.name + ".png'\n";
+    // gnuplot draws into a temporary name that takes the picture's name only
+    // when it has finished, so a stopped run never leaves half a picture.
+    const std::string picture = std::string(fig.name) + ".png";
+    gp += "set output '" + picture + ".tmp~'\n";
     gp += std::string("set title '") + fig.title + " (mean of " + std::to_string(trials) +
           (trials == 1 ? " trial" : " trials") + ", 95 % confidence band)'\n";
     gp += "set xlabel 'Non-GW nodes'\n";
@@ -275,9 +282,18 @@ bool WriteReport(const fs::path& dir, const std::vector<ResultRow>& rows, std::o
       pictures = false;
     } else if (rc != 0) {
       err << "gnuplot failed on " << script << " (exit status " << rc << ")\n";
+      std::error_code ec;
+      fs::remove(dir / (picture + ".tmp~"), ec);
       pictures = false;
     } else {
-      out << "wrote " << (dir / (std::string(fig.name) + ".png")).string() << "\n";
+      std::error_code ec;
+      fs::rename(dir / (picture + ".tmp~"), dir / picture, ec);
+      if (ec) {
+        err << "cannot create " << (dir / picture).string() << ": " << ec.message() << "\n";
+        pictures = false;
+      } else {
+        out << "wrote " << (dir / picture).string() << "\n";
+      }
     }
   }
   return pictures;

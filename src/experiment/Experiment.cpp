@@ -1,6 +1,7 @@
 // The experiment loops: "Run Simulation" over the algorithm variants, trials
 // and stored topology sets, and the "Trial Button" that grows its own
 // topologies from the one on screen.
+#include <algorithm>
 #include <string>
 
 #include "app/Unit1.h"
@@ -104,6 +105,12 @@ void TForm1::RunExperiment(const ExperimentOptions& options) {
   for (int a = options.firstAlgorithm; a <= last; ++a) {
     ComboBoxAlgorithmSet.SetItemIndex(a);  // the routing reads the variant from here
     for (int t = 0; t < NumOfTrials; ++t) {
+      // The reset empties the topology's gateway list, which loading the
+      // first file rebuilds; a first file that cannot be read leaves the
+      // network on screen, which gets its list back.
+      int gateways[MAXGWNUM_CAP];
+      const int numGateways = std::clamp(NumOfGWs, 0, MAXGWNUM_CAP);
+      std::copy(GWList, GWList + numGateways, gateways);
       ResetRunState();
       ShowTrial(*this, t);
       TopologyCounter = 0;
@@ -111,7 +118,15 @@ void TForm1::RunExperiment(const ExperimentOptions& options) {
       do {
         const std::string file = SetFileName(t + 1, TopologyCounter + 1);
         CheckTopologyRoom(*this, t + 1, file);
-        MemoNodeText.Lines.LoadFromFile(PathOf(file));
+        try {
+          MemoNodeText.Lines.LoadFromFile(PathOf(file));
+        } catch (...) {
+          if (TopologyCounter == 0) {
+            std::copy(gateways, gateways + numGateways, GWList);
+            NumOfGWs = numGateways;
+          }
+          throw;
+        }
         ParseTopologyText();
         RefreshEdges();
         count = NumOfNonGWNodes;

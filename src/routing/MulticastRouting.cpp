@@ -225,7 +225,10 @@ void TForm1::BuildRoutingWithCoverageLoop(int group, int now) {
   float c = CoveragePercentage(group);
   // A refused run (no such source, no rate chosen) does not improve with K.
   while (!RoutingRunRefused && c < 100.0f && CurrentK < MaxK) {
-    ++CurrentK;
+    // Every K up to 0 grows no hop beyond the roots, so a negative K typed in
+    // the box goes on at 0: rebuilding the same routing once per step from
+    // far below would take for ever.
+    CurrentK = CurrentK < 0 ? 0 : CurrentK + 1;
     ClearForwardingDuties();
     std::fill(std::begin(IsCovered), std::end(IsCovered), false);
     std::fill(std::begin(NumOfAccessAreas), std::end(NumOfAccessAreas), 0);

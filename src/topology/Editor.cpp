@@ -1,5 +1,7 @@
 // Editing the network with the mouse and the editing column, and drawing the
 // edges in the colours of their islands.
+#include <cmath>
+
 #include "app/Unit1.h"
 
 namespace tess {
@@ -89,7 +91,14 @@ void TForm1::ButtonCreateEdgeClick() {
     else if (ActiveNodeList[i] == b)
       SecondEdgeNodeFound = true;
   }
-  if (FirstEdgeNodeFound && SecondEdgeNodeFound)
+  // A value beyond single precision (infinite) or one whose text does not fit
+  // the EdgeValue column could be drawn but never saved and read back.
+  const bool storable = std::isfinite(value) && FloatToStr(value).size() < 20;
+  if (FirstEdgeNodeFound && SecondEdgeNodeFound && !storable)
+    ShowMessage("Edge creation error\nThe edge value " + EditEdgeValue.Text +
+                " can not be stored, so the edge " + IntToStr(a) + "-" + IntToStr(b) +
+                " was not created");
+  else if (FirstEdgeNodeFound && SecondEdgeNodeFound)
     CreateEdge(a, b, value, island);
   else if (FirstEdgeNodeFound)
     ShowMessage("Second Edge Node does not exist\nPlease try again");

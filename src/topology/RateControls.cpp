@@ -1,4 +1,7 @@
 // Whole-network rate operations and the border controls of the rate chart.
+#include <algorithm>
+#include <climits>
+
 #include "app/Unit1.h"
 
 namespace tess {
@@ -29,13 +32,23 @@ void TForm1::ApplyDistBasedDRs() {
   RefreshThroughputTable();
 }
 
+namespace {
+// v + left - 1 in 64 bits, held to the int range: a typed value near the
+// integer limit is refused by the move operation, and its panel x must not
+// overflow on the way there.
+int PanelX(int v, int left) {
+  const long long x = static_cast<long long>(v) + left - 1;
+  return static_cast<int>(std::clamp<long long>(x, INT_MIN, INT_MAX));
+}
+}  // namespace
+
 // Every border maps its value v to the panel x = v + left of the 11 Mbps bar
 // - 1, the 2-1 border included, so that the four bars stay side by side on
 // one axis (the move operations keep each bar's right edge on the next one).
 void TForm1::EditBorder11_5_5KeyPress(char key) {
   if (key != 13) return;
   const int v = StrToInt(EditBorder11_5_5.Text);
-  MoveBorder11_5_5(v + Shape11Mbps.Left - 1);
+  MoveBorder11_5_5(PanelX(v, Shape11Mbps.Left));
   LabelBorder11_5_5.SetCaption(EditBorder11_5_5.Text);
 }
 
@@ -45,13 +58,13 @@ void TForm1::EditBorder11_5_5Change() {
   if (!BorderUpDownChanging) return;
   BorderUpDownChanging = false;
   LabelBorder11_5_5.SetCaption(EditBorder11_5_5.Text);
-  MoveBorder11_5_5(StrToInt(EditBorder11_5_5.Text) + Shape11Mbps.Left - 1);
+  MoveBorder11_5_5(PanelX(StrToInt(EditBorder11_5_5.Text), Shape11Mbps.Left));
 }
 
 void TForm1::EditBorder5_5_2KeyPress(char key) {
   if (key != 13) return;
   const int v = StrToInt(EditBorder5_5_2.Text);
-  MoveBorder5_5_2(v + Shape11Mbps.Left - 1);
+  MoveBorder5_5_2(PanelX(v, Shape11Mbps.Left));
   LabelBorder5_5_2.SetCaption(EditBorder5_5_2.Text);
 }
 
@@ -61,13 +74,13 @@ void TForm1::EditBorder5_5_2Change() {
   if (!BorderUpDownChanging) return;
   BorderUpDownChanging = false;
   LabelBorder5_5_2.SetCaption(EditBorder5_5_2.Text);
-  MoveBorder5_5_2(StrToInt(EditBorder5_5_2.Text) + Shape11Mbps.Left - 1);
+  MoveBorder5_5_2(PanelX(StrToInt(EditBorder5_5_2.Text), Shape11Mbps.Left));
 }
 
 void TForm1::EditBorder2_1KeyPress(char key) {
   if (key != 13) return;
   const int v = StrToInt(EditBorder2_1.Text);
-  MoveBorder2_1(v + Shape11Mbps.Left - 1);
+  MoveBorder2_1(PanelX(v, Shape11Mbps.Left));
   LabelBorder2_1.SetCaption(EditBorder2_1.Text);
 }
 
@@ -77,7 +90,7 @@ void TForm1::EditBorder2_1Change() {
   if (!BorderUpDownChanging) return;
   BorderUpDownChanging = false;
   LabelBorder2_1.SetCaption(EditBorder2_1.Text);
-  MoveBorder2_1(StrToInt(EditBorder2_1.Text) + Shape11Mbps.Left - 1);
+  MoveBorder2_1(PanelX(StrToInt(EditBorder2_1.Text), Shape11Mbps.Left));
 }
 
 }  // namespace tess

@@ -57,6 +57,16 @@ class LineBuilder {
 std::string FieldText(const std::string& line, const Field& f) {
   const size_t start = static_cast<size_t>(f.column - 1);
   if (start >= line.size()) return "";
+  // The writer leaves a blank before every field; a text running into the
+  // column from the left is a shifted line, whose field would be read as a
+  // wrong number instead of stopping the reading.
+  if (start > 0 && line[start - 1] != ' ' && line[start] != ' ') {
+    size_t from = start - 1;
+    while (from > 0 && line[from - 1] != ' ') --from;
+    const size_t blank = line.find(' ', start);
+    throw EConvertError("'" + line.substr(from, blank == std::string::npos ? blank : blank - from) +
+                        "' does not begin at column " + IntToStr(f.column) + " of field " + f.name);
+  }
   const size_t blank = line.find(' ', start);
   if (blank == std::string::npos) return "";
   const std::string text = line.substr(start, blank - start);

@@ -16,16 +16,17 @@ int Scaled(int v, int c, float f) {
 void TForm1::MoveTopology(MoveDirection dir) {
   const int d = StrToInt(EditMoveTopology.Text);
   const bool vertical = dir == MoveDirection::Up || dir == MoveDirection::Down;
-  const int step = (dir == MoveDirection::Up || dir == MoveDirection::Left) ? -d : d;
+  // In 64 bits: the negation of the lowest integer does not fit in an int.
+  const long long step =
+      (dir == MoveDirection::Up || dir == MoveDirection::Left) ? -static_cast<long long>(d) : d;
   for (int i = 0; i < NumOfActiveNodes; ++i) {
     const int n = ActiveNodeList[i];
     const TShape& s = *NodeShapes[n];
     if (vertical) {
-      const long long centre = static_cast<long long>(s.Top) + step + 8;
+      const long long centre = s.Top + step + 8;
       if (!(AreaTopBorder < centre && centre < AreaBottomBorder)) return;
     } else {
-      const long long centre =
-          static_cast<long long>(s.Left) + step + CentreOffsetX(NodeInformation[n - 1].NodeType);
+      const long long centre = s.Left + step + CentreOffsetX(NodeInformation[n - 1].NodeType);
       if (!(AreaLeftBorder < centre && centre < AreaRightBorder)) return;
     }
   }
@@ -33,12 +34,14 @@ void TForm1::MoveTopology(MoveDirection dir) {
     const int n = ActiveNodeList[i];
     TShape& s = *NodeShapes[n];
     TLabel& l = *NodeLabels[n];
+    // Every centre lies inside the area after the move, so the step is small.
+    const int by = static_cast<int>(step);
     if (vertical) {
-      s.Top += step;
-      l.Top += step;
+      s.Top += by;
+      l.Top += by;
     } else {
-      s.Left += step;
-      l.Left += step;
+      s.Left += by;
+      l.Left += by;
     }
   }
 }
