@@ -343,6 +343,13 @@ class TForm1 : public SimulationParameters,
   void HandOverVideoPacket(int m, int g, int k, int end, int now, bool showThroughput);
   void HandToOtherAreas(int g, int k, int end, int now);
   void ShowSimulationProgress(int now);
+  // Book-keeping that lets the engine skip buffers it would not change.
+  TBufferSummary& SummaryOf(const TNodeInformation& rec);
+  static void NoteReceivers(TBufferSummary& sum, const int* receivers, int count);
+  static void ForgetReceiversIfEmpty(const TNodeInformation& rec, TBufferSummary& sum);
+  void BlockNodeOneByOne(const TActiveTransmission& a, int n);
+  void BlockConflictingPacketsOneByOne(const TActiveTransmission& a);
+  int LinkRateGroup(int n, int d);
 
   // ---- experiments and results (experiment/) ---------------------------------
   void RunExperiment();

@@ -6,7 +6,16 @@
 // blocked element carries the time from which it may be sent. A buffer never
 // holds more than its capacity: an append to a full buffer drops the packet
 // (the warning was shown when the last free element was taken).
+//
+// Each node's TBufferSummary lets the scans skip what cannot change: a lower
+// bound of the times of its blocked elements (the release looks at a buffer
+// only when that bound is due), the high-water marks of used elements (a
+// reset rewrites only what was written since the last one), and a superset
+// of the receivers of its queued packets (the blocking skips a node that no
+// transmission can reach). Every write of an element goes through the
+// functions of the engine, which keep the summaries true.
 #include <algorithm>
+#include <climits>
 
 #include "app/Unit1.h"
 
@@ -21,6 +30,38 @@ void ShiftOut(Element* buffer, int& count, int i) {
   --count;
 }
 }  // namespace
+
+TBufferSummary& TForm1::SummaryOf(const TNodeInformation& rec) {
+  const std::ptrdiff_t i = &rec - NodeInformation;
+  // A record outside the table (none of the engine's) shares a spare summary
+  // that claims nothing.
+  if (i < 0 || i >= MAXNODENUM_CAP) {
+    static thread_local TBufferSummary spare;
+    spare = TBufferSummary{};
+    spare.strayReceiver = true;
+    spare.videoHighWater = VIDEO_BUFFER_CAP;
+    spare.dataHighWater = DATA_BUFFER_CAP;
+    return spare;
+  }
+  return BufferSummary[i];
+}
+
+void TForm1::NoteReceivers(TBufferSummary& sum, const int* receivers, int count) {
+  for (int j = 0; j < count; ++j) {
+    const int r = receivers[j];
+    if (NodeBits::InRange(r))
+      sum.receivers.Set(r);
+    else
+      sum.strayReceiver = true;
+  }
+}
+
+void TForm1::ForgetReceiversIfEmpty(const TNodeInformation& rec, TBufferSummary& sum) {
+  if (rec.NumOfElementsAtVideoBuffer == 0 && rec.NumOfElementsAtDataBuffer == 0) {
+    sum.receivers.Clear();
+    sum.strayReceiver = false;
+  }
+}
 
 void TForm1::AddToVideoBuffer(TNodeInformation& rec, const int* receivers, int NumOfRXnodes,
                               int multicastID, int videoPacketID, int TransmissionRate,
@@ -39,6 +80,10 @@ void TForm1::AddToVideoBuffer(TNodeInformation& rec, const int* receivers, int N
   e.timeToBeReAvaliable = timeToBeReAvaliable;
   e.insertionTime = insertionTime;
   ++rec.NumOfElementsAtVideoBuffer;
+  TBufferSummary& sum = SummaryOf(rec);
+  sum.videoHighWater = std::max(sum.videoHighWater, rec.NumOfElementsAtVideoBuffer);
+  if (NumOfRXnodes > 0) NoteReceivers(sum, receivers, NumOfRXnodes);
+  if (!avaliable) sum.videoReleaseBound = std::min(sum.videoReleaseBound, timeToBeReAvaliable);
   if (rec.NumOfElementsAtVideoBuffer == VideoBufferSize) ShowMessage("Warning: VIDEO buffer is full");
   if (avaliable) ++rec.NumOfAvaliableElementsAtVideoBuffer;
 }
@@ -51,6 +96,7 @@ void TForm1::RemoveFromVideoBuffer(TNodeInformation& rec, int multicastID, int v
         e.TransmissionRate == TransmissionRate) {
       if (e.avaliable) --rec.NumOfAvaliableElementsAtVideoBuffer;
       ShiftOut(rec.VideoBuffer, rec.NumOfElementsAtVideoBuffer, i);
+      ForgetReceiversIfEmpty(rec, SummaryOf(rec));
       return;
     }
   }
@@ -68,6 +114,10 @@ void TForm1::AddToDataBuffer(TNodeInformation& rec, int dataPacketID, int RXnode
   e.timeToBeReAvaliable = timeToBeReAvaliable;
   e.insertionTime = insertionTime;
   ++rec.NumOfElementsAtDataBuffer;
+  TBufferSummary& sum = SummaryOf(rec);
+  sum.dataHighWater = std::max(sum.dataHighWater, rec.NumOfElementsAtDataBuffer);
+  NoteReceivers(sum, &RXnodeNum, 1);
+  if (!avaliable) sum.dataReleaseBound = std::min(sum.dataReleaseBound, timeToBeReAvaliable);
   if (rec.NumOfElementsAtDataBuffer == DataBufferSize) ShowMessage("Warning: DATA buffer is full");
   if (avaliable) ++rec.NumOfAvaliableElementsAtDataBuffer;
 }
@@ -78,6 +128,7 @@ void TForm1::RemoveFromDataBuffer(TNodeInformation& rec, int dataPacketID) {
     if (e.dataPacketID == dataPacketID) {
       if (e.avaliable) --rec.NumOfAvaliableElementsAtDataBuffer;
       ShiftOut(rec.DataBuffer, rec.NumOfElementsAtDataBuffer, i);
+      ForgetReceiversIfEmpty(rec, SummaryOf(rec));
       return;
     }
   }
@@ -99,22 +150,39 @@ int TForm1::GetFirstAvailableDataInsertionTime(int node) const {
   return -1;
 }
 
+// A buffer whose blocked elements are all due later than `now` (by its
+// bound) is not looked at; a buffer that is looked at gets its exact bound.
 void TForm1::ReleaseBlockedPackets(int now) {
   for (int p = 0; p < NumOfActiveNodes; ++p) {
     TNodeInformation& rec = NodeInformation[ActiveNodeList[p] - 1];
-    for (int i = 0; i < rec.NumOfElementsAtVideoBuffer; ++i) {
-      TVideoBufferElement& e = rec.VideoBuffer[i];
-      if (!e.avaliable && e.timeToBeReAvaliable <= now) {
-        e.avaliable = true;
-        ++rec.NumOfAvaliableElementsAtVideoBuffer;
+    TBufferSummary& sum = SummaryOf(rec);
+    if (sum.videoReleaseBound <= now) {
+      int bound = INT_MAX;
+      for (int i = 0; i < rec.NumOfElementsAtVideoBuffer; ++i) {
+        TVideoBufferElement& e = rec.VideoBuffer[i];
+        if (e.avaliable) continue;
+        if (e.timeToBeReAvaliable <= now) {
+          e.avaliable = true;
+          ++rec.NumOfAvaliableElementsAtVideoBuffer;
+        } else {
+          bound = std::min(bound, e.timeToBeReAvaliable);
+        }
       }
+      sum.videoReleaseBound = bound;
     }
-    for (int i = 0; i < rec.NumOfElementsAtDataBuffer; ++i) {
-      TDataBufferElement& e = rec.DataBuffer[i];
-      if (!e.avaliable && e.timeToBeReAvaliable <= now) {
-        e.avaliable = true;
-        ++rec.NumOfAvaliableElementsAtDataBuffer;
+    if (sum.dataReleaseBound <= now) {
+      int bound = INT_MAX;
+      for (int i = 0; i < rec.NumOfElementsAtDataBuffer; ++i) {
+        TDataBufferElement& e = rec.DataBuffer[i];
+        if (e.avaliable) continue;
+        if (e.timeToBeReAvaliable <= now) {
+          e.avaliable = true;
+          ++rec.NumOfAvaliableElementsAtDataBuffer;
+        } else {
+          bound = std::min(bound, e.timeToBeReAvaliable);
+        }
       }
+      sum.dataReleaseBound = bound;
     }
   }
 }
@@ -128,14 +196,20 @@ void TForm1::EmptyAllBuffers() {
     rec.NumOfAvaliableElementsAtVideoBuffer = 0;
     rec.NumOfElementsAtDataBuffer = 0;
     rec.NumOfAvaliableElementsAtDataBuffer = 0;
+    TBufferSummary& sum = SummaryOf(rec);
+    sum.receivers.Clear();
+    sum.strayReceiver = false;
+    sum.videoReleaseBound = sum.dataReleaseBound = INT_MAX;
   }
 }
 
 namespace {
 // Every video element back to its start values, except the receivers
 // reference and the insertion time, which keep their old values.
-void ResetVideoElements(TNodeInformation& rec, int size) {
-  for (int i = 0; i < size; ++i) {
+// Elements from the high-water mark on hold these values already.
+void ResetVideoElements(TNodeInformation& rec, TBufferSummary& sum, int size) {
+  const int upto = std::min(std::max(sum.videoHighWater, rec.NumOfElementsAtVideoBuffer), size);
+  for (int i = 0; i < upto; ++i) {
     TVideoBufferElement& e = rec.VideoBuffer[i];
     e.multicastID = -1;
     e.videoPacketID = -1;
@@ -144,14 +218,18 @@ void ResetVideoElements(TNodeInformation& rec, int size) {
     e.avaliable = true;
     e.timeToBeReAvaliable = -1;
   }
+  // Written elements past `size` (a buffer made smaller) keep their values.
+  if (sum.videoHighWater <= size) sum.videoHighWater = 0;
   rec.NumOfElementsAtVideoBuffer = 0;
   rec.NumOfAvaliableElementsAtVideoBuffer = 0;
+  sum.videoReleaseBound = INT_MAX;
 }
 
 // Every data element back to its start values; the insertion time keeps its
 // old value.
-void ResetDataElements(TNodeInformation& rec, int size) {
-  for (int i = 0; i < size; ++i) {
+void ResetDataElements(TNodeInformation& rec, TBufferSummary& sum, int size) {
+  const int upto = std::min(std::max(sum.dataHighWater, rec.NumOfElementsAtDataBuffer), size);
+  for (int i = 0; i < upto; ++i) {
     TDataBufferElement& e = rec.DataBuffer[i];
     e.dataPacketID = -1;
     e.RXnodeNum = -1;
@@ -159,8 +237,10 @@ void ResetDataElements(TNodeInformation& rec, int size) {
     e.avaliable = true;
     e.timeToBeReAvaliable = -1;
   }
+  if (sum.dataHighWater <= size) sum.dataHighWater = 0;
   rec.NumOfElementsAtDataBuffer = 0;
   rec.NumOfAvaliableElementsAtDataBuffer = 0;
+  sum.dataReleaseBound = INT_MAX;
 }
 
 // No measured packet received yet.
@@ -173,8 +253,11 @@ void TForm1::ResetAllBuffers() {
   const int slots = std::min(VideoDuration * VideoPacketsPerSecond, VIDEO_RECEPTION_SLOTS);
   for (int p = 0; p < NumOfActiveNodes; ++p) {
     TNodeInformation& rec = NodeInformation[ActiveNodeList[p] - 1];
-    ResetVideoElements(rec, VideoBufferSize);
-    ResetDataElements(rec, DataBufferSize);
+    TBufferSummary& sum = SummaryOf(rec);
+    ResetVideoElements(rec, sum, VideoBufferSize);
+    ResetDataElements(rec, sum, DataBufferSize);
+    sum.receivers.Clear();
+    sum.strayReceiver = false;
     ClearReceptionTimes(rec, slots);
     rec.IsDataSourceOn = false;
     rec.DataDestination = -1;
@@ -186,7 +269,9 @@ void TForm1::ClearAllVideoBuffers() {
   const int slots = std::min(VideoDuration * VideoPacketsPerSecond, VIDEO_RECEPTION_SLOTS);
   for (int p = 0; p < NumOfActiveNodes; ++p) {
     TNodeInformation& rec = NodeInformation[ActiveNodeList[p] - 1];
-    ResetVideoElements(rec, VideoBufferSize);
+    TBufferSummary& sum = SummaryOf(rec);
+    ResetVideoElements(rec, sum, VideoBufferSize);
+    // The data packets that stay keep their receivers in the set.
     ClearReceptionTimes(rec, slots);
   }
 }

@@ -58,6 +58,44 @@ struct TActiveTransmission {
   int endingTime = 0;
 };
 
+// A set of node numbers 0 .. 191, one bit each (node numbers are 1 ..
+// MAXNODENUM_CAP).
+struct NodeBits {
+  static constexpr int kWords = (MAXNODENUM_CAP + 64) / 64;
+  unsigned long long w[kWords] = {};
+  static bool InRange(int n) { return n >= 0 && n < kWords * 64; }
+  void Set(int n) { w[n >> 6] |= 1ull << (n & 63); }
+  bool Has(int n) const { return InRange(n) && ((w[n >> 6] >> (n & 63)) & 1u); }
+  void Clear() {
+    for (auto& x : w) x = 0;
+  }
+  void Add(const NodeBits& o) {
+    for (int i = 0; i < kWords; ++i) w[i] |= o.w[i];
+  }
+  bool Meets(const NodeBits& o) const {
+    for (int i = 0; i < kWords; ++i)
+      if (w[i] & o.w[i]) return true;
+    return false;
+  }
+};
+
+// Book-keeping of a node's buffers that lets the engine skip work without
+// changing what it does. Every bound is conservative: it may only claim what
+// is true of every element the buffers hold.
+struct TBufferSummary {
+  // No blocked element of the buffer has a time before this (INT_MIN: not known).
+  int videoReleaseBound = -2147483647 - 1;
+  int dataReleaseBound = -2147483647 - 1;
+  // Elements from these indices on hold their reset values.
+  int videoHighWater = 0;
+  int dataHighWater = 0;
+  // Every receiver of a queued packet is in this set (it may hold more).
+  NodeBits receivers;
+  // A queued packet has a receiver outside the node numbers: the set does
+  // not describe it and no element of the node is skipped.
+  bool strayReceiver = false;
+};
+
 struct EngineState {
   TNodeInformation NodeInformation[MAXNODENUM_CAP];  // node n at n - 1
 
@@ -92,6 +130,16 @@ struct EngineState {
   bool TransmissionsFullWarned = false;
   // Text of the progress label, rebuilt in place at every event.
   std::string ProgressCaption;
+
+  // Book-keeping of the buffers (node n at n - 1).
+  TBufferSummary BufferSummary[MAXNODENUM_CAP];
+  // Rate group of the link n -> d met during the running simulation, valid
+  // while LinkRateStamp[n - 1][d - 1] equals LinkRateGeneration (the edges do
+  // not change while a simulation runs; outside one the edge table is read).
+  int LinkRateGeneration = 0;
+  bool LinkRatesValid = false;
+  int LinkRateStamp[MAXNODENUM_CAP][MAXNODENUM_CAP] = {};
+  signed char LinkRate[MAXNODENUM_CAP][MAXNODENUM_CAP] = {};
 };
 
 }  // namespace tess

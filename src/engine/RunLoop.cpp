@@ -140,8 +140,32 @@ void TForm1::ShowSimulationProgress(int now) {
   LabelTrialNum.Refresh();
 }
 
+namespace {
+// The kept link rates belong to one run: they are forgotten when it ends,
+// however it ends.
+class LinkRatesOfRun {
+ public:
+  explicit LinkRatesOfRun(EngineState& e) : e_(e) {
+    if (++e_.LinkRateGeneration <= 0) {
+      // After 2^31 runs the stamps start again from a clean table.
+      for (auto& row : e_.LinkRateStamp)
+        for (int& stamp : row) stamp = 0;
+      e_.LinkRateGeneration = 1;
+    }
+    e_.LinkRatesValid = true;
+  }
+  ~LinkRatesOfRun() { e_.LinkRatesValid = false; }
+  LinkRatesOfRun(const LinkRatesOfRun&) = delete;
+  LinkRatesOfRun& operator=(const LinkRatesOfRun&) = delete;
+
+ private:
+  EngineState& e_;
+};
+}  // namespace
+
 void TForm1::RunSimulation(int group) {
   CheckStop();
+  LinkRatesOfRun linkRates(*this);
   const int end = SimulationDuration * 1000000;
   const int treeTime = TreeConstructionTime * 1000000;
   const int videoTime = VideoStartTime * 1000000;

@@ -59,12 +59,27 @@ void TForm1::GenerateNextVideoPacket(int source, int group, int T, int now) {
 // four rates) has no airtime: the source's draws have been made as for any
 // other link, but no packet is created and no packet number is used.
 void TForm1::CreateDataPacket(int n, int d, int now) {
-  const int position = FindEdge(n, d);
-  if (position < 0) return;
-  const int rateGroup = EdgeInformation[ActiveEdgeList[position]].EdgeRateGroup;
+  const int rateGroup = LinkRateGroup(n, d);
   if (rateGroup < 0 || rateGroup >= NumOfRateGroups) return;
   EnqueueDataPacket(n, d, rateGroup, now);
   ++NextDataPacketID;
+}
+
+// The rate group of the edge n - d, -1 for a link without a rate and -2 for
+// no edge. While a simulation runs the edges stay as they are, so the answer
+// is kept for the rest of the run.
+int TForm1::LinkRateGroup(int n, int d) {
+  const bool cacheable = LinkRatesValid && n >= 1 && n <= MAXNODENUM_CAP && d >= 1 &&
+                         d <= MAXNODENUM_CAP;
+  if (cacheable && LinkRateStamp[n - 1][d - 1] == LinkRateGeneration) return LinkRate[n - 1][d - 1];
+  const int position = FindEdge(n, d);
+  const int rateGroup =
+      position < 0 ? -2 : EdgeInformation[ActiveEdgeList[position]].EdgeRateGroup;
+  if (cacheable && rateGroup >= -128 && rateGroup <= 127) {
+    LinkRateStamp[n - 1][d - 1] = LinkRateGeneration;
+    LinkRate[n - 1][d - 1] = static_cast<signed char>(rateGroup);
+  }
+  return rateGroup;
 }
 
 void TForm1::GenerateDataTraffic(int now) {

@@ -26,14 +26,43 @@ bool InNodeRange(int n) { return n >= 1 && n <= MAXNODENUM_CAP; }
 
 // A copy that the node has just been handed may not be sent on before the
 // packet is fully received.
-void HoldUntil(TNodeInformation& rec, TVideoBufferElement& e, int end) {
+void HoldUntil(TNodeInformation& rec, TBufferSummary& sum, TVideoBufferElement& e, int end) {
   if (e.avaliable) {
     e.avaliable = false;
     --rec.NumOfAvaliableElementsAtVideoBuffer;
     e.timeToBeReAvaliable = end;
+    sum.videoReleaseBound = std::min(sum.videoReleaseBound, end);
   } else if (e.timeToBeReAvaliable < end) {
     e.timeToBeReAvaliable = end;
   }
+}
+
+// Blocks an element until `end` (or keeps a later time it has).
+template <class Element>
+inline void BlockUntil(Element& e, int& avaliableCount, int& bound, int end) {
+  if (e.avaliable) {
+    e.avaliable = false;
+    --avaliableCount;
+    if (e.timeToBeReAvaliable < end) e.timeToBeReAvaliable = end;
+    bound = std::min(bound, e.timeToBeReAvaliable);
+  } else if (e.timeToBeReAvaliable < end) {
+    e.timeToBeReAvaliable = end;
+  }
+}
+
+// The nodes of {n} and n's neighbours into `bits`; false when a neighbour
+// lies outside the node numbers the set can hold.
+bool AddNodeAndNeighbors(const TNodeInformation* info, int n, NodeBits& bits) {
+  if (!NodeBits::InRange(n)) return false;
+  bits.Set(n);
+  if (n < 1 || n > MAXNODENUM_CAP) return true;
+  const TNodeInformation& rec = info[n - 1];
+  for (int i = 0; i < rec.NumOfNeighbors; ++i) {
+    const int m = rec.NeighborList[i];
+    if (!NodeBits::InRange(m)) return false;
+    bits.Set(m);
+  }
+  return true;
 }
 
 void SetReceptionTime(TNodeInformation& rec, int k, int end) {
@@ -116,7 +145,7 @@ void TForm1::HandOverVideoPacket(int m, int g, int k, int end, int now, bool sho
     if (showThroughput && rec.IsMemberOfMulticastGroup[g]) ShowInstantThroughput(m, k);
     // A full buffer dropped the copy: there is no element of this packet to hold.
     if (rec.NumOfElementsAtVideoBuffer > before)
-      HoldUntil(rec, rec.VideoBuffer[rec.NumOfElementsAtVideoBuffer - 1], end);
+      HoldUntil(rec, SummaryOf(rec), rec.VideoBuffer[rec.NumOfElementsAtVideoBuffer - 1], end);
   }
 }
 
@@ -191,38 +220,97 @@ int TForm1::SendThePacket(int node, int now) {
   return duration;
 }
 
+// A transmission tx -> rx blocks every packet queued at a node of
+// {tx, rx} and the neighbours of rx (the receiver would hear it), and every
+// packet with a receiver in {tx, rx} and the neighbours of tx (the receiver
+// would hear the sender) -- the six conditions of IsConflicting, read per
+// node and per receiver. A video packet without receivers is never blocked
+// here. Nodes whose queued packets can meet neither set are skipped.
 void TForm1::BlockConflictingPackets(int first) {
   for (int t = first; t < NumOfActiveTransmissions; ++t) {
     const TActiveTransmission& a = ActiveTransmissions[t];
+    NodeBits hitNodes, hitReceivers;
+    bool exact = NodeBits::InRange(a.TXnodeNum) && NodeBits::InRange(a.RXnodeNum);
+    if (exact) {
+      hitNodes.Set(a.TXnodeNum);
+      exact = AddNodeAndNeighbors(NodeInformation, a.RXnodeNum, hitNodes);
+      hitReceivers.Set(a.RXnodeNum);
+      exact = exact && AddNodeAndNeighbors(NodeInformation, a.TXnodeNum, hitReceivers);
+    }
+    if (!exact) {
+      BlockConflictingPacketsOneByOne(a);
+      continue;
+    }
+    const int end = a.endingTime;
     for (int p = 0; p < NumOfActiveNodes; ++p) {
       const int n = ActiveNodeList[p];
       TNodeInformation& rec = NodeInformation[n - 1];
+      if (rec.NumOfElementsAtVideoBuffer == 0 && rec.NumOfElementsAtDataBuffer == 0) continue;
+      TBufferSummary& sum = SummaryOf(rec);
+      if (hitNodes.Has(n)) {
+        for (int i = 0; i < rec.NumOfElementsAtVideoBuffer; ++i) {
+          TVideoBufferElement& e = rec.VideoBuffer[i];
+          if (e.NumOfRXnodes > 0)
+            BlockUntil(e, rec.NumOfAvaliableElementsAtVideoBuffer, sum.videoReleaseBound, end);
+        }
+        for (int i = 0; i < rec.NumOfElementsAtDataBuffer; ++i)
+          BlockUntil(rec.DataBuffer[i], rec.NumOfAvaliableElementsAtDataBuffer,
+                     sum.dataReleaseBound, end);
+        continue;
+      }
+      if (sum.strayReceiver) {
+        BlockNodeOneByOne(a, n);
+        continue;
+      }
+      if (!sum.receivers.Meets(hitReceivers)) continue;
+      // The copies of a node share a few receivers lists: remember the last.
+      const int* lastList = nullptr;
+      int lastCount = -1;
+      bool lastHit = false;
       for (int i = 0; i < rec.NumOfElementsAtVideoBuffer; ++i) {
         TVideoBufferElement& e = rec.VideoBuffer[i];
-        // Every conflicting receiver has the same effect; the first suffices.
-        for (int j = 0; j < e.NumOfRXnodes; ++j) {
-          if (IsConflicting(a.TXnodeNum, a.RXnodeNum, n, e.RXnodes[j])) {
-            if (e.avaliable) {
-              e.avaliable = false;
-              --rec.NumOfAvaliableElementsAtVideoBuffer;
-            }
-            if (e.timeToBeReAvaliable < a.endingTime) e.timeToBeReAvaliable = a.endingTime;
-            break;
-          }
+        if (e.RXnodes != lastList || e.NumOfRXnodes != lastCount) {
+          lastList = e.RXnodes;
+          lastCount = e.NumOfRXnodes;
+          lastHit = false;
+          for (int j = 0; j < e.NumOfRXnodes && !lastHit; ++j) lastHit = hitReceivers.Has(e.RXnodes[j]);
         }
+        if (lastHit)
+          BlockUntil(e, rec.NumOfAvaliableElementsAtVideoBuffer, sum.videoReleaseBound, end);
       }
       for (int i = 0; i < rec.NumOfElementsAtDataBuffer; ++i) {
         TDataBufferElement& e = rec.DataBuffer[i];
-        if (IsConflicting(a.TXnodeNum, a.RXnodeNum, n, e.RXnodeNum)) {
-          if (e.avaliable) {
-            e.avaliable = false;
-            --rec.NumOfAvaliableElementsAtDataBuffer;
-          }
-          if (e.timeToBeReAvaliable < a.endingTime) e.timeToBeReAvaliable = a.endingTime;
-        }
+        if (hitReceivers.Has(e.RXnodeNum))
+          BlockUntil(e, rec.NumOfAvaliableElementsAtDataBuffer, sum.dataReleaseBound, end);
       }
     }
   }
+}
+
+// The plain test of every packet against one transmission, for node numbers
+// the sets cannot hold.
+void TForm1::BlockNodeOneByOne(const TActiveTransmission& a, int n) {
+  TNodeInformation& rec = NodeInformation[n - 1];
+  TBufferSummary& sum = SummaryOf(rec);
+  for (int i = 0; i < rec.NumOfElementsAtVideoBuffer; ++i) {
+    TVideoBufferElement& e = rec.VideoBuffer[i];
+    for (int j = 0; j < e.NumOfRXnodes; ++j) {
+      if (IsConflicting(a.TXnodeNum, a.RXnodeNum, n, e.RXnodes[j])) {
+        BlockUntil(e, rec.NumOfAvaliableElementsAtVideoBuffer, sum.videoReleaseBound,
+                   a.endingTime);
+        break;
+      }
+    }
+  }
+  for (int i = 0; i < rec.NumOfElementsAtDataBuffer; ++i) {
+    TDataBufferElement& e = rec.DataBuffer[i];
+    if (IsConflicting(a.TXnodeNum, a.RXnodeNum, n, e.RXnodeNum))
+      BlockUntil(e, rec.NumOfAvaliableElementsAtDataBuffer, sum.dataReleaseBound, a.endingTime);
+  }
+}
+
+void TForm1::BlockConflictingPacketsOneByOne(const TActiveTransmission& a) {
+  for (int p = 0; p < NumOfActiveNodes; ++p) BlockNodeOneByOne(a, ActiveNodeList[p]);
 }
 
 void TForm1::RemoveEndedTransmissions(int now) {
