@@ -121,11 +121,11 @@ void TForm1::BuildControls() {
   Titled(Place(ButtonScaleTopology, "ButtonScaleTopology", 1168, 660, 95, 25, h), "Scale Topology");
   Place(EditScaleTopology, "EditScaleTopology", 1268, 662, 40, 21, h).Text = "0,5";
   Titled(Place(LabelScaleTopology, "LabelScaleTopology", 1312, 664, 0, 0, h), "Scale ratio");
-  Place(EditMoveTopology, "EditMoveTopology", 1100, 690, 40, 21, h).Text = "10";
-  Titled(Place(ButtonMoveTopologyUp, "ButtonMoveTopologyUp", 1145, 676, 45, 22, h), "up");
-  Titled(Place(ButtonMoveTopologyDown, "ButtonMoveTopologyDown", 1145, 700, 45, 22, h), "down");
-  Titled(Place(ButtonMoveTopologyLeft, "ButtonMoveTopologyLeft", 1195, 688, 45, 22, h), "left");
-  Titled(Place(ButtonMoveTopologyRight, "ButtonMoveTopologyRight", 1245, 688, 45, 22, h), "right");
+  Place(EditMoveTopology, "EditMoveTopology", 1168, 690, 40, 21, h).Text = "10";
+  Titled(Place(ButtonMoveTopologyUp, "ButtonMoveTopologyUp", 1212, 688, 45, 25, h), "up");
+  Titled(Place(ButtonMoveTopologyDown, "ButtonMoveTopologyDown", 1260, 688, 45, 25, h), "down");
+  Titled(Place(ButtonMoveTopologyLeft, "ButtonMoveTopologyLeft", 1308, 688, 45, 25, h), "left");
+  Titled(Place(ButtonMoveTopologyRight, "ButtonMoveTopologyRight", 1356, 688, 45, 25, h), "right");
 
   Place(ProgressBarSimulation, "ProgressBarSimulation", 472, 664, 593, 26, h);
   ProgressBarSimulation.Min = 0;
