@@ -122,10 +122,10 @@ void TForm1::BuildControls() {
   Place(EditScaleTopology, "EditScaleTopology", 1268, 662, 40, 21, h).Text = "0,5";
   Titled(Place(LabelScaleTopology, "LabelScaleTopology", 1312, 664, 0, 0, h), "Scale ratio");
   Place(EditMoveTopology, "EditMoveTopology", 1168, 690, 40, 21, h).Text = "10";
-  Titled(Place(ButtonMoveTopologyUp, "ButtonMoveTopologyUp", 1212, 688, 45, 25, h), "up");
-  Titled(Place(ButtonMoveTopologyDown, "ButtonMoveTopologyDown", 1260, 688, 45, 25, h), "down");
-  Titled(Place(ButtonMoveTopologyLeft, "ButtonMoveTopologyLeft", 1308, 688, 45, 25, h), "left");
-  Titled(Place(ButtonMoveTopologyRight, "ButtonMoveTopologyRight", 1356, 688, 45, 25, h), "right");
+  Titled(Place(ButtonMoveTopologyUp, "ButtonMoveTopologyUp", 1212, 688, 34, 25, h), "up");
+  Titled(Place(ButtonMoveTopologyDown, "ButtonMoveTopologyDown", 1249, 688, 36, 25, h), "down");
+  Titled(Place(ButtonMoveTopologyLeft, "ButtonMoveTopologyLeft", 1288, 688, 31, 25, h), "left");
+  Titled(Place(ButtonMoveTopologyRight, "ButtonMoveTopologyRight", 1322, 688, 31, 25, h), "right");
 
   Place(ProgressBarSimulation, "ProgressBarSimulation", 472, 664, 593, 26, h);
   ProgressBarSimulation.Min = 0;
