@@ -360,6 +360,11 @@ class TForm1 : public SimulationParameters,
   // line); the window runs them with the default options.
   void RunExperiment(const ExperimentOptions& options);
   void RunGrowingTopologyExperiment(const ExperimentOptions& options);
+  // One (variant, trial) task of RunExperiment: every topology of the trial's
+  // set, then the trial's result file.
+  void RunExperimentTrial(int a, int t, const ExperimentOptions& options);
+  // RunExperiment's tasks on options.jobs threads (see ExperimentOptions).
+  void RunExperimentInParallel(int first, int last, const ExperimentOptions& options);
   // Topology sets for the first `trials` trials (the window makes NumOfTrials).
   void CreateTopologySets(int trials);
   void ResetRunState();

@@ -26,6 +26,8 @@ struct Options {
   int trials = 0;
   int simulations = 0;
   int algorithm = 0;
+  int jobs = 0;       // 0: the one generator of the form, in order
+  unsigned seed = 1;  // base seed of the parallel mode
 };
 
 // The bundled example networks: next to the program (an installed copy), or
@@ -213,6 +215,25 @@ void Report(const Context& ctx, const fs::path& dir, int trials, const std::vect
   PrintSummary(rows, *ctx.out);
 }
 
+// How the results of the folder were made: the mode and, in the parallel
+// mode, the seed and the rule that gives every task its generator.
+void WriteRunInfo(const fs::path& dir, const Options& opt) {
+  TStrings info;
+  if (opt.jobs > 0) {
+    info.Add("mode: parallel");
+    info.Add("jobs: " + std::to_string(opt.jobs));
+    info.Add("seed: " + std::to_string(opt.seed));
+    info.Add("generator of a task: std::mt19937 seeded with std::seed_seq{seed, variant, trial}");
+    info.Add("(variant = the algorithm number of the result file name, trial from 1); the");
+    info.Add("result files are the same for every number of jobs");
+  } else {
+    info.Add("mode: default");
+    info.Add("generator: the form's one std::mt19937 from its start state, in order over every");
+    info.Add("variant, trial, topology and simulation");
+  }
+  info.SaveToFile(dir / "run-info.txt");
+}
+
 int RunSets(const Context& ctx, Session& s, const fs::path& dir, const Options& opt) {
   TForm1& f = *s.form;
   f.WorkingFolder = dir;
@@ -225,6 +246,9 @@ int RunSets(const Context& ctx, Session& s, const fs::path& dir, const Options& 
   ExperimentOptions o;
   o.trials = opt.trials;
   o.simulations = opt.simulations;
+  o.jobs = opt.jobs;
+  o.seed = opt.seed;
+  WriteRunInfo(dir, opt);
   const std::vector<int> variants = VariantsOf(o, f);
   const int trials = opt.trials > 0 ? opt.trials : f.NumOfTrials;
   const int sims = opt.simulations > 0 ? opt.simulations : f.NumOfSimulationsPerTopology;
@@ -249,7 +273,9 @@ int RunSets(const Context& ctx, Session& s, const fs::path& dir, const Options& 
   const double secs =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   *ctx.out << (rc == 0 ? "experiment finished" : "experiment ended early") << " in "
-           << Clock(secs) << " (" << Seconds(secs) << " s wall, one core)\n";
+           << Clock(secs) << " (" << Seconds(secs) << " s wall, "
+           << (opt.jobs > 0 ? std::to_string(opt.jobs) + " threads" : std::string("one core"))
+           << ")\n";
   Report(ctx, dir, trials, variants, false);
   return rc;
 }
@@ -269,6 +295,15 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
           ->check(CLI::Range(1, NUM_SIMULATIONS_CAP));
   };
 
+  auto addJobs = [&](CLI::App* c) {
+    c->add_option("--jobs", opt->jobs,
+                  "Run the (variant, trial) tasks on N threads, each with its own generator "
+                  "seeded from (seed, variant, trial); the results are the same for every N. "
+                  "Without it the one generator runs every task in order")
+        ->check(CLI::Range(1, 256));
+    c->add_option("--seed", opt->seed, "Base seed of the --jobs mode")->capture_default_str();
+  };
+
   CLI::App* exp = app.add_subcommand(
       "experiment",
       "Generate the topology sets from a base network and run every algorithm variant over them; "
@@ -276,6 +311,7 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
   exp->add_option("--base", opt->base,
                   "Base network (default: the bundled examples/base-a.txt or base-b.txt)");
   addCounts(exp, true);
+  addJobs(exp);
   exp->callback([&ctx, &handler, opt] {
     handler = [&ctx, opt] {
       std::string base = opt->base;
@@ -318,6 +354,7 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
   CLI::App* run = app.add_subcommand(
       "run-sets", "Run every algorithm variant over the topology sets of a folder (Run Simulation)");
   addCounts(run, true);
+  addJobs(run);
   run->callback([&ctx, &handler, opt] {
     handler = [&ctx, opt] {
       const fs::path dir = PrepareFolder(opt->dir);

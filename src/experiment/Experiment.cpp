@@ -102,44 +102,50 @@ void TForm1::RunExperiment(const ExperimentOptions& options) {
                     IntToStr(NumOfAlgorithms - 1));
   RunCounts counts(*this, options);
 
-  for (int a = options.firstAlgorithm; a <= last; ++a) {
-    ComboBoxAlgorithmSet.SetItemIndex(a);  // the routing reads the variant from here
-    for (int t = 0; t < NumOfTrials; ++t) {
-      // The reset empties the topology's gateway list, which loading the
-      // first file rebuilds; a first file that cannot be read leaves the
-      // network on screen, which gets its list back.
-      int gateways[MAXGWNUM_CAP];
-      const int numGateways = std::clamp(NumOfGWs, 0, MAXGWNUM_CAP);
-      std::copy(GWList, GWList + numGateways, gateways);
-      ResetRunState();
-      ShowTrial(*this, t);
-      TopologyCounter = 0;
-      int count = 0;
-      do {
-        const std::string file = SetFileName(t + 1, TopologyCounter + 1);
-        CheckTopologyRoom(*this, t + 1, file);
-        try {
-          MemoNodeText.Lines.LoadFromFile(PathOf(file));
-        } catch (...) {
-          if (TopologyCounter == 0) {
-            std::copy(gateways, gateways + numGateways, GWList);
-            NumOfGWs = numGateways;
-          }
-          throw;
-        }
-        ParseTopologyText();
-        RefreshEdges();
-        count = NumOfNonGWNodes;
-        ShowNodeCount(*this);
-        AssignEdgeRateGroups();
-        RunTopologySimulations(*this, a + 1, t, options);
-        FinishTopology(*this);
-        count += NonGWNodeStep;
-      } while (count <= MaxNumOfNonGWNodes);
-      WriteResultFile("ResultingMatlabDataTrial" + IntToStr(t + 1) + "Alg" + IntToStr(a + 1) +
-                      ".txt");
-    }
+  if (options.jobs > 0) {
+    RunExperimentInParallel(options.firstAlgorithm, last, options);
+    return;
   }
+
+  for (int a = options.firstAlgorithm; a <= last; ++a)
+    for (int t = 0; t < NumOfTrials; ++t) RunExperimentTrial(a, t, options);
+}
+
+void TForm1::RunExperimentTrial(int a, int t, const ExperimentOptions& options) {
+  ComboBoxAlgorithmSet.SetItemIndex(a);  // the routing reads the variant from here
+  // The reset empties the topology's gateway list, which loading the
+  // first file rebuilds; a first file that cannot be read leaves the
+  // network on screen, which gets its list back.
+  int gateways[MAXGWNUM_CAP];
+  const int numGateways = std::clamp(NumOfGWs, 0, MAXGWNUM_CAP);
+  std::copy(GWList, GWList + numGateways, gateways);
+  ResetRunState();
+  ShowTrial(*this, t);
+  TopologyCounter = 0;
+  int count = 0;
+  do {
+    const std::string file = SetFileName(t + 1, TopologyCounter + 1);
+    CheckTopologyRoom(*this, t + 1, file);
+    try {
+      MemoNodeText.Lines.LoadFromFile(PathOf(file));
+    } catch (...) {
+      if (TopologyCounter == 0) {
+        std::copy(gateways, gateways + numGateways, GWList);
+        NumOfGWs = numGateways;
+      }
+      throw;
+    }
+    ParseTopologyText();
+    RefreshEdges();
+    count = NumOfNonGWNodes;
+    ShowNodeCount(*this);
+    AssignEdgeRateGroups();
+    RunTopologySimulations(*this, a + 1, t, options);
+    FinishTopology(*this);
+    count += NonGWNodeStep;
+  } while (count <= MaxNumOfNonGWNodes);
+  WriteResultFile("ResultingMatlabDataTrial" + IntToStr(t + 1) + "Alg" + IntToStr(a + 1) +
+                  ".txt");
 }
 
 void TForm1::RunGrowingTopologyExperiment() { RunGrowingTopologyExperiment(ExperimentOptions{}); }

@@ -29,8 +29,16 @@ struct ExperimentOptions {
   int simulations = 0;       // 0: NumOfSimulationsPerTopology (at most NUM_SIMULATIONS_CAP)
   int firstAlgorithm = 1;    // combo item of the first variant run
   int lastAlgorithm = -1;    // combo item of the last variant run; -1: NumOfAlgorithms - 1
-  // Called at the start of every simulation, before it runs.
+  // Called at the start of every simulation, before it runs (in the parallel
+  // mode from the worker threads, one call at a time).
   std::function<void(const ExperimentProgress&)> onSimulationStart;
+  // 0: the one generator of the form runs every task in order. N >= 1: the
+  // (variant, trial) tasks run on N threads, each on a fresh form of its own
+  // whose generator is std::mt19937 seeded with std::seed_seq{seed, variant,
+  // trial} (variant = algorithm number 1..8 of the file name, trial from 1),
+  // so the result files are the same for every N.
+  int jobs = 0;
+  unsigned seed = 1;
 };
 
 struct ExperimentState {

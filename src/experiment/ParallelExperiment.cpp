@@ -1,0 +1,133 @@
+// The parallel mode of "Run Simulation": the (variant, trial) tasks run on a
+// number of threads, each task on a fresh form of its own. A task's form gets
+// the settings of the experiment (the parameter block, the source and K, the
+// rate borders and choices, the working folder) and a generator of its own,
+// std::mt19937 seeded with std::seed_seq{seed, variant, trial} (variant = the
+// algorithm number 1..8 of the result file name, trial from 1). A task thus
+// does the same work whichever thread runs it and whenever it runs, and the
+// result files are the same bytes for every number of threads. The messages
+// of the tasks reach the form's host after all tasks ended, in task order.
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "controls/SysUtils.h"
+
+namespace tess {
+
+namespace {
+
+// The host of a task's form: keeps the messages, asks the experiment's host
+// whether to stop, and has no dialogs (the folder is the experiment's).
+class TaskHost : public THost {
+ public:
+  TaskHost(THost& main, std::mutex& mainLock, std::atomic<bool>& stop)
+      : main_(main), mainLock_(mainLock), stop_(stop) {}
+  std::vector<std::string> Messages;
+  void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+  bool ExecuteOpenDialog(TOpenDialog&) override { return false; }
+  bool ExecuteSaveDialog(TSaveDialog&) override { return false; }
+  bool StopRequested() override {
+    if (stop_) return true;
+    std::lock_guard<std::mutex> lock(mainLock_);
+    if (main_.StopRequested()) stop_ = true;
+    return stop_;
+  }
+
+ private:
+  THost& main_;
+  std::mutex& mainLock_;
+  std::atomic<bool>& stop_;
+};
+
+struct Task {
+  int a = 0;  // combo item
+  int t = 0;  // trial from 0
+  std::vector<std::string> messages;
+  std::exception_ptr error;
+  bool ran = false;
+};
+
+}  // namespace
+
+void TForm1::RunExperimentInParallel(int first, int last, const ExperimentOptions& options) {
+  std::vector<Task> tasks;
+  for (int a = first; a <= last; ++a)
+    for (int t = 0; t < NumOfTrials; ++t) tasks.push_back({a, t, {}, nullptr, false});
+
+  std::mutex lock;  // the experiment's host and the progress callback
+  std::atomic<bool> stop{false};
+  std::atomic<size_t> next{0};
+  ExperimentOptions taskOptions = options;
+  taskOptions.jobs = 0;
+  if (options.onSimulationStart)
+    taskOptions.onSimulationStart = [&](const ExperimentProgress& p) {
+      std::lock_guard<std::mutex> guard(lock);
+      options.onSimulationStart(p);
+    };
+
+  auto worker = [&] {
+    for (size_t i = next++; i < tasks.size() && !stop; i = next++) {
+      Task& task = tasks[i];
+      TaskHost host(Host, lock, stop);
+      try {
+        auto form = std::make_unique<TForm1>(host, BuildSet);
+        TForm1& f = *form;
+        static_cast<SimulationParameters&>(f) = *this;
+        f.WorkingFolder = WorkingFolder;
+        f.Edit1.Text = Edit1.Text;
+        f.Edit2.Text = Edit2.Text;
+        f.EditBorder11_5_5.Text = EditBorder11_5_5.Text;
+        f.EditBorder5_5_2.Text = EditBorder5_5_2.Text;
+        f.EditBorder2_1.Text = EditBorder2_1.Text;
+        f.ComboBoxFixRateSelection.SetItemIndex(ComboBoxFixRateSelection.ItemIndex);
+        f.ComboBoxMcastGroup.SetItemIndex(ComboBoxMcastGroup.ItemIndex);
+        std::seed_seq seq{options.seed, static_cast<unsigned>(task.a + 1),
+                          static_cast<unsigned>(task.t + 1)};
+        f.RandomEngine.seed(seq);
+        f.RandomDrawCount = 0;
+        f.RunExperimentTrial(task.a, task.t, taskOptions);
+      } catch (...) {
+        task.error = std::current_exception();
+        stop = true;  // the first failure ends the run, as it does in order
+      }
+      task.messages = std::move(host.Messages);
+      task.ran = true;
+    }
+  };
+  const int threads = std::max(1, std::min<int>(options.jobs, static_cast<int>(tasks.size())));
+  std::vector<std::thread> pool;
+  for (int i = 0; i < threads; ++i) pool.emplace_back(worker);
+  for (std::thread& th : pool) th.join();
+
+  // Messages in task order up to the first task that failed for a reason of
+  // its own; the tasks that a failure stopped ended with EAbort, which is
+  // reported only when no task failed otherwise.
+  auto isAbort = [](const std::exception_ptr& e) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const EAbort&) {
+      return true;
+    } catch (...) {
+      return false;
+    }
+  };
+  size_t failed = tasks.size();
+  for (size_t i = 0; i < tasks.size() && failed == tasks.size(); ++i)
+    if (tasks[i].error && !isAbort(tasks[i].error)) failed = i;
+  for (size_t i = 0; i < tasks.size() && tasks[i].ran; ++i) {
+    for (const std::string& m : tasks[i].messages) ShowMessage(m);
+    if (i == failed) std::rethrow_exception(tasks[i].error);
+  }
+  for (const Task& task : tasks)
+    if (task.error) std::rethrow_exception(task.error);
+  CheckStop();
+}
+
+}  // namespace tess
