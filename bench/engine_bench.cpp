@@ -1,20 +1,34 @@
-// Whole simulations of the reference engine on grown topologies: prints, for
-// every routing variant, simulations per second and events (passes of the run
-// loop) per second, and at the end the peak resident memory.
+// Whole simulations of the reference engine and the production engine side
+// by side on the same inputs: for every case, simulations per second and
+// events (passes of the run loop) per second of each engine, and their
+// ratio; at the end the median ratio and the peak resident memory of each
+// engine. Each engine runs the suite in a child process of its own, so that
+// each peak is its own. The figures of every simulation (statistics, event
+// count, generator draws) of both engines are compared: a difference is
+// reported and makes the exit status 1.
 //
 // The topologies are the bundled base networks grown with the random
 // placement of the topology sets (4 connected nodes a step) to about 10, 26
-// and 42 non-gateway nodes with parameter set A and 92 with set B, so every
-// run of the benchmark measures the same networks.
+// and 42 non-gateway nodes with parameter set A and 92 with set B, run for
+// every routing variant; then saturated cases, where the data sources stay ON
+// with probability 0.9 and turn ON with 0.5.
 //
-// Usage: engine_bench [simulations per variant, default 3]
+// Usage: engine_bench [simulations per case, default 1] [sparse]
+// ("sparse" leaves out the saturated cases, which take the reference minutes)
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "ReferenceEngine.h"
 #include "app/Unit1.h"
 
 namespace {
@@ -47,53 +61,178 @@ std::string GrownTopology(tess::ParameterSet set, const char* base, int nonGW) {
   return f->MemoNodeText.Lines.Text();
 }
 
+struct Case {
+  tess::ParameterSet set;
+  const char* base;
+  int nonGW;
+  int variant;
+  bool saturated;
+};
+
+// What one engine did on one case.
+struct Outcome {
+  double seconds = 0;
+  unsigned long long events = 0;
+  unsigned long long draws = 0;
+  unsigned long long fingerprint = 0;  // of the statistics and the generator
+  int nonGW = 0;
+  float coverage = 0;
+};
+
+unsigned long long Mix(unsigned long long h, unsigned long long v) {
+  return (h ^ v) * 1099511628211ull + 0x9e3779b97f4a7c15ull;
+}
+
+unsigned long long Bits(float x) {
+  unsigned u;
+  std::memcpy(&u, &x, sizeof u);
+  return u;
+}
+
+Outcome Run(const Case& c, const std::string& text, bool reference, int S) {
+  SilentHost host;
+  auto form = std::make_unique<tess::TForm1>(host, c.set);
+  tess::TForm1& f = *form;
+  f.MemoNodeText.Lines.SetText(text);
+  f.ParseTopologyText();
+  f.AssignEdgeRateGroups();
+  f.ComboBoxAlgorithmSet.SetItemIndex(c.variant);
+  if (c.saturated) {
+    f.OnToOnProbability = 0.9f;
+    f.OffToOnProbability = 0.5f;
+  }
+  Outcome o;
+  o.nonGW = f.NumOfNonGWNodes;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int s = 0; s < S; ++s) {
+    if (reference) {
+      tess::ref::PrepareSimulation(f);
+      tess::ref::RunSimulation(f, 0);
+    } else {
+      f.PrepareSimulation();
+      f.RunSimulation(0);
+    }
+    f.BuildVideoReceiverList(0);
+    f.ComputeSimulationStatistics(s);
+    o.events += f.SimulationEventCount;
+    o.coverage += f.CoverageOfSimulation[s] / S;
+  }
+  o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  o.draws = f.RandomDrawCount;
+  unsigned long long h = Mix(f.RandomDrawCount, f.RandomEngine());
+  h = Mix(h, o.events);
+  h = Mix(h, static_cast<unsigned long long>(host.messages));
+  for (int s = 0; s < S; ++s)
+    for (float x : {f.DelayOfSimulation[s], f.JitterOfSimulation[s], f.ThroughputOfSimulation[s],
+                    f.CoverageOfSimulation[s]})
+      h = Mix(h, Bits(x));
+  o.fingerprint = h;
+  return o;
+}
+
+// Runs the suite with one engine in a child process; the outcomes and the
+// child's peak memory come back through a pipe.
+std::vector<Outcome> RunSuite(const std::vector<Case>& cases, const std::vector<std::string>& texts,
+                              bool reference, int S, double& peakMb) {
+  int fd[2];
+  if (pipe(fd) != 0) std::exit(3);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fd[0]);
+    for (size_t i = 0; i < cases.size(); ++i) {
+      const Outcome o = Run(cases[i], texts[i], reference, S);
+      if (write(fd[1], &o, sizeof o) != sizeof o) _exit(3);
+    }
+    const double mb = StatusKb("VmHWM:") / 1024.0;
+    if (write(fd[1], &mb, sizeof mb) != sizeof mb) _exit(3);
+    _exit(0);
+  }
+  close(fd[1]);
+  std::vector<Outcome> out(cases.size());
+  for (Outcome& o : out)
+    if (read(fd[0], &o, sizeof o) != sizeof o) std::exit(3);
+  if (read(fd[0], &peakMb, sizeof peakMb) != sizeof peakMb) std::exit(3);
+  close(fd[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int S = argc > 1 ? std::atoi(argv[1]) : 3;
+  const int S = argc > 1 ? std::atoi(argv[1]) : 1;
+  const bool sparseOnly = argc > 2 && std::string(argv[2]) == "sparse";
   if (S < 1 || S > tess::NUM_SIMULATIONS_CAP) {
-    std::fprintf(stderr, "simulations per variant: 1..%d\n", tess::NUM_SIMULATIONS_CAP);
+    std::fprintf(stderr, "simulations per case: 1..%d\n", tess::NUM_SIMULATIONS_CAP);
     return 2;
   }
   struct Size {
     tess::ParameterSet set;
     const char* base;
     int nonGW;
-  } sizes[] = {{tess::ParameterSet::A, "base-a.txt", 10},
-               {tess::ParameterSet::A, "base-a.txt", 26},
-               {tess::ParameterSet::A, "base-a.txt", 42},
-               {tess::ParameterSet::B, "base-b.txt", 92}};
-  std::printf("%-4s %-6s %-16s %5s %10s %10s %12s %10s %9s\n", "set", "nonGW", "variant", "sims",
-              "s/sim", "sims/s", "events/s", "events", "coverage");
+    bool saturated;
+  } sizes[] = {{tess::ParameterSet::A, "base-a.txt", 10, false},
+               {tess::ParameterSet::A, "base-a.txt", 26, false},
+               {tess::ParameterSet::A, "base-a.txt", 42, false},
+               {tess::ParameterSet::B, "base-b.txt", 92, false},
+               {tess::ParameterSet::A, "base-a.txt", 26, true},
+               {tess::ParameterSet::B, "base-b.txt", 44, true}};
+  std::vector<Case> cases;
+  std::vector<std::string> texts;
   for (const Size& size : sizes) {
+    if (sparseOnly && size.saturated) continue;
     const std::string text = GrownTopology(size.set, size.base, size.nonGW);
-    for (int item = 0; item < 8; ++item) {
-      SilentHost host;
-      auto f = std::make_unique<tess::TForm1>(host, size.set);
-      f->MemoNodeText.Lines.SetText(text);
-      f->ParseTopologyText();
-      f->AssignEdgeRateGroups();
-      f->ComboBoxAlgorithmSet.SetItemIndex(item);
-      unsigned long long events = 0;
-      float coverage = 0;
-      const auto t0 = std::chrono::steady_clock::now();
-      for (int s = 0; s < S; ++s) {
-        f->PrepareSimulation();
-        f->RunSimulation(0);
-        f->BuildVideoReceiverList(0);
-        f->ComputeSimulationStatistics(s);
-        events += f->SimulationEventCount;
-        coverage += f->CoverageOfSimulation[s];
-      }
-      const double seconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      std::printf("%-4s %-6d %-16s %5d %10.3f %10.2f %12.0f %10llu %8.1f%%\n",
-                  tess::ParameterSetName(size.set), f->NumOfNonGWNodes,
-                  f->ComboBoxAlgorithmSet.Text.c_str(), S, seconds / S, S / seconds,
-                  events / seconds, events / S, coverage / S);
-      std::fflush(stdout);
+    // The saturated cases take every second variant: the reference needs
+    // seconds for each.
+    for (int v = size.saturated ? 1 : 0; v < 8; v += size.saturated ? 2 : 1) {
+      cases.push_back({size.set, size.base, size.nonGW, v, size.saturated});
+      texts.push_back(text);
     }
   }
-  std::printf("peak resident memory (VmHWM): %.1f MB\n", StatusKb("VmHWM:") / 1024.0);
-  return 0;
+  double refPeak = 0, fastPeak = 0;
+  const std::vector<Outcome> ref = RunSuite(cases, texts, true, S, refPeak);
+  const std::vector<Outcome> fast = RunSuite(cases, texts, false, S, fastPeak);
+
+  std::printf("%-3s %-5s %-3s %-16s %4s %10s %10s %11s %11s %10s %7s %8s %s\n", "set", "nonGW",
+              "sat", "variant", "sims", "ref sim/s", "fast sim/s", "ref ev/s", "fast ev/s",
+              "events", "ratio", "coverage", "same");
+  std::vector<double> ratios, ratiosSaturated;
+  bool allSame = true;
+  SilentHost host;
+  auto names = std::make_unique<tess::TForm1>(host);  // for the variant names
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Outcome& r = ref[i];
+    const Outcome& q = fast[i];
+    const bool same = r.fingerprint == q.fingerprint && r.events == q.events && r.draws == q.draws;
+    allSame = allSame && same;
+    const double ratio = r.seconds / q.seconds;
+    ratios.push_back(ratio);
+    if (cases[i].saturated) ratiosSaturated.push_back(ratio);
+    names->ComboBoxAlgorithmSet.SetItemIndex(cases[i].variant);
+    std::printf("%-3s %-5d %-3s %-16s %4d %10.2f %10.2f %11.0f %11.0f %10llu %6.1fx %7.1f%% %s\n",
+                tess::ParameterSetName(cases[i].set), r.nonGW, cases[i].saturated ? "yes" : "no",
+                names->ComboBoxAlgorithmSet.Text.c_str(), S, S / r.seconds, S / q.seconds,
+                r.events / r.seconds, q.events / q.seconds, r.events / S, ratio, r.coverage,
+                same ? "yes" : "NO");
+  }
+  auto median = [](std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  };
+  double refTotal = 0, fastTotal = 0;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    refTotal += ref[i].seconds;
+    fastTotal += fast[i].seconds;
+  }
+  std::printf("median ratio (fast / reference simulations per second): %.1fx over %zu cases, "
+              "%.1fx over the %zu saturated cases; whole suite %.2f s vs %.2f s\n",
+              median(ratios), ratios.size(), median(ratiosSaturated), ratiosSaturated.size(),
+              refTotal, fastTotal);
+  std::printf("peak resident memory (VmHWM): reference %.1f MB, fast %.1f MB\n", refPeak,
+              fastPeak);
+  std::printf("outputs %s\n", allSame ? "identical" : "DIFFER");
+  return allSame ? 0 : 1;
 }
