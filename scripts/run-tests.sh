@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test. Then builds
+# the core, the command line and their tests once more with AddressSanitizer
+# and UndefinedBehaviorSanitizer and runs those tests and a short experiment
+# under them: any write past an array, leak or undefined behaviour fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -8,3 +11,16 @@ cmake -S . -B build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/ci -j"$jobs"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build/ci --output-on-failure -j"$jobs"
+
+# The sanitizer build (the asan preset, at -O1 to keep it quick; no window).
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTESSARAN_SANITIZE=ON -DTESSARAN_GUI=OFF \
+  -DTESSARAN_BENCH=OFF "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g"
+cmake --build build/asan -j"$jobs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Tests labelled sanitizer-slow run in the build above only; so does the
+# comparison with the reference engine (some eight minutes optimised).
+ctest --test-dir build/asan --output-on-failure -j"$jobs" -LE sanitizer-slow -E '^Differential\.'
+experiment=$(mktemp -d)
+trap 'rm -rf "$experiment"' EXIT
+build/asan/tessaran-cli experiment --trials 1 --simulations 1 --dir "$experiment"

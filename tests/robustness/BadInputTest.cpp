@@ -42,8 +42,8 @@ std::string Snapshot(const TForm1& f) {
   for (int i = 0; i < f.NumOfActiveEdges; ++i) {
     const int e = f.ActiveEdgeList[i];
     const TEdgeInformation& r = f.EdgeInformation[e];
-    s << "edge " << r.FirstNodeNum << '-' << r.SecondNodeNum << ' ' << r.EdgeValue
-      << ' ' << r.EdgeIsland << '\n';
+    s << "edge " << r.FirstNodeNum << '-' << r.SecondNodeNum << ' ' << r.EdgeValue << ' '
+      << r.EdgeIsland << '\n';
   }
   s << "borders " << f.LabelBorder11_5_5.Caption << ' ' << f.LabelBorder5_5_2.Caption << ' '
     << f.LabelBorder2_1.Caption << ' ' << f.LabelBorderMax.Caption << " bars "
@@ -85,7 +85,8 @@ const std::string kRange = "Inappropriate input\nplease choose the number betwee
 const std::string kBorder =
     "Inappropriate input\nInput has minus sign or is bigger than the next border value";
 const std::string kNoUGW = "ERROR!!!\nAccess Area-0 has no GW to be assigned as UGW";
-const std::string kNoSource = " is not existing at the network\nplease try a different source node number";
+const std::string kNoSource =
+    " is not existing at the network\nplease try a different source node number";
 
 struct EditCase {
   const char* box;
@@ -227,8 +228,7 @@ TEST(BadInput, EveryEditBoxRefusesTextItCannotUse) {
        "''" + kNotInteger},
       {"ComboBoxOptimizationNumber", TEXT_OF(ComboBoxOptimizationNumber), OptimizeSeries, "0",
        "Inappropriate number of optimization runs: 0\nPlease choose a number of 1 or more"},
-      {"ComboBoxOptimizationNumber", TEXT_OF(ComboBoxOptimizationNumber), OptimizeSeries,
-       kLowest,
+      {"ComboBoxOptimizationNumber", TEXT_OF(ComboBoxOptimizationNumber), OptimizeSeries, kLowest,
        "Inappropriate number of optimization runs: " + kLowest +
            "\nPlease choose a number of 1 or more"},
       // Two thousand million runs: the person stops the series; the network
@@ -308,14 +308,28 @@ std::vector<FileCase> FileCases() {
   for (size_t p; (p = cr.find("\r\n")) != std::string::npos;) cr.erase(p + 1, 1);
   v.push_back({"CR-only", cr, {}, 4, 1, 3});
   // Cut inside the third node line, after its XCoord.
-  v.push_back({"truncated in a node line", Cut(clean, NodeLine(FourNodes()[2]), 25),
-               {"''" + kNotInteger}, 2, 1, 0});
-  v.push_back({"truncated in an edge line", Cut(clean, EdgeLine(ThreeEdges()[1]), 50),
-               {"''" + kNotFloat}, 4, 1, 1});
+  v.push_back({"truncated in a node line",
+               Cut(clean, NodeLine(FourNodes()[2]), 25),
+               {"''" + kNotInteger},
+               2,
+               1,
+               0});
+  v.push_back({"truncated in an edge line",
+               Cut(clean, EdgeLine(ThreeEdges()[1]), 50),
+               {"''" + kNotFloat},
+               4,
+               1,
+               1});
   v.push_back({"ends with the edge header", Cut(clean, "EdgeNum ", 66), {}, 4, 1, 0});
   v.push_back({"ends with the node header", Cut(clean, "NodeNum ", 30), {}, 0, 0, 0});
   v.push_back({"empty file", "", {}, 0, 0, 0});
-  v.push_back({"not a topology file", "\x7f" "ELF\x02\x01\x01\r\n\r\n\r\n", {}, 0, 0, 0});
+  v.push_back({"not a topology file",
+               "\x7f"
+               "ELF\x02\x01\x01\r\n\r\n\r\n",
+               {},
+               0,
+               0,
+               0});
   // Trailing blanks cut off: the last field has no blank after it.
   std::string trimmed;
   for (std::string l : TopologyLines(FourNodes(), ThreeEdges())) {
@@ -330,52 +344,80 @@ std::vector<FileCase> FileCases() {
                        "1\t100\t100\t1\t0", "2\t160\t100\t0\t1", "",
                        "EdgeNum   FirstNodeNum   SecondNodeNum   EdgeValue   EdgeIsland",
                        "1\t1\t2\t11\t1"}),
-               {"''" + kNotInteger}, 0, 0, 0});
+               {"''" + kNotInteger},
+               0,
+               0,
+               0});
   // XCoord of node 3 written one column early, the rest in place: read from
   // its column, the field would be "20" instead of 220.
   std::vector<std::string> shifted = TopologyLines(FourNodes(), ThreeEdges());
   shifted[6].erase(18, 1);
   shifted[6].insert(21, " ");
-  v.push_back({"a field one column early", Joined(shifted),
-               {"'220' does not begin at column 20 of field XCoord"}, 2, 1, 0});
+  v.push_back({"a field one column early",
+               Joined(shifted),
+               {"'220' does not begin at column 20 of field XCoord"},
+               2,
+               1,
+               0});
   std::vector<EdgeRow> comma = ThreeEdges();
   comma[1].value = "5,5";
-  v.push_back({"comma as decimal separator", Joined(TopologyLines(FourNodes(), comma)),
-               {"'5,5'" + kNotFloat}, 4, 1, 1});
+  v.push_back({"comma as decimal separator",
+               Joined(TopologyLines(FourNodes(), comma)),
+               {"'5,5'" + kNotFloat},
+               4,
+               1,
+               1});
   std::vector<NodeRow> repeated = FourNodes();
   repeated.push_back({2, 500, 500, 0, 2});
-  v.push_back({"repeated node number", Joined(TopologyLines(repeated, ThreeEdges())),
-               {"Node Already Existing\nPlease try another node number"}, 4, 1, 3});
+  v.push_back({"repeated node number",
+               Joined(TopologyLines(repeated, ThreeEdges())),
+               {"Node Already Existing\nPlease try another node number"},
+               4,
+               1,
+               3});
   std::vector<NodeRow> outside = FourNodes();
   outside.push_back({0, 300, 300, 0, 1});
   outside.push_back({151, 300, 300, 0, 1});
   outside.push_back({-3, 300, 300, 1, 0});
   std::vector<EdgeRow> toOutside = ThreeEdges();
   toOutside.push_back({5, 151, 1, "1"});
-  v.push_back({"node numbers out of range", Joined(TopologyLines(outside, toOutside)),
+  v.push_back({"node numbers out of range",
+               Joined(TopologyLines(outside, toOutside)),
                {kRange, kRange, kRange,
                 "Edge creation error\nNode-151 does not exist, so the edge 151-1 was not created"},
-               4, 1, 3});
+               4,
+               1,
+               3});
   std::vector<NodeRow> oddType = FourNodes();
   oddType.push_back({5, 300, 300, 7, 0});
   oddType.push_back({6, 2000000, 300, 0, 0});
-  v.push_back({"node type and place outside the format", Joined(TopologyLines(oddType, ThreeEdges())),
+  v.push_back({"node type and place outside the format",
+               Joined(TopologyLines(oddType, ThreeEdges())),
                {"Node line skipped\nNode-5 has NodeType 7; a node line needs 0 (node) or 1 (GW)",
                 "Node line skipped\nNode-6 lies at (2000000, 300), far outside the drawing area"},
-               4, 1, 3});
+               4,
+               1,
+               3});
   std::vector<EdgeRow> missing = ThreeEdges();
   missing.push_back({4, 1, 99, "1"});
   missing.push_back({5, 4, 4, "1"});
   missing.push_back({6, 2, 1, "2"});
-  v.push_back({"edges to missing nodes, loops and repeats", Joined(TopologyLines(FourNodes(), missing)),
+  v.push_back({"edges to missing nodes, loops and repeats",
+               Joined(TopologyLines(FourNodes(), missing)),
                {"Edge creation error\nNode-99 does not exist, so the edge 1-99 was not created",
                 "Edge creation error\nThe edge 4-4 would join Node-4 to itself",
                 "The edge is already existing\nPlease delete it first to change its edge value"},
-               4, 1, 3});
+               4,
+               1,
+               3});
   std::vector<EdgeRow> badValue = ThreeEdges();
   badValue[2].value = "1e39";
-  v.push_back({"edge value beyond single precision", Joined(TopologyLines(FourNodes(), badValue)),
-               {"'1e39' is not a valid EdgeValue"}, 4, 1, 2});
+  v.push_back({"edge value beyond single precision",
+               Joined(TopologyLines(FourNodes(), badValue)),
+               {"'1e39' is not a valid EdgeValue"},
+               4,
+               1,
+               2});
   std::vector<std::string> badCount = TopologyLines(FourNodes(), ThreeEdges());
   badCount[0] = "Active Node Number= four";
   v.push_back({"count that is not a number", Joined(badCount), {"'four'" + kNotInteger}, 0, 0, 0});
@@ -383,25 +425,43 @@ std::vector<FileCase> FileCases() {
   // Limits of the tables.
   std::vector<EdgeRow> star;
   for (int k = 2; k <= 102; ++k) star.push_back({k - 1, 1, k, "1"});
-  v.push_back({"101 neighbours", Joined(TopologyLines(GridNodes(102), star)),
+  v.push_back({"101 neighbours",
+               Joined(TopologyLines(GridNodes(102), star)),
                {"Edge creation error\nNode-1 already has 100 neighbours, so the edge 1-102 was "
                 "not created"},
-               102, 0, 100});
+               102,
+               0,
+               100});
   std::vector<int> gws;
   for (int g = 1; g <= 31; ++g) gws.push_back(g);
-  v.push_back({"31 gateways", Joined(TopologyLines(GridNodes(40, gws, 1), ChainEdges(40, 60))),
+  v.push_back({"31 gateways",
+               Joined(TopologyLines(GridNodes(40, gws, 1), ChainEdges(40, 60))),
                {"GW limit reached\nNode-31 can not be added as a GW: the network already holds 30 "
                 "GWs",
                 "Edge creation error\nNode-31 does not exist, so the edge 30-31 was not created",
                 "Edge creation error\nNode-31 does not exist, so the edge 31-32 was not created"},
-               39, 30, 58});
-  v.push_back({"150 nodes", Joined(TopologyLines(GridNodes(150, {1, 2}, 1), ChainEdges(150, 149))),
-               {}, 150, 2, 149});
+               39,
+               30,
+               58});
+  v.push_back({"150 nodes",
+               Joined(TopologyLines(GridNodes(150, {1, 2}, 1), ChainEdges(150, 149))),
+               {},
+               150,
+               2,
+               149});
   v.push_back({"151 nodes", Joined(TopologyLines(GridNodes(151), {})), {kRange}, 150, 0, 0});
-  v.push_back({"1000 edges", Joined(TopologyLines(GridNodes(150), ChainEdges(150, 1000))), {},
-               150, 0, 1000});
-  v.push_back({"1001 edges", Joined(TopologyLines(GridNodes(150), ChainEdges(150, 1001))),
-               {"Edge creation error\nThere is no room for another edge"}, 150, 0, 1000});
+  v.push_back({"1000 edges",
+               Joined(TopologyLines(GridNodes(150), ChainEdges(150, 1000))),
+               {},
+               150,
+               0,
+               1000});
+  v.push_back({"1001 edges",
+               Joined(TopologyLines(GridNodes(150), ChainEdges(150, 1001))),
+               {"Edge creation error\nThere is no room for another edge"},
+               150,
+               0,
+               1000});
   return v;
 }
 
@@ -562,17 +622,17 @@ TEST(BadInput, FolderThatCannotBeWrittenIsReportedAndNothingIsLost) {
   f.host.Messages.clear();
   f->WorkingFolder = blocked;
   EXPECT_FALSE(f->Invoke([&] { f->CreateTopologySets(1); }));
-  EXPECT_EQ(f.host.Messages, std::vector<std::string>{"Cannot create file \"" +
-                                                      (blocked / "_TOPOLOGY_Tr1_Topo1.txt").string() +
-                                                      "\""});
+  EXPECT_EQ(f.host.Messages,
+            std::vector<std::string>{"Cannot create file \"" +
+                                     (blocked / "_TOPOLOGY_Tr1_Topo1.txt").string() + "\""});
   EXPECT_EQ(Snapshot(*f), before);
 
   f.host.Messages.clear();
   f->ComboBoxAlgorithmSet.SetItemIndex(1);
   EXPECT_FALSE(f->Invoke([&] { f->RunGrowingTopologyExperiment(Quick(1, 1, 1)); }));
-  EXPECT_EQ(f.host.Messages, std::vector<std::string>{"Cannot create file \"" +
-                                                      (blocked / "_Topology_1of1.txt").string() +
-                                                      "\""});
+  EXPECT_EQ(f.host.Messages,
+            std::vector<std::string>{"Cannot create file \"" +
+                                     (blocked / "_Topology_1of1.txt").string() + "\""});
   ExpectSound(*f);
   EXPECT_EQ(Snapshot(*f), before);
   EXPECT_EQ(FolderBytes(f.folder.path()),
@@ -581,8 +641,8 @@ TEST(BadInput, FolderThatCannotBeWrittenIsReportedAndNothingIsLost) {
   // The command line says so and exits with an error.
   std::ostringstream out, err;
   const std::string dir = blocked.string();
-  const char* argv[] = {"tessaran-cli", "experiment", "--trials", "1", "--simulations", "1",
-                        "--dir", dir.c_str()};
+  const char* argv[] = {"tessaran-cli",  "experiment", "--trials", "1",
+                        "--simulations", "1",          "--dir",    dir.c_str()};
   EXPECT_NE(cli::Run(8, argv, out, err), 0);
   EXPECT_NE(err.str().find(dir), std::string::npos) << err.str();
   EXPECT_EQ(FolderBytes(f.folder.path()),
@@ -603,8 +663,9 @@ TEST(BadInput, ResultFileThatCannotBeWrittenMidExperimentLeavesEarlierFilesWhole
   fs::create_directory(f.folder.path() / failing);  // no room for that file
   EXPECT_FALSE(f->Invoke([&] { f->RunExperiment(Quick(2, 1, 1)); }));
   ASSERT_EQ(f.host.Messages.size(), 1u);
-  EXPECT_EQ(f.host.Messages[0].rfind("Cannot create file \"" +
-                                     (f.folder.path() / failing).string() + "\"", 0), 0u)
+  EXPECT_EQ(f.host.Messages[0].rfind(
+                "Cannot create file \"" + (f.folder.path() / failing).string() + "\"", 0),
+            0u)
       << f.host.Messages[0];
   auto files = FolderBytes(f.folder.path());
   EXPECT_EQ(files[failing], "<dir>");

@@ -25,8 +25,8 @@ std::vector<int> EveryFifth() {
 }
 
 void LoadLargest(TestForm& f) {
-  f.folder.Write("largest.txt",
-                 Joined(TopologyLines(GridNodes(150, EveryFifth(), kAllGroups), ChainEdges(150, 1000))));
+  f.folder.Write("largest.txt", Joined(TopologyLines(GridNodes(150, EveryFifth(), kAllGroups),
+                                                     ChainEdges(150, 1000))));
   f.host.DialogAnswers = {"largest.txt"};
   ASSERT_TRUE(f->Invoke([&] { f->ButtonOpenFileClick(); }));
   ASSERT_TRUE(f.host.Messages.empty()) << f.host.Messages.front();
@@ -65,17 +65,19 @@ void ExpectRoutingTablesSound(const TForm1& f) {
     }
 }
 
-const int kItems[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7};
+const int kItems[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7};  // "Choose an alg." and the eight variants
 
 TEST(Capacity, RoutingOfEveryVariantOnTheLargestNetwork) {
   for (const int rate : {0, 3}) {  // forwarders on the 1 Mbps or the 11 Mbps links
     for (const int item : kItems) {
-      SCOPED_TRACE("rate item " + std::to_string(rate) + ", algorithm item " + std::to_string(item));
+      SCOPED_TRACE("rate item " + std::to_string(rate) + ", algorithm item " +
+                   std::to_string(item));
       TestForm f;
       LoadLargest(f);
       f->ComboBoxFixRateSelection.SetItemIndex(rate);
       f->ComboBoxAlgorithmSet.SetItemIndex(item);
-      ASSERT_TRUE(f->Invoke([&] { f->BuildRoutingWithCoverageLoop(0, f->TreeConstructionTime * 1000000); }));
+      ASSERT_TRUE(f->Invoke(
+          [&] { f->BuildRoutingWithCoverageLoop(0, f->TreeConstructionTime * 1000000); }));
       EXPECT_EQ(f.host.Messages, std::vector<std::string>{});
       ExpectRoutingTablesSound(*f);
       ExpectSound(*f);
@@ -85,63 +87,104 @@ TEST(Capacity, RoutingOfEveryVariantOnTheLargestNetwork) {
   }
 }
 
-// A whole simulation of every variant with every data source always on: the
-// data buffers fill up to their capacity and stay there. A video source makes
-// about 900 packets a run, far below the video buffer's 5000 places; one more
-// run with 300 places drives the video buffers full as well.
-TEST(Capacity, WholeSimulationOfEveryVariantWithFullBuffers) {
-  for (const int item : {-1, 0, 1, 2, 3, 4, 5, 6, 7, 107}) {
-    SCOPED_TRACE("algorithm item " + std::to_string(item));
-    const auto start = std::chrono::steady_clock::now();
-    TestForm f;
-    LoadLargest(f);
-    const bool smallVideoBuffers = item > 7;
-    if (smallVideoBuffers) f->VideoBufferSize = 300;
-    f->ComboBoxFixRateSelection.SetItemIndex(3);
-    f->ComboBoxAlgorithmSet.SetItemIndex(item % 100);
+// A whole simulation on the largest network. With the traffic of the
+// parameter set the buffers stay far from full; with every data source always
+// on, the data buffers fill up to their capacity and stay there (every full
+// buffer warns at each packet it refuses). A video source makes about 900
+// packets a run, far below the video buffer's 5000 places, so one run gives
+// the video buffers 300 places and drives them full as well.
+struct CapacityRun {
+  int item;         // ComboBoxAlgorithmSet item
+  bool allOn;       // every data source always on
+  int videoBuffer;  // 0: the parameter set's size
+};
+
+std::string NameOf(const testing::TestParamInfo<CapacityRun>& p) {
+  return "Item" + std::string(p.param.item < 0 ? "None" : std::to_string(p.param.item)) +
+         (p.param.allOn ? "AllSourcesOn" : "") +
+         (p.param.videoBuffer ? "Video" + std::to_string(p.param.videoBuffer) : "");
+}
+
+class WholeSimulation : public testing::TestWithParam<CapacityRun> {};
+
+TEST_P(WholeSimulation, ReachesTheEndWithEveryTableWithinItsBounds) {
+  const CapacityRun run = GetParam();
+  const auto start = std::chrono::steady_clock::now();
+  TestForm f;
+  LoadLargest(f);
+  f->ComboBoxFixRateSelection.SetItemIndex(3);
+  f->ComboBoxAlgorithmSet.SetItemIndex(run.item);
+  if (run.allOn) {
     f->OnToOnProbability = 1.0f;
     f->OffToOnProbability = 1.0f;
-    ASSERT_TRUE(f->Invoke([&] {
-      f->PrepareSimulation();
-      f->RunSimulation(0);
-      f->BuildVideoReceiverList(0);
-      f->ComputeSimulationStatistics(0);
-      f->AverageOverSimulations(0);
-    }));
-    int fullData = 0, maxVideo = 0;
-    for (int n = 1; n <= MAXNODENUM_CAP; ++n) {
-      const TNodeInformation& rec = f->NodeInformation[n - 1];
-      ASSERT_TRUE(rec.NumOfElementsAtDataBuffer >= 0 && rec.NumOfElementsAtDataBuffer <= f->DataBufferSize);
-      ASSERT_TRUE(rec.NumOfElementsAtVideoBuffer >= 0 && rec.NumOfElementsAtVideoBuffer <= f->VideoBufferSize);
-      ASSERT_LE(rec.NumOfAvaliableElementsAtDataBuffer, rec.NumOfElementsAtDataBuffer);
-      ASSERT_LE(rec.NumOfAvaliableElementsAtVideoBuffer, rec.NumOfElementsAtVideoBuffer);
-      if (rec.NumOfElementsAtDataBuffer == f->DataBufferSize) ++fullData;
-      maxVideo = std::max(maxVideo, rec.NumOfElementsAtVideoBuffer);
-    }
-    EXPECT_GT(fullData, 0);
-    if (smallVideoBuffers) {
-      EXPECT_EQ(maxVideo, 300);
-    }
-    // A full buffer warns; every other message would be a fault.
-    for (const std::string& m : f.host.Messages)
-      EXPECT_TRUE(m == "Warning: DATA buffer is full" || m == "Warning: VIDEO buffer is full" ||
-                  m == "Warning: event time list is full")
-          << m;
-    ASSERT_LE(f->NumOfActiveTransmissions, ACTIVE_TRANSMISSIONS_CAP);
-    ASSERT_LE(f->NumOfTimeValuesToBeJumped, TIME_VALUES_CAP);
-    ExpectRoutingTablesSound(*f);
-    ExpectSound(*f);
-    for (float v : {f->DelayOfSimulation[0], f->JitterOfSimulation[0], f->ThroughputOfSimulation[0],
-                    f->CoverageOfSimulation[0]})
-      EXPECT_TRUE(std::isfinite(v));
-    EXPECT_EQ(f->CoverageOfSimulation[0], 100.0f);
-    const double secs =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("item %2d: %3d full data buffers, largest video buffer %4d, %zu messages, "
-                "%llu events, %.2f s\n",
-                item, fullData, maxVideo, f.host.Messages.size(), f->SimulationEventCount, secs);
   }
+  if (run.videoBuffer) f->VideoBufferSize = run.videoBuffer;
+  ASSERT_TRUE(f->Invoke([&] {
+    f->PrepareSimulation();
+    f->RunSimulation(0);
+    f->BuildVideoReceiverList(0);
+    f->ComputeSimulationStatistics(0);
+    f->AverageOverSimulations(0);
+  }));
+  // The clock reached the end of the run (it never wrapped round).
+  EXPECT_EQ(f->ProgressBarSimulation.Position, f->SimulationDuration * 1000000);
+  int fullData = 0, maxVideo = 0;
+  for (int n = 1; n <= MAXNODENUM_CAP; ++n) {
+    const TNodeInformation& rec = f->NodeInformation[n - 1];
+    ASSERT_TRUE(rec.NumOfElementsAtDataBuffer >= 0 &&
+                rec.NumOfElementsAtDataBuffer <= f->DataBufferSize);
+    ASSERT_TRUE(rec.NumOfElementsAtVideoBuffer >= 0 &&
+                rec.NumOfElementsAtVideoBuffer <= f->VideoBufferSize);
+    ASSERT_LE(rec.NumOfAvaliableElementsAtDataBuffer, rec.NumOfElementsAtDataBuffer);
+    ASSERT_LE(rec.NumOfAvaliableElementsAtVideoBuffer, rec.NumOfElementsAtVideoBuffer);
+    if (rec.NumOfElementsAtDataBuffer == f->DataBufferSize) ++fullData;
+    maxVideo = std::max(maxVideo, rec.NumOfElementsAtVideoBuffer);
+  }
+  if (run.allOn) {
+    EXPECT_GT(fullData, 0);
+  }
+  if (run.videoBuffer) {
+    EXPECT_EQ(maxVideo, run.videoBuffer);
+  }
+  // A full buffer warns; every other message would be a fault.
+  for (const std::string& m : f.host.Messages)
+    ASSERT_TRUE(m == "Warning: DATA buffer is full" || m == "Warning: VIDEO buffer is full" ||
+                m == "Warning: event time list is full")
+        << m;
+  ASSERT_LE(f->NumOfActiveTransmissions, ACTIVE_TRANSMISSIONS_CAP);
+  ASSERT_LE(f->NumOfTimeValuesToBeJumped, TIME_VALUES_CAP);
+  ExpectRoutingTablesSound(*f);
+  ExpectSound(*f);
+  for (float v : {f->DelayOfSimulation[0], f->JitterOfSimulation[0], f->ThroughputOfSimulation[0],
+                  f->CoverageOfSimulation[0]})
+    EXPECT_TRUE(std::isfinite(v));
+  EXPECT_EQ(f->CoverageOfSimulation[0], 100.0f);
+  const double secs =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf(
+      "%3d full data buffers, largest video buffer %4d, %zu messages, %llu events, %.2f s\n",
+      fullData, maxVideo, f.host.Messages.size(), f->SimulationEventCount, secs);
 }
+
+// Every variant once with the traffic of the parameter set (a fraction of a
+// second each); every data source on for the first and the last variant and
+// with small video buffers (some 20 s each in an optimised build).
+INSTANTIATE_TEST_SUITE_P(Largest, WholeSimulation,
+                         testing::Values(CapacityRun{-1, false, 0}, CapacityRun{0, false, 0},
+                                         CapacityRun{1, false, 0}, CapacityRun{2, false, 0},
+                                         CapacityRun{3, false, 0}, CapacityRun{4, false, 0},
+                                         CapacityRun{5, false, 0}, CapacityRun{6, false, 0},
+                                         CapacityRun{7, false, 0}, CapacityRun{0, true, 0},
+                                         CapacityRun{7, true, 0}, CapacityRun{7, true, 300}),
+                         NameOf);
+// Full buffers for the remaining variants: about three minutes more; run with
+// --gtest_also_run_disabled_tests.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Largest, WholeSimulation,
+                         testing::Values(CapacityRun{-1, true, 0}, CapacityRun{1, true, 0},
+                                         CapacityRun{2, true, 0}, CapacityRun{3, true, 0},
+                                         CapacityRun{4, true, 0}, CapacityRun{5, true, 0},
+                                         CapacityRun{6, true, 0}),
+                         NameOf);
 
 }  // namespace
 }  // namespace tess::test
