@@ -345,8 +345,10 @@ class TForm1 : public SimulationParameters,
   void ShowSimulationProgress(int now);
   // Book-keeping that lets the engine skip buffers it would not change.
   TBufferSummary& SummaryOf(const TNodeInformation& rec);
-  static void NoteReceivers(TBufferSummary& sum, const int* receivers, int count);
-  static void ForgetReceiversIfEmpty(const TNodeInformation& rec, TBufferSummary& sum);
+  void NoteReceivers(const TNodeInformation& rec, TBufferSummary& sum, const int* receivers,
+                     int count);
+  void ForgetReceiversIfEmpty(const TNodeInformation& rec, TBufferSummary& sum);
+  void ForgetReceivers(const TNodeInformation& rec, TBufferSummary& sum);
   void BlockNodeOneByOne(const TActiveTransmission& a, int n);
   void BlockConflictingPacketsOneByOne(const TActiveTransmission& a);
   int LinkRateGroup(int n, int d);

@@ -46,21 +46,42 @@ TBufferSummary& TForm1::SummaryOf(const TNodeInformation& rec) {
   return BufferSummary[i];
 }
 
-void TForm1::NoteReceivers(TBufferSummary& sum, const int* receivers, int count) {
+// Node number of a record of the table, 0 for any other record.
+static int NodeOf(const TNodeInformation* table, const TNodeInformation& rec) {
+  const std::ptrdiff_t i = &rec - table;
+  return i >= 0 && i < MAXNODENUM_CAP ? static_cast<int>(i) + 1 : 0;
+}
+
+void TForm1::NoteReceivers(const TNodeInformation& rec, TBufferSummary& sum,
+                           const int* receivers, int count) {
+  const int n = NodeOf(NodeInformation, rec);
+  if (n > 0) PacketHolders.Set(n);
   for (int j = 0; j < count; ++j) {
     const int r = receivers[j];
-    if (NodeBits::InRange(r))
+    if (NodeBits::InRange(r)) {
       sum.receivers.Set(r);
-    else
+      if (n > 0) HoldersOfReceiver[r].Set(n);
+    } else {
       sum.strayReceiver = true;
+      if (n > 0) StrayHolders.Set(n);
+    }
   }
 }
 
-void TForm1::ForgetReceiversIfEmpty(const TNodeInformation& rec, TBufferSummary& sum) {
-  if (rec.NumOfElementsAtVideoBuffer == 0 && rec.NumOfElementsAtDataBuffer == 0) {
-    sum.receivers.Clear();
-    sum.strayReceiver = false;
+void TForm1::ForgetReceivers(const TNodeInformation& rec, TBufferSummary& sum) {
+  const int n = NodeOf(NodeInformation, rec);
+  if (n > 0) {
+    sum.receivers.ForEach([&](int r) { HoldersOfReceiver[r].Reset(n); });
+    StrayHolders.Reset(n);
+    PacketHolders.Reset(n);
   }
+  sum.receivers.Clear();
+  sum.strayReceiver = false;
+}
+
+void TForm1::ForgetReceiversIfEmpty(const TNodeInformation& rec, TBufferSummary& sum) {
+  if (rec.NumOfElementsAtVideoBuffer == 0 && rec.NumOfElementsAtDataBuffer == 0)
+    ForgetReceivers(rec, sum);
 }
 
 void TForm1::AddToVideoBuffer(TNodeInformation& rec, const int* receivers, int NumOfRXnodes,
@@ -82,7 +103,7 @@ void TForm1::AddToVideoBuffer(TNodeInformation& rec, const int* receivers, int N
   ++rec.NumOfElementsAtVideoBuffer;
   TBufferSummary& sum = SummaryOf(rec);
   sum.videoHighWater = std::max(sum.videoHighWater, rec.NumOfElementsAtVideoBuffer);
-  if (NumOfRXnodes > 0) NoteReceivers(sum, receivers, NumOfRXnodes);
+  NoteReceivers(rec, sum, receivers, NumOfRXnodes);
   if (!avaliable) sum.videoReleaseBound = std::min(sum.videoReleaseBound, timeToBeReAvaliable);
   if (rec.NumOfElementsAtVideoBuffer == VideoBufferSize) ShowMessage("Warning: VIDEO buffer is full");
   if (avaliable) ++rec.NumOfAvaliableElementsAtVideoBuffer;
@@ -116,7 +137,7 @@ void TForm1::AddToDataBuffer(TNodeInformation& rec, int dataPacketID, int RXnode
   ++rec.NumOfElementsAtDataBuffer;
   TBufferSummary& sum = SummaryOf(rec);
   sum.dataHighWater = std::max(sum.dataHighWater, rec.NumOfElementsAtDataBuffer);
-  NoteReceivers(sum, &RXnodeNum, 1);
+  NoteReceivers(rec, sum, &RXnodeNum, 1);
   if (!avaliable) sum.dataReleaseBound = std::min(sum.dataReleaseBound, timeToBeReAvaliable);
   if (rec.NumOfElementsAtDataBuffer == DataBufferSize) ShowMessage("Warning: DATA buffer is full");
   if (avaliable) ++rec.NumOfAvaliableElementsAtDataBuffer;
@@ -154,8 +175,10 @@ int TForm1::GetFirstAvailableDataInsertionTime(int node) const {
 // bound) is not looked at; a buffer that is looked at gets its exact bound.
 void TForm1::ReleaseBlockedPackets(int now) {
   for (int p = 0; p < NumOfActiveNodes; ++p) {
-    TNodeInformation& rec = NodeInformation[ActiveNodeList[p] - 1];
-    TBufferSummary& sum = SummaryOf(rec);
+    const int n = ActiveNodeList[p];
+    TBufferSummary& sum = BufferSummary[n - 1];
+    if (sum.videoReleaseBound > now && sum.dataReleaseBound > now) continue;
+    TNodeInformation& rec = NodeInformation[n - 1];
     if (sum.videoReleaseBound <= now) {
       int bound = INT_MAX;
       for (int i = 0; i < rec.NumOfElementsAtVideoBuffer; ++i) {
@@ -197,8 +220,7 @@ void TForm1::EmptyAllBuffers() {
     rec.NumOfElementsAtDataBuffer = 0;
     rec.NumOfAvaliableElementsAtDataBuffer = 0;
     TBufferSummary& sum = SummaryOf(rec);
-    sum.receivers.Clear();
-    sum.strayReceiver = false;
+    ForgetReceivers(rec, sum);
     sum.videoReleaseBound = sum.dataReleaseBound = INT_MAX;
   }
 }
@@ -256,8 +278,7 @@ void TForm1::ResetAllBuffers() {
     TBufferSummary& sum = SummaryOf(rec);
     ResetVideoElements(rec, sum, VideoBufferSize);
     ResetDataElements(rec, sum, DataBufferSize);
-    sum.receivers.Clear();
-    sum.strayReceiver = false;
+    ForgetReceivers(rec, sum);
     ClearReceptionTimes(rec, slots);
     rec.IsDataSourceOn = false;
     rec.DataDestination = -1;

@@ -69,8 +69,18 @@ struct NodeBits {
   void Clear() {
     for (auto& x : w) x = 0;
   }
+  void Reset(int n) { w[n >> 6] &= ~(1ull << (n & 63)); }
   void Add(const NodeBits& o) {
     for (int i = 0; i < kWords; ++i) w[i] |= o.w[i];
+  }
+  void Keep(const NodeBits& o) {
+    for (int i = 0; i < kWords; ++i) w[i] &= o.w[i];
+  }
+  // Calls f(n) for every n in the set, in increasing order.
+  template <class F>
+  void ForEach(F&& f) const {
+    for (int i = 0; i < kWords; ++i)
+      for (unsigned long long x = w[i]; x != 0; x &= x - 1) f(i * 64 + __builtin_ctzll(x));
   }
   bool Meets(const NodeBits& o) const {
     for (int i = 0; i < kWords; ++i)
@@ -133,11 +143,21 @@ struct EngineState {
 
   // Book-keeping of the buffers (node n at n - 1).
   TBufferSummary BufferSummary[MAXNODENUM_CAP];
+  // The same sets turned round, so that a transmission visits only the nodes
+  // it can reach: the nodes whose buffers may hold a packet, the nodes whose
+  // receivers set holds r (at r), and the nodes with a stray receiver. Each
+  // is a superset of what the buffers hold.
+  NodeBits PacketHolders;
+  NodeBits HoldersOfReceiver[NodeBits::kWords * 64];
+  NodeBits StrayHolders;
   // Rate group of the link n -> d met during the running simulation, valid
   // while LinkRateStamp[n - 1][d - 1] equals LinkRateGeneration (the edges do
   // not change while a simulation runs; outside one the edge table is read).
   int LinkRateGeneration = 0;
   bool LinkRatesValid = false;
+  // RunSimulation is running: every buffer write comes from the engine, so
+  // the summaries describe the buffers completely.
+  bool SimulationRunning = false;
   int LinkRateStamp[MAXNODENUM_CAP][MAXNODENUM_CAP] = {};
   signed char LinkRate[MAXNODENUM_CAP][MAXNODENUM_CAP] = {};
 };

@@ -71,6 +71,8 @@ void TForm1::BuildCandidateList() {
   NumOfNodesWhichHasDataToSendAndAvailableToTransmit = 0;
   for (int p = 0; p < NumOfActiveNodes; ++p) {
     const int n = ActiveNodeList[p];
+    // In a run a node with empty buffers is known from its summary.
+    if (SimulationRunning && !PacketHolders.Has(n)) continue;
     const TNodeInformation& rec = NodeInformation[n - 1];
     if (rec.NumOfAvaliableElementsAtVideoBuffer > 0 || rec.NumOfAvaliableElementsAtDataBuffer > 0)
       ListOfNodesWhichHasDataToSendAndAvailableToTransmit
@@ -153,8 +155,9 @@ class LinkRatesOfRun {
       e_.LinkRateGeneration = 1;
     }
     e_.LinkRatesValid = true;
+    e_.SimulationRunning = true;
   }
-  ~LinkRatesOfRun() { e_.LinkRatesValid = false; }
+  ~LinkRatesOfRun() { e_.LinkRatesValid = e_.SimulationRunning = false; }
   LinkRatesOfRun(const LinkRatesOfRun&) = delete;
   LinkRatesOfRun& operator=(const LinkRatesOfRun&) = delete;
 

@@ -227,6 +227,16 @@ int TForm1::SendThePacket(int node, int now) {
 // node and per receiver. A video packet without receivers is never blocked
 // here. Nodes whose queued packets can meet neither set are skipped.
 void TForm1::BlockConflictingPackets(int first) {
+  if (first >= NumOfActiveTransmissions) return;
+  NodeBits active;
+  bool activeInRange = true;
+  for (int p = 0; p < NumOfActiveNodes; ++p) {
+    const int n = ActiveNodeList[p];
+    if (n >= 1 && n <= MAXNODENUM_CAP)
+      active.Set(n);
+    else
+      activeInRange = false;
+  }
   for (int t = first; t < NumOfActiveTransmissions; ++t) {
     const TActiveTransmission& a = ActiveTransmissions[t];
     NodeBits hitNodes, hitReceivers;
@@ -237,16 +247,23 @@ void TForm1::BlockConflictingPackets(int first) {
       hitReceivers.Set(a.RXnodeNum);
       exact = exact && AddNodeAndNeighbors(NodeInformation, a.TXnodeNum, hitReceivers);
     }
-    if (!exact) {
+    if (!exact || !activeInRange) {
       BlockConflictingPacketsOneByOne(a);
       continue;
     }
     const int end = a.endingTime;
-    for (int p = 0; p < NumOfActiveNodes; ++p) {
-      const int n = ActiveNodeList[p];
+    // The nodes this transmission can reach: those it blocks whole, those
+    // that may queue a packet for a receiver it blocks, and those with a
+    // stray receiver; of them the active nodes that may hold a packet. The
+    // order of the visits does not matter: each element is changed alone.
+    NodeBits visit = hitNodes;
+    hitReceivers.ForEach([&](int r) { visit.Add(HoldersOfReceiver[r]); });
+    visit.Add(StrayHolders);
+    visit.Keep(PacketHolders);
+    visit.Keep(active);
+    visit.ForEach([&](int n) {
+      TBufferSummary& sum = BufferSummary[n - 1];
       TNodeInformation& rec = NodeInformation[n - 1];
-      if (rec.NumOfElementsAtVideoBuffer == 0 && rec.NumOfElementsAtDataBuffer == 0) continue;
-      TBufferSummary& sum = SummaryOf(rec);
       if (hitNodes.Has(n)) {
         for (int i = 0; i < rec.NumOfElementsAtVideoBuffer; ++i) {
           TVideoBufferElement& e = rec.VideoBuffer[i];
@@ -256,13 +273,12 @@ void TForm1::BlockConflictingPackets(int first) {
         for (int i = 0; i < rec.NumOfElementsAtDataBuffer; ++i)
           BlockUntil(rec.DataBuffer[i], rec.NumOfAvaliableElementsAtDataBuffer,
                      sum.dataReleaseBound, end);
-        continue;
+        return;
       }
       if (sum.strayReceiver) {
         BlockNodeOneByOne(a, n);
-        continue;
+        return;
       }
-      if (!sum.receivers.Meets(hitReceivers)) continue;
       // The copies of a node share a few receivers lists: remember the last.
       const int* lastList = nullptr;
       int lastCount = -1;
@@ -273,7 +289,8 @@ void TForm1::BlockConflictingPackets(int first) {
           lastList = e.RXnodes;
           lastCount = e.NumOfRXnodes;
           lastHit = false;
-          for (int j = 0; j < e.NumOfRXnodes && !lastHit; ++j) lastHit = hitReceivers.Has(e.RXnodes[j]);
+          for (int j = 0; j < e.NumOfRXnodes && !lastHit; ++j)
+            lastHit = hitReceivers.Has(e.RXnodes[j]);
         }
         if (lastHit)
           BlockUntil(e, rec.NumOfAvaliableElementsAtVideoBuffer, sum.videoReleaseBound, end);
@@ -283,7 +300,7 @@ void TForm1::BlockConflictingPackets(int first) {
         if (hitReceivers.Has(e.RXnodeNum))
           BlockUntil(e, rec.NumOfAvaliableElementsAtDataBuffer, sum.dataReleaseBound, end);
       }
-    }
+    });
   }
 }
 

@@ -9,7 +9,11 @@
 // forms write their result file, which must be the same bytes.
 //
 // CI runs a sample. TESSARAN_DIFF_SIMULATIONS=N runs (at least) N simulations
-// over more generated cases: e.g. TESSARAN_DIFF_SIMULATIONS=500 test_differential
+// over more generated cases, saturated ones at full size and length:
+//   TESSARAN_DIFF_SIMULATIONS=500 test_differential
+// TESSARAN_DIFF_FIRST_ROUND=R starts at round R of the cases (each round is
+// every variant x set x traffic once, 48 simulations), so that a sweep can
+// be split over several processes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -187,10 +191,10 @@ int RunCase(const Case& c) {
 
 // The cases: every variant with both parameter sets, sparse and saturated,
 // on networks of growing size, each with its own generator seed.
-std::vector<Case> Cases(int wantedSimulations, bool sweep) {
+std::vector<Case> Cases(int wantedSimulations, bool sweep, unsigned firstRound) {
   std::vector<Case> cases;
   int total = 0;
-  for (unsigned round = 0; total < wantedSimulations; ++round) {
+  for (unsigned round = firstRound; total < wantedSimulations; ++round) {
     for (int variant = 0; variant < 8; ++variant)
       for (ParameterSet set : {ParameterSet::A, ParameterSet::B})
         for (bool saturated : {false, true}) {
@@ -221,7 +225,9 @@ TEST(Differential, SameObservableStateAsReferenceOnGeneratedNetworks) {
   // The CI sample: one round, every variant x set x traffic once.
   const int wanted = env ? std::max(1, std::atoi(env)) : 48;
   int compared = 0;
-  for (const Case& c : Cases(wanted, env != nullptr)) {
+  const char* first = std::getenv("TESSARAN_DIFF_FIRST_ROUND");
+  const unsigned firstRound = first ? static_cast<unsigned>(std::max(0, std::atoi(first))) : 0u;
+  for (const Case& c : Cases(wanted, env != nullptr, firstRound)) {
     compared += RunCase(c);
     if (HasFailure()) break;
   }
