@@ -1,6 +1,7 @@
 // Traffic of a simulation: the video stream that the source puts into its own
 // buffer, one copy per rate group in which it forwards, and the ON/OFF data
 // sources of every node with neighbours, one draw per node and data slot.
+#include <climits>
 #include <cmath>
 
 #include "ReferenceEngine.h"
@@ -96,7 +97,11 @@ void GenerateDataTraffic(TForm1& f, int now) {
       }
     }
   }
-  f.NextDataSlotTime += f.DataGenerationInterval;
+  // Every pass offers the clock the next slot, so on a busy network the offer
+  // runs ahead of the clock; past the end of the run it is never taken, and
+  // there it stays instead of wrapping round to a negative time.
+  if (f.NextDataSlotTime <= INT_MAX - f.DataGenerationInterval)
+    f.NextDataSlotTime += f.DataGenerationInterval;
 }
 
 }  // namespace tess::ref
