@@ -352,6 +352,9 @@ class TForm1 : public SimulationParameters,
   void BlockNodeOneByOne(const TActiveTransmission& a, int n);
   void BlockConflictingPacketsOneByOne(const TActiveTransmission& a);
   int LinkRateGroup(int n, int d);
+  // The active nodes as a set; false when a number lies outside the node numbers.
+  bool ActiveNodeSet(NodeBits& active) const;
+  void ReleaseBlockedPacketsOf(int n, int now);
 
   // ---- experiments and results (experiment/) ---------------------------------
   void RunExperiment();

@@ -174,39 +174,49 @@ int TForm1::GetFirstAvailableDataInsertionTime(int node) const {
 // A buffer whose blocked elements are all due later than `now` (by its
 // bound) is not looked at; a buffer that is looked at gets its exact bound.
 void TForm1::ReleaseBlockedPackets(int now) {
-  for (int p = 0; p < NumOfActiveNodes; ++p) {
-    const int n = ActiveNodeList[p];
-    TBufferSummary& sum = BufferSummary[n - 1];
-    if (sum.videoReleaseBound > now && sum.dataReleaseBound > now) continue;
-    TNodeInformation& rec = NodeInformation[n - 1];
-    if (sum.videoReleaseBound <= now) {
-      int bound = INT_MAX;
-      for (int i = 0; i < rec.NumOfElementsAtVideoBuffer; ++i) {
-        TVideoBufferElement& e = rec.VideoBuffer[i];
-        if (e.avaliable) continue;
-        if (e.timeToBeReAvaliable <= now) {
-          e.avaliable = true;
-          ++rec.NumOfAvaliableElementsAtVideoBuffer;
-        } else {
-          bound = std::min(bound, e.timeToBeReAvaliable);
-        }
+  // In a run only the active nodes that may hold a packet are looked at (in
+  // node order: each node is released alone).
+  if (SimulationRunning && ActiveNodesInRange) {
+    NodeBits nodes = PacketHolders;
+    nodes.Keep(ActiveNodesOfRun);
+    nodes.ForEach([&](int n) { ReleaseBlockedPacketsOf(n, now); });
+    return;
+  }
+  for (int p = 0; p < NumOfActiveNodes; ++p) ReleaseBlockedPacketsOf(ActiveNodeList[p], now);
+}
+
+void TForm1::ReleaseBlockedPacketsOf(int n, int now) {
+  if (n < 1 || n > MAXNODENUM_CAP) return;
+  TBufferSummary& sum = BufferSummary[n - 1];
+  if (sum.videoReleaseBound > now && sum.dataReleaseBound > now) return;
+  TNodeInformation& rec = NodeInformation[n - 1];
+  if (sum.videoReleaseBound <= now) {
+    int bound = INT_MAX;
+    for (int i = 0; i < rec.NumOfElementsAtVideoBuffer; ++i) {
+      TVideoBufferElement& e = rec.VideoBuffer[i];
+      if (e.avaliable) continue;
+      if (e.timeToBeReAvaliable <= now) {
+        e.avaliable = true;
+        ++rec.NumOfAvaliableElementsAtVideoBuffer;
+      } else {
+        bound = std::min(bound, e.timeToBeReAvaliable);
       }
-      sum.videoReleaseBound = bound;
     }
-    if (sum.dataReleaseBound <= now) {
-      int bound = INT_MAX;
-      for (int i = 0; i < rec.NumOfElementsAtDataBuffer; ++i) {
-        TDataBufferElement& e = rec.DataBuffer[i];
-        if (e.avaliable) continue;
-        if (e.timeToBeReAvaliable <= now) {
-          e.avaliable = true;
-          ++rec.NumOfAvaliableElementsAtDataBuffer;
-        } else {
-          bound = std::min(bound, e.timeToBeReAvaliable);
-        }
+    sum.videoReleaseBound = bound;
+  }
+  if (sum.dataReleaseBound <= now) {
+    int bound = INT_MAX;
+    for (int i = 0; i < rec.NumOfElementsAtDataBuffer; ++i) {
+      TDataBufferElement& e = rec.DataBuffer[i];
+      if (e.avaliable) continue;
+      if (e.timeToBeReAvaliable <= now) {
+        e.avaliable = true;
+        ++rec.NumOfAvaliableElementsAtDataBuffer;
+      } else {
+        bound = std::min(bound, e.timeToBeReAvaliable);
       }
-      sum.dataReleaseBound = bound;
     }
+    sum.dataReleaseBound = bound;
   }
 }
 

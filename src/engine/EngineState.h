@@ -158,6 +158,11 @@ struct EngineState {
   // RunSimulation is running: every buffer write comes from the engine, so
   // the summaries describe the buffers completely.
   bool SimulationRunning = false;
+  // The active nodes of the running simulation (the list does not change in
+  // a run); false in ActiveNodesInRange when a number lies outside 1 ..
+  // MAXNODENUM_CAP.
+  NodeBits ActiveNodesOfRun;
+  bool ActiveNodesInRange = false;
   int LinkRateStamp[MAXNODENUM_CAP][MAXNODENUM_CAP] = {};
   signed char LinkRate[MAXNODENUM_CAP][MAXNODENUM_CAP] = {};
 };

@@ -169,6 +169,7 @@ class LinkRatesOfRun {
 void TForm1::RunSimulation(int group) {
   CheckStop();
   LinkRatesOfRun linkRates(*this);
+  ActiveNodesInRange = ActiveNodeSet(ActiveNodesOfRun);
   const int end = SimulationDuration * 1000000;
   const int treeTime = TreeConstructionTime * 1000000;
   const int videoTime = VideoStartTime * 1000000;

@@ -226,17 +226,24 @@ int TForm1::SendThePacket(int node, int now) {
 // would hear the sender) -- the six conditions of IsConflicting, read per
 // node and per receiver. A video packet without receivers is never blocked
 // here. Nodes whose queued packets can meet neither set are skipped.
-void TForm1::BlockConflictingPackets(int first) {
-  if (first >= NumOfActiveTransmissions) return;
-  NodeBits active;
-  bool activeInRange = true;
+bool TForm1::ActiveNodeSet(NodeBits& active) const {
+  active.Clear();
+  bool inRange = true;
   for (int p = 0; p < NumOfActiveNodes; ++p) {
     const int n = ActiveNodeList[p];
     if (n >= 1 && n <= MAXNODENUM_CAP)
       active.Set(n);
     else
-      activeInRange = false;
+      inRange = false;
   }
+  return inRange;
+}
+
+void TForm1::BlockConflictingPackets(int first) {
+  if (first >= NumOfActiveTransmissions) return;
+  NodeBits active = ActiveNodesOfRun;
+  bool activeInRange = ActiveNodesInRange;
+  if (!SimulationRunning) activeInRange = ActiveNodeSet(active);
   for (int t = first; t < NumOfActiveTransmissions; ++t) {
     const TActiveTransmission& a = ActiveTransmissions[t];
     NodeBits hitNodes, hitReceivers;
