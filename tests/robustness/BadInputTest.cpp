@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "cli/Cli.h"
+#include "cli/ExperimentReport.h"
 #include "controls/SysUtils.h"
 #include "experiment/SmallNetworks.h"
 #include "robustness/Networks.h"
@@ -675,6 +676,42 @@ TEST(BadInput, ResultFileThatCannotBeWrittenMidExperimentLeavesEarlierFilesWhole
   expected.erase(failing);
   EXPECT_EQ(files, expected);
   ExpectSound(*f);
+}
+
+// The command line's report files take their names only when whole: a name
+// that cannot be taken (a folder there) fails without a temporary left beside
+// the results, and the pictures drawn under a temporary name end under their
+// own.
+TEST(BadInput, ReportFilesAreWholeOrAbsent) {
+  TempFolder dir;
+  cli::ResultRow row;
+  row.variant = 2;
+  row.trial = 1;
+  row.topology = 1;
+  row.nodesText = "6";
+  row.throughputText = row.delayText = row.jitterText = row.coverageText = "1";
+  row.nodes = 6;
+  row.throughput = row.delay = row.jitter = row.coverage = 1;
+  auto temporaries = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      n += e.path().filename().string().find(".tmp~") != std::string::npos;
+    return n;
+  };
+  fs::create_directory(dir.path() / "results.csv");
+  std::ostringstream out, err;
+  EXPECT_THROW(cli::WriteReport(dir.path(), {row}, out, err), EFileError);
+  EXPECT_EQ(temporaries(), 0);
+  fs::remove(dir.path() / "results.csv");
+  const bool pictures = cli::WriteReport(dir.path(), {row}, out, err);
+  EXPECT_EQ(temporaries(), 0);
+  for (const char* name : {"results.csv", "throughput.dat", "coverage.gp"})
+    EXPECT_TRUE(fs::is_regular_file(dir.path() / name)) << name;
+  // Where gnuplot is installed, every picture is there under its own name.
+  if (pictures) {
+    for (const char* name : {"throughput.png", "delay.png", "jitter.png", "coverage.png"})
+      EXPECT_GT(fs::file_size(dir.path() / name), 0u) << name;
+  }
 }
 
 }  // namespace
