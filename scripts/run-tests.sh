@@ -18,9 +18,9 @@ cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTESSARAN_SANITIZE=ON -DTESSA
 cmake --build build/asan -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Tests labelled sanitizer-slow run in the build above only; so does the
-# comparison with the reference engine (some eight minutes optimised).
-ctest --test-dir build/asan --output-on-failure -j"$jobs" -LE sanitizer-slow -E '^Differential\.'
+# A test too slow for this build can carry the ctest label sanitizer-slow: it
+# then runs in the build above only.
+ctest --test-dir build/asan --output-on-failure -j"$jobs" -LE sanitizer-slow
 experiment=$(mktemp -d)
 trap 'rm -rf "$experiment"' EXIT
 build/asan/tessaran-cli experiment --trials 1 --simulations 1 --dir "$experiment"
