@@ -18,13 +18,47 @@ void InstallInterruptHandler() {
 }
 bool Interrupted() { return g_interrupted.load(); }
 
+std::string OneLine(std::string text) {
+  for (size_t p = text.find('\n'); p != std::string::npos; p = text.find('\n', p + 3))
+    text.replace(p, 1, " | ");
+  return text;
+}
+
+namespace {
+const char* const kAlgorithms[] = {"Original Paper", "TIA Enh1",      "TIA Enh2",
+                                   "Enhanced TIA",   "LCRT Enh1",     "LCRT Enh2",
+                                   "Enhanced LCRT",  "AllEnhancements"};
+}  // namespace
+
+int AlgorithmItemOf(const std::string& text) {
+  if (!text.empty() && text.size() <= 2 && text.find_first_not_of("0123456789") == std::string::npos) {
+    const int n = std::stoi(text);
+    return (n >= 1 && n <= 8) ? n - 1 : -1;
+  }
+  for (int i = 0; i < 8; ++i)
+    if (text == kAlgorithms[i]) return i;
+  return -1;
+}
+
+void AddAlgorithmOption(CLI::App& command, std::string& algorithm) {
+  command
+      .add_option("--algorithm", algorithm,
+                  "Routing variant: 1..8 (1 = \"Original Paper\", 2 = \"TIA Enh1\", ...) or its "
+                  "caption")
+      ->required()
+      ->check(CLI::Validator(
+          [](std::string& s) {
+            return AlgorithmItemOf(s) >= 0
+                       ? std::string()
+                       : "takes 1..8 or one of the captions \"Original Paper\" ... "
+                         "\"AllEnhancements\"";
+          },
+          "ALGORITHM"));
+}
+
 void CliHost::ShowMessage(const std::string& text) {
   Messages.push_back(text);
-  if (Quiet) return;
-  std::string line = text;
-  for (size_t p = line.find('\n'); p != std::string::npos; p = line.find('\n', p + 3))
-    line.replace(p, 1, " | ");
-  err_ << "message: " << line << "\n";
+  if (!Quiet) err_ << "message: " << OneLine(text) << "\n";
 }
 
 bool CliHost::ExecuteOpenDialog(TOpenDialog& d) {

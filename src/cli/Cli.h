@@ -54,6 +54,14 @@ void AddRouteCommand(CLI::App& app, Context& ctx, Handler& handler);
 void AddSimulateCommand(CLI::App& app, Context& ctx, Handler& handler);
 void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler);
 
+// A message on one line: line breaks shown as " | ".
+std::string OneLine(std::string text);
+// Combo item of a routing variant given as 1..8 (as the result files count
+// them) or as its caption; -1 when the text names none.
+int AlgorithmItemOf(const std::string& text);
+// The required --algorithm option of the commands that route.
+void AddAlgorithmOption(CLI::App& command, std::string& algorithm);
+
 // Parses the arguments and runs the command; returns the exit code.
 int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 

@@ -14,9 +14,6 @@ namespace tess::cli {
 
 namespace {
 
-const char* const kAlgorithms[] = {"Original Paper", "TIA Enh1",      "TIA Enh2",
-                                   "Enhanced TIA",   "LCRT Enh1",     "LCRT Enh2",
-                                   "Enhanced LCRT",  "AllEnhancements"};
 const char* const kRates[] = {"1 Mbps", "2 Mbps", "5.5 Mbps", "11 Mbps"};
 
 struct RouteOptions {
@@ -35,18 +32,6 @@ bool IsDigits(const std::string& s) {
   return true;
 }
 
-// Item index of the algorithm (1..8 as the result files count them, or the
-// caption), -1 when the text names none.
-int AlgorithmIndexOf(const std::string& text) {
-  if (IsDigits(text)) {
-    const int n = std::stoi(text);
-    return (n >= 1 && n <= 8) ? n - 1 : -1;
-  }
-  for (int i = 0; i < 8; ++i)
-    if (text == kAlgorithms[i]) return i;
-  return -1;
-}
-
 // Item index of the rate box (rate group 0..3, or the item text).
 int RateIndexOf(const std::string& text) {
   if (IsDigits(text)) {
@@ -56,12 +41,6 @@ int RateIndexOf(const std::string& text) {
   for (int i = 0; i < 4; ++i)
     if (text == kRates[i]) return i;
   return -1;
-}
-
-std::string OneLine(std::string text) {
-  for (size_t p = text.find('\n'); p != std::string::npos; p = text.find('\n', p + 3))
-    text.replace(p, 1, " | ");
-  return text;
 }
 
 std::string List(const int* values, int count) {
@@ -130,7 +109,7 @@ int RunRoute(const Context& ctx, const RouteOptions& opt) {
     err << "error: " << OneLine(error) << "\n";
     return 1;
   }
-  f.ComboBoxAlgorithmSet.SetItemIndex(AlgorithmIndexOf(opt.algorithm));
+  f.ComboBoxAlgorithmSet.SetItemIndex(AlgorithmItemOf(opt.algorithm));
   f.Edit1.Text = opt.source;
   f.Edit2.Text = opt.k;
   if (!opt.rateGroup.empty()) f.ComboBoxFixRateSelection.SetItemIndex(RateIndexOf(opt.rateGroup));
@@ -170,18 +149,7 @@ void AddRouteCommand(CLI::App& app, Context& ctx, Handler& handler) {
       "route", "Build the multicast routing of a topology as a simulation does at 10 s and print "
                "access areas, UGW, forwarders and coverage");
   sub->add_option("FILE", opt->file, "Topology text file")->required();
-  sub->add_option("--algorithm", opt->algorithm,
-                  "Routing variant: 1..8 (1 = \"Original Paper\", 2 = \"TIA Enh1\", ...) or its "
-                  "caption")
-      ->required()
-      ->check(CLI::Validator(
-          [](std::string& s) {
-            return AlgorithmIndexOf(s) >= 0
-                       ? std::string()
-                       : "takes 1..8 or one of the captions \"Original Paper\" ... "
-                         "\"AllEnhancements\"";
-          },
-          "ALGORITHM"));
+  AddAlgorithmOption(*sub, opt->algorithm);
   sub->add_option("--source", opt->source, "Source node (text of \"Source Node #\")")
       ->capture_default_str();
   sub->add_option("--k", opt->k, "Initial K (text of \"Initial K value\")")->capture_default_str();

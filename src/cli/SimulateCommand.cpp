@@ -14,10 +14,6 @@ namespace tess::cli {
 
 namespace {
 
-const char* const kAlgorithms[] = {"Original Paper", "TIA Enh1",      "TIA Enh2",
-                                   "Enhanced TIA",   "LCRT Enh1",     "LCRT Enh2",
-                                   "Enhanced LCRT",  "AllEnhancements"};
-
 struct SimulateOptions {
   std::string file;
   std::string algorithm;
@@ -26,24 +22,6 @@ struct SimulateOptions {
   int simulations = 0;  // 0: NumOfSimulationsPerTopology
   std::string dataTraffic = "on";
 };
-
-// Combo item of the algorithm: 1..8 as the result files count them, or the
-// caption; -1 when the text names none.
-int AlgorithmItemOf(const std::string& text) {
-  if (!text.empty() && text.size() <= 2 && text.find_first_not_of("0123456789") == std::string::npos) {
-    const int n = std::stoi(text);
-    return (n >= 1 && n <= 8) ? n - 1 : -1;
-  }
-  for (int i = 0; i < 8; ++i)
-    if (text == kAlgorithms[i]) return i;
-  return -1;
-}
-
-std::string OneLine(std::string text) {
-  for (size_t p = text.find('\n'); p != std::string::npos; p = text.find('\n', p + 3))
-    text.replace(p, 1, " | ");
-  return text;
-}
 
 void PrintFigures(std::ostream& out, float delay, float jitter, float throughput, float coverage) {
   out << "delay " << FloatToStr(delay) << " us, jitter " << FloatToStr(jitter)
@@ -126,18 +104,7 @@ void AddSimulateCommand(CLI::App& app, Context& ctx, Handler& handler) {
       "simulate", "Run the simulations of one topology as an experiment does and print each "
                   "simulation's delay, jitter, throughput and coverage and their mean");
   sub->add_option("FILE", opt->file, "Topology text file")->required();
-  sub->add_option("--algorithm", opt->algorithm,
-                  "Routing variant: 1..8 (1 = \"Original Paper\", 2 = \"TIA Enh1\", ...) or its "
-                  "caption")
-      ->required()
-      ->check(CLI::Validator(
-          [](std::string& s) {
-            return AlgorithmItemOf(s) >= 0
-                       ? std::string()
-                       : "takes 1..8 or one of the captions \"Original Paper\" ... "
-                         "\"AllEnhancements\"";
-          },
-          "ALGORITHM"));
+  AddAlgorithmOption(*sub, opt->algorithm);
   sub->add_option("--source", opt->source, "Source node (text of \"Source Node #\")")
       ->capture_default_str();
   sub->add_option("--k", opt->k, "Initial K (text of \"Initial K value\")")->capture_default_str();

@@ -16,12 +16,6 @@ struct TopologyOptions {
   std::string write;
 };
 
-std::string OneLine(std::string text) {
-  for (size_t p = text.find('\n'); p != std::string::npos; p = text.find('\n', p + 3))
-    text.replace(p, 1, " | ");
-  return text;
-}
-
 int RunTopology(const Context& ctx, const TopologyOptions& opt) {
   std::ostream& out = *ctx.out;
   std::ostream& err = *ctx.err;
