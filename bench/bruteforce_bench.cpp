@@ -9,23 +9,12 @@
 #include <string>
 
 #include "app/Unit1.h"
+#include "BenchSupport.h"
 
 namespace {
-class CountingHost : public tess::THost {
- public:
-  long Messages = 0;
-  void ShowMessage(const std::string&) override { ++Messages; }
-  bool ExecuteOpenDialog(tess::TOpenDialog&) override { return false; }
-  bool ExecuteSaveDialog(tess::TSaveDialog&) override { return false; }
-};
+using tess::bench::CountingHost;
+using tess::bench::StatusKb;
 
-long StatusKb(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::string(key).size()));
-  return -1;
-}
 
 // Ten nodes on two rows, 100 pixels apart.
 void BuildNetwork(tess::TForm1& f) {

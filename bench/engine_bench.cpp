@@ -30,29 +30,18 @@
 
 #include "ReferenceEngine.h"
 #include "app/Unit1.h"
+#include "BenchSupport.h"
 
 namespace {
+using tess::bench::CountingHost;
+using tess::bench::StatusKb;
 
-class SilentHost : public tess::THost {
- public:
-  int messages = 0;
-  void ShowMessage(const std::string&) override { ++messages; }
-  bool ExecuteOpenDialog(tess::TOpenDialog&) override { return false; }
-  bool ExecuteSaveDialog(tess::TSaveDialog&) override { return false; }
-};
 
-long StatusKb(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::string(key).size()));
-  return -1;
-}
 
 // The base network grown until it has at least `nonGW` non-gateway nodes, as
 // topology text.
 std::string GrownTopology(tess::ParameterSet set, const char* base, int nonGW) {
-  SilentHost host;
+  CountingHost host;
   auto f = std::make_unique<tess::TForm1>(host, set);
   f->MemoNodeText.Lines.LoadFromFile(std::string(TESSARAN_EXAMPLES) + "/" + base);
   f->ParseTopologyText();
@@ -90,7 +79,7 @@ unsigned long long Bits(float x) {
 }
 
 Outcome Run(const Case& c, const std::string& text, bool reference, int S) {
-  SilentHost host;
+  CountingHost host;
   auto form = std::make_unique<tess::TForm1>(host, c.set);
   tess::TForm1& f = *form;
   f.MemoNodeText.Lines.SetText(text);
@@ -121,7 +110,7 @@ Outcome Run(const Case& c, const std::string& text, bool reference, int S) {
   o.draws = f.RandomDrawCount;
   unsigned long long h = Mix(f.RandomDrawCount, f.RandomEngine());
   h = Mix(h, o.events);
-  h = Mix(h, static_cast<unsigned long long>(host.messages));
+  h = Mix(h, static_cast<unsigned long long>(host.Messages));
   for (int s = 0; s < S; ++s)
     for (float x : {f.DelayOfSimulation[s], f.JitterOfSimulation[s], f.ThroughputOfSimulation[s],
                     f.CoverageOfSimulation[s]})
@@ -199,7 +188,7 @@ int main(int argc, char** argv) {
               "events", "ratio", "coverage", "same");
   std::vector<double> ratios, ratiosSaturated;
   bool allSame = true;
-  SilentHost host;
+  CountingHost host;
   auto names = std::make_unique<tess::TForm1>(host);  // for the variant names
   for (size_t i = 0; i < cases.size(); ++i) {
     const Outcome& r = ref[i];

@@ -7,26 +7,16 @@
 #include <string>
 
 #include "app/Unit1.h"
+#include "BenchSupport.h"
 
 namespace {
-class SilentHost : public tess::THost {
- public:
-  void ShowMessage(const std::string&) override {}
-  bool ExecuteOpenDialog(tess::TOpenDialog&) override { return false; }
-  bool ExecuteSaveDialog(tess::TSaveDialog&) override { return false; }
-};
+using tess::bench::CountingHost;
+using tess::bench::StatusKb;
 
-long StatusKb(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::string(key).size()));
-  return -1;
-}
 }  // namespace
 
 int main() {
-  SilentHost host;
+  CountingHost host;
   for (auto set : {tess::ParameterSet::A, tess::ParameterSet::B}) {
     const auto t0 = std::chrono::steady_clock::now();
     auto form = std::make_unique<tess::TForm1>(host, set);
