@@ -63,6 +63,25 @@ void TForm1::FindIslandLink(int k, int node, int x, int y, TIslandConnectionPair
     pair.Rate = 0;
 }
 
+namespace {
+// What the "System" choice reads: the "Add I1".."Add I3" figures of the found
+// row of the throughput table and the islands the node has a link to, in
+// island order.
+struct SystemChoice {
+  long double A[3];
+  int linked[3];
+  int count = 0;
+};
+
+SystemChoice ReadSystemChoice(const TStringGrid& table, int row, const TIslandConnectionPair* pairs) {
+  SystemChoice c{};
+  for (int j = 0; j < 3; ++j) c.A[j] = StrToFloat(table.Cell(11 + j, row));
+  for (int j = 0; j < 3; ++j)
+    if (pairs[j].Rate != 0) c.linked[c.count++] = j + 1;
+  return c;
+}
+}  // namespace
+
 void TForm1::ShowIslandRates(const TIslandConnectionPair (&pairs)[3]) {
   LabelRandomNodeIsland1.SetCaption("RN-Island 1 : " + IntToStr(pairs[0].Rate) + " Mbps");
   LabelRandomNodeIsland2.SetCaption("RN-Island 2 : " + IntToStr(pairs[1].Rate) + " Mbps");
@@ -130,15 +149,11 @@ void TForm1::ButtonConnectNodeClick() {
 
   int k = 0;
   if (ComboBoxConnectRandNodeOption.ItemIndex == 0) {  // "System"
-    const TStringGrid& g = StringGridThroughputTable;
-    const long double A1 = StrToFloat(g.Cell(11, row));
-    const long double A2 = StrToFloat(g.Cell(12, row));
-    const long double A3 = StrToFloat(g.Cell(13, row));
-    const long double A[3] = {A1, A2, A3};
-    int linked[3];
-    int n = 0;
-    for (int j = 0; j < 3; ++j)
-      if (p[j].Rate != 0) linked[n++] = j + 1;
+    const SystemChoice c = ReadSystemChoice(StringGridThroughputTable, row, p);
+    const long double* A = c.A;
+    const long double A1 = A[0], A2 = A[1], A3 = A[2];
+    const int* linked = c.linked;
+    const int n = c.count;
     if (n == 0) {
       ShowMessage(kButtonNoConnection);
       return;
@@ -181,15 +196,11 @@ void TForm1::ConnectNodeToIsland(int node, int x, int y) {
 
   int k = 0;
   if (ComboBoxConnectRandNodeOption.ItemIndex == 0) {  // "System"
-    const TStringGrid& g = StringGridThroughputTable;
-    const long double A1 = StrToFloat(g.Cell(11, row));
-    const long double A2 = StrToFloat(g.Cell(12, row));
-    const long double A3 = StrToFloat(g.Cell(13, row));
-    const long double A[3] = {A1, A2, A3};
-    int linked[3];
-    int n = 0;
-    for (int j = 0; j < 3; ++j)
-      if (pairs[j].Rate != 0) linked[n++] = j + 1;
+    const SystemChoice c = ReadSystemChoice(StringGridThroughputTable, row, pairs);
+    const long double* A = c.A;
+    const long double A1 = A[0], A2 = A[1], A3 = A[2];
+    const int* linked = c.linked;
+    const int n = c.count;
     if (n == 0) {
       ShowMessage(kConnectNoConnection);
       return;
