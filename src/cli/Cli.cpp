@@ -24,6 +24,11 @@ std::string OneLine(std::string text) {
   return text;
 }
 
+void PrintMessages(std::ostream& out, const std::vector<std::string>& messages) {
+  out << "messages: " << messages.size() << "\n";
+  for (const std::string& m : messages) out << "  " << OneLine(m) << "\n";
+}
+
 namespace {
 const char* const kAlgorithms[] = {"Original Paper", "TIA Enh1",      "TIA Enh2",
                                    "Enhanced TIA",   "LCRT Enh1",     "LCRT Enh2",

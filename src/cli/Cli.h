@@ -56,6 +56,8 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler);
 
 // A message on one line: line breaks shown as " | ".
 std::string OneLine(std::string text);
+// The summary's message list: their count, then one indented line each.
+void PrintMessages(std::ostream& out, const std::vector<std::string>& messages);
 // Combo item of a routing variant given as 1..8 (as the result files count
 // them) or as its caption; -1 when the text names none.
 int AlgorithmItemOf(const std::string& text);

@@ -132,8 +132,7 @@ int RunRoute(const Context& ctx, const RouteOptions& opt) {
   // A refused source builds nothing, so no area count is set.
   const bool routed = ran && f.NumOfAccessAreas[0] > 0;
   if (routed) PrintRouting(out, f);
-  out << "messages: " << host.Messages.size() << "\n";
-  for (const std::string& m : host.Messages) out << "  " << OneLine(m) << "\n";
+  PrintMessages(out, host.Messages);
   if (opt.timing)
     err << "routing time: "
         << std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() << " us\n";

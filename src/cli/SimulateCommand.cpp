@@ -84,8 +84,7 @@ int RunSimulate(const Context& ctx, const SimulateOptions& opt) {
     out << "average: ";
     PrintFigures(out, delay / done, jitter / done, throughput / done, coverage / done);
   }
-  out << "messages: " << host.Messages.size() << "\n";
-  for (const std::string& m : host.Messages) out << "  " << OneLine(m) << "\n";
+  PrintMessages(out, host.Messages);
   if (!ran) {
     if (Interrupted()) {
       err << "stopped after " << done << " of " << S << " simulations\n";

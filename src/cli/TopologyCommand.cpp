@@ -67,8 +67,7 @@ int RunTopology(const Context& ctx, const TopologyOptions& opt) {
     if (count > 0) out << " (" << list.substr(1) << ")";
     out << "\n";
   }
-  out << "messages: " << host.Messages.size() << "\n";
-  for (const std::string& m : host.Messages) out << "  " << OneLine(m) << "\n";
+  PrintMessages(out, host.Messages);
 
   if (stopped) {
     err << "error: reading stopped at line " << f.LastParsedLine << ": " << OneLine(error) << "\n";
