@@ -370,8 +370,9 @@ class TForm1 : public SimulationParameters,
   void RunExperimentTrial(int a, int t, const ExperimentOptions& options);
   // RunExperiment's tasks on options.jobs threads (see ExperimentOptions).
   void RunExperimentInParallel(int first, int last, const ExperimentOptions& options);
-  // Topology sets for the first `trials` trials (the window makes NumOfTrials).
-  void CreateTopologySets(int trials);
+  // Topology sets for the first `trials` trials (the window makes NumOfTrials);
+  // returns the number of set files written.
+  int CreateTopologySets(int trials);
   void ResetRunState();
   void ClearMulticastTrees();
   void ResetSimulationCounters();

@@ -82,10 +82,32 @@ void RunTopologySimulations(TForm1& f, int variant, int t, const ExperimentOptio
   }
 }
 
-void FinishTopology(TForm1& f) {
-  f.AverageOverSimulations(f.TopologyCounter);
-  f.NonGWNodeNumOfTopology[f.TopologyCounter] = f.NumOfNonGWNodes;
+// Averages the topology's simulations and notes its figures in the task's
+// record.
+void FinishTopology(TForm1& f, TaskRecord& record) {
+  const int t = f.TopologyCounter;
+  f.AverageOverSimulations(t);
+  f.NonGWNodeNumOfTopology[t] = f.NumOfNonGWNodes;
   ++f.TopologyCounter;
+  TopologyFigures topology;
+  topology.nonGWNodes = f.NonGWNodeNumOfTopology[t];
+  topology.mean = {f.AvgThroughputOfTopology[t], f.AvgDelayOfTopology[t], f.AvgJitterOfTopology[t],
+                   f.AvgCoverageOfTopology[t], f.AvgDeliveryRatioOfTopology[t]};
+  for (int s = 0; s < std::min(f.NumOfSimulationsPerTopology, NUM_SIMULATIONS_CAP); ++s)
+    topology.simulations.push_back({f.ThroughputOfSimulation[s], f.DelayOfSimulation[s],
+                                    f.JitterOfSimulation[s], f.CoverageOfSimulation[s],
+                                    f.DeliveryRatioOfSimulation[s]});
+  record.topologies.push_back(std::move(topology));
+}
+
+// The trial's result file, then the task's record for whoever follows the
+// experiment.
+void FinishTask(TForm1& f, TaskRecord& record, const std::string& file,
+                const ExperimentOptions& o) {
+  f.WriteResultFile(file);
+  record.resultFile = file;
+  record.resultBytes = f.MemoForMatlabData.Lines.Text();
+  if (o.onTaskFinished) o.onTaskFinished(record);
 }
 
 }  // namespace
@@ -122,6 +144,9 @@ void TForm1::RunExperimentTrial(int a, int t, const ExperimentOptions& options) 
   ResetRunState();
   ShowTrial(*this, t);
   TopologyCounter = 0;
+  TaskRecord record;
+  record.variant = a + 1;
+  record.trial = t + 1;
   int count = 0;
   do {
     const std::string file = SetFileName(t + 1, TopologyCounter + 1);
@@ -141,11 +166,12 @@ void TForm1::RunExperimentTrial(int a, int t, const ExperimentOptions& options) 
     ShowNodeCount(*this);
     AssignEdgeRateGroups();
     RunTopologySimulations(*this, a + 1, t, options);
-    FinishTopology(*this);
+    FinishTopology(*this, record);
     count += NonGWNodeStep;
   } while (count <= MaxNumOfNonGWNodes);
-  WriteResultFile("ResultingMatlabDataTrial" + IntToStr(t + 1) + "Alg" + IntToStr(a + 1) +
-                  ".txt");
+  FinishTask(*this, record,
+             "ResultingMatlabDataTrial" + IntToStr(t + 1) + "Alg" + IntToStr(a + 1) + ".txt",
+             options);
 }
 
 void TForm1::RunGrowingTopologyExperiment() { RunGrowingTopologyExperiment(ExperimentOptions{}); }
@@ -162,6 +188,9 @@ void TForm1::RunGrowingTopologyExperiment(const ExperimentOptions& options) {
     }
     ShowTrial(*this, t);
     TopologyCounter = 0;
+    TaskRecord record;
+    record.variant = variant;
+    record.trial = t + 1;
     while (NumOfNonGWNodes <= MaxNumOfNonGWNodes) {
       const std::string file =
           "_Topology_" + IntToStr(TopologyCounter + 1) + "of" + IntToStr(t + 1) + ".txt";
@@ -183,11 +212,11 @@ void TForm1::RunGrowingTopologyExperiment(const ExperimentOptions& options) {
       ShowNodeCount(*this);
       AssignEdgeRateGroups();
       RunTopologySimulations(*this, variant, t, options);
-      FinishTopology(*this);
+      FinishTopology(*this, record);
       PrepareSimulation();
       PlaceRandomNodes();
     }
-    WriteResultFile("ResultingMatlabDataTrial" + IntToStr(t + 1) + ".txt");
+    FinishTask(*this, record, "ResultingMatlabDataTrial" + IntToStr(t + 1) + ".txt", options);
   }
 }
 

@@ -61,7 +61,7 @@ void TForm1::RunExperimentInParallel(int first, int last, const ExperimentOption
   for (int a = first; a <= last; ++a)
     for (int t = 0; t < NumOfTrials; ++t) tasks.push_back({a, t, {}, nullptr, false});
 
-  std::mutex lock;  // the experiment's host and the progress callback
+  std::mutex lock;  // the experiment's host and the callbacks
   std::atomic<bool> stop{false};
   std::atomic<size_t> next{0};
   ExperimentOptions taskOptions = options;
@@ -70,6 +70,11 @@ void TForm1::RunExperimentInParallel(int first, int last, const ExperimentOption
     taskOptions.onSimulationStart = [&](const ExperimentProgress& p) {
       std::lock_guard<std::mutex> guard(lock);
       options.onSimulationStart(p);
+    };
+  if (options.onTaskFinished)
+    taskOptions.onTaskFinished = [&](const TaskRecord& r) {
+      std::lock_guard<std::mutex> guard(lock);
+      options.onTaskFinished(r);
     };
 
   auto worker = [&] {

@@ -67,7 +67,7 @@ void TForm1::PlaceRandomNodes() {
 
 void TForm1::CreateTopologySets() { CreateTopologySets(NumOfTrials); }
 
-void TForm1::CreateTopologySets(int trials) {
+int TForm1::CreateTopologySets(int trials) {
   // A confirmed dialog loads the base and moves the working folder to it; a
   // cancelled one keeps the network on screen as the base.
   if (OpenDialogNodeText.Execute(Host)) {
@@ -79,6 +79,7 @@ void TForm1::CreateTopologySets(int trials) {
   const std::string base = SetFileName(1, 1);
   BuildTopologyText();
   MemoNodeText.Lines.SaveToFile(PathOf(base));
+  int written = 1;
 
   for (int t = 1; t <= trials; ++t) {
     int k = 1;
@@ -91,13 +92,16 @@ void TForm1::CreateTopologySets(int trials) {
       if (t > 1 && k == 1) {
         BuildTopologyText();
         MemoNodeText.Lines.SaveToFile(PathOf(SetFileName(t, 1)));
+        ++written;
       }
       PlaceRandomNodes();
       ++k;
       BuildTopologyText();
       MemoNodeText.Lines.SaveToFile(PathOf(SetFileName(t, k)));
+      ++written;
     }
   }
+  return written;
 }
 
 }  // namespace tess

@@ -1,12 +1,14 @@
 // The parallel mode of the experiment: every task on its own form with a
 // generator seeded from (seed, variant, trial), so one thread and three
-// threads write the same result files, byte for byte.
+// threads write the same result files, byte for byte, and hand on the same
+// rows of every task.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 #include <string>
 
+#include "experiment/TaskRows.h"
 #include "support/TestForm.h"
 
 namespace tess::test {
@@ -38,8 +40,11 @@ TEST(ParallelExperiment, SameResultFilesForOneAndThreeThreadsAndOtherSeedsDiffer
   o.simulations = 1;
   o.firstAlgorithm = 1;
   o.lastAlgorithm = 3;
+  std::map<std::string, std::string> rows;  // of the last run, by task
+  o.onTaskFinished = [&](const TaskRecord& r) { rows[r.resultFile] = TaskRowsText(r, "run"); };
   auto run = [&](int jobs, unsigned seed) {
     RemoveResultFiles(t.folder);
+    rows.clear();
     o.jobs = jobs;
     o.seed = seed;
     f.RunExperiment(o);
@@ -47,8 +52,11 @@ TEST(ParallelExperiment, SameResultFilesForOneAndThreeThreadsAndOtherSeedsDiffer
   };
   const auto one = run(1, 1);
   ASSERT_EQ(one.size(), 6u);  // 3 variants x 2 trials
+  const auto rowsOfOne = rows;
+  ASSERT_EQ(rowsOfOne.size(), 6u);
   const auto three = run(3, 1);
   EXPECT_EQ(one, three);
+  EXPECT_EQ(rows, rowsOfOne);
   // A task's files depend on its seed only: the same run again, and another
   // seed, which makes other networks' traffic and other figures.
   EXPECT_EQ(run(2, 1), one);
