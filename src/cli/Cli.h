@@ -63,6 +63,14 @@ void PrintMessages(std::ostream& out, const std::vector<std::string>& messages);
 int AlgorithmItemOf(const std::string& text);
 // The required --algorithm option of the commands that route.
 void AddAlgorithmOption(CLI::App& command, std::string& algorithm);
+// Item of the multicast rate box for a rate given as 1, 2, 5.5 or 11 (Mbps)
+// or as the item's text ("5.5 Mbps"); -1 when the text names none.
+int MulticastRateItemOf(const std::string& text);
+// The text of a rate box item ("1 Mbps").
+std::string MulticastRateText(int item);
+// The --multicast-rate option of the commands that simulate (default "1 Mbps",
+// the item the rate box shows at start).
+void AddMulticastRateOption(CLI::App& command, std::string& rate);
 
 // Parses the arguments and runs the command; returns the exit code.
 int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
