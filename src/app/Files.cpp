@@ -21,13 +21,15 @@ void WriteFileWhole(const std::filesystem::path& file, const std::string& bytes)
   std::filesystem::path tmp = file;
   tmp += ".tmp~";
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw EFileError("Cannot create file \"" + file.string() + "\". " + Reason(errno));
-  int error = 0;
+  int error = fd < 0 ? errno : 0;
+  if (fd < 0) throw EFileError("Cannot create file \"" + file.string() + "\". " + Reason(error));
   for (size_t done = 0; done < bytes.size() && error == 0;) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n > 0)
       done += static_cast<size_t>(n);
-    else if (n < 0 && errno != EINTR)
+    else if (n == 0)
+      error = EIO;  // a write that takes nothing would never end
+    else if (errno != EINTR)
       error = errno;
   }
   // A file system may accept the bytes and only refuse them at the flush.
@@ -46,7 +48,10 @@ void WriteFileWhole(const std::filesystem::path& file, const std::string& bytes)
 
 std::string ReadFileBytes(const std::filesystem::path& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EFileError("Cannot open file \"" + file.string() + "\". " + Reason(errno));
+  if (fd < 0) {
+    const int error = errno;
+    throw EFileError("Cannot open file \"" + file.string() + "\". " + Reason(error));
+  }
   std::string bytes;
   char buf[65536];
   for (;;) {

@@ -58,11 +58,12 @@ std::string HostName() {
 FolderLock FolderLock::Acquire(const std::filesystem::path& folder, const std::string& what) {
   const std::filesystem::path file = folder / FileName;
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0)
-    throw EFileError("Cannot create file \"" + file.string() + "\". " + std::strerror(errno));
-  int rc;
-  do rc = ::flock(fd, LOCK_EX | LOCK_NB);
-  while (rc != 0 && errno == EINTR);
+  if (fd < 0) {
+    const int error = errno;
+    throw EFileError("Cannot create file \"" + file.string() + "\". " + std::strerror(error));
+  }
+  int rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  while (rc != 0 && errno == EINTR) rc = ::flock(fd, LOCK_EX | LOCK_NB);
   if (rc != 0) {
     const int error = errno;
     ::close(fd);
