@@ -133,6 +133,12 @@ void AddStudyCommand(CLI::App& app, Context& ctx, Handler& handler) {
       "study",
       "Run a parameter study: every point of a study file (TOML) as one experiment in its own "
       "folder of DIR; the parameter set comes from the file");
+  std::string members;
+  for (const std::string& m : study::SettableMembers()) members += (members.empty() ? "" : ", ") + m;
+  c->footer("A study file takes base, parameter-set, trials, simulations, variants, seed and "
+            "multicast-rate, a [model] table that sets members of the parameter block by name "
+            "and a [sweep] table with a list of values for each swept member. Members a study "
+            "can set: " + members + ".");
   c->add_option("file", opt->file, "Study file")->required();
   c->add_option("--dir", opt->dir, "Folder of the study's points (needed unless --check)");
   c->add_option("--jobs", opt->jobs,
