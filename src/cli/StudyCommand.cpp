@@ -80,7 +80,10 @@ int RunStudy(const Context& ctx, const StudyOptions& opt) {
   const fs::path dir = fs::absolute(opt.dir);
   fs::create_directories(dir);
   WriteFile(dir / "points.csv", study::PointTable(st));
-  fs::copy_file(opt.file, dir / "study.toml", fs::copy_options::overwrite_existing);
+  // A record of the file the points came from (unless it is that copy itself).
+  std::error_code same;
+  if (!fs::equivalent(opt.file, dir / "study.toml", same))
+    fs::copy_file(opt.file, dir / "study.toml", fs::copy_options::overwrite_existing);
 
   // Every point's session is built with the study's parameter set.
   Context pointCtx = ctx;
