@@ -92,8 +92,8 @@ int RunStudy(const Context& ctx, const StudyOptions& opt) {
   std::vector<std::string> failed;
   int rc = 0;
   for (const study::StudyPoint& p : st.points) {
-    *ctx.out << "\npoint " << p.number << "/" << st.points.size() << " (" << Describe(p)
-             << ") in " << (dir / p.folder).string() << "\n"
+    *ctx.out << "\npoint " << p.number << "/" << st.points.size() << " (" << Describe(p) << ") in "
+             << (dir / p.folder).string() << "\n"
              << std::flush;
     ExperimentRun run;
     run.base = p.settings.base.string();
@@ -122,8 +122,8 @@ int RunStudy(const Context& ctx, const StudyOptions& opt) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   char wall[32];
   std::snprintf(wall, sizeof wall, "%.1f", secs);
-  *ctx.out << "\nstudy finished: " << st.points.size() - failed.size() << " of "
-           << st.points.size() << " points ran to the end in " << wall << " s wall\n";
+  *ctx.out << "\nstudy finished: " << st.points.size() - failed.size() << " of " << st.points.size()
+           << " points ran to the end in " << wall << " s wall\n";
   for (const std::string& f : failed) *ctx.err << "error: " << f << " ended early\n";
   return rc;
 }
@@ -137,11 +137,14 @@ void AddStudyCommand(CLI::App& app, Context& ctx, Handler& handler) {
       "Run a parameter study: every point of a study file (TOML) as one experiment in its own "
       "folder of DIR; the parameter set comes from the file");
   std::string members;
-  for (const std::string& m : study::SettableMembers()) members += (members.empty() ? "" : ", ") + m;
-  c->footer("A study file takes base, parameter-set, trials, simulations, variants, seed and "
-            "multicast-rate, a [model] table that sets members of the parameter block by name "
-            "and a [sweep] table with a list of values for each swept member. Members a study "
-            "can set: " + members + ".");
+  for (const std::string& m : study::SettableMembers())
+    members += (members.empty() ? "" : ", ") + m;
+  c->footer(
+      "A study file takes base, parameter-set, trials, simulations, variants, seed and "
+      "multicast-rate, a [model] table that sets members of the parameter block by name "
+      "and a [sweep] table with a list of values for each swept member. Members a study "
+      "can set: " +
+      members + ".");
   c->add_option("file", opt->file, "Study file")->required();
   c->add_option("--dir", opt->dir, "Folder of the study's points (needed unless --check)");
   c->add_option("--jobs", opt->jobs,

@@ -1,5 +1,7 @@
 #include "study/Study.h"
 
+#include <toml++/toml.h>
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -7,7 +9,6 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
-#include <toml++/toml.h>
 
 #include "app/Unit1.h"
 
@@ -106,7 +107,8 @@ Member FixedFloat(const char* name, float P::*m, const char* why) {
   return x;
 }
 
-const char* const kCapacity = "is a fixed capacity of the model (an array bound); a study cannot change it";
+const char* const kCapacity =
+    "is a fixed capacity of the model (an array bound); a study cannot change it";
 const char* const kArea =
     "is a border of the window's simulation area, where the topology files place their nodes; a "
     "study cannot change it";
@@ -168,8 +170,9 @@ const std::vector<Member>& Members() {
       FixedInt("NumOfSimulationsPerTopology", &P::NumOfSimulationsPerTopology,
                "is set by the study's `simulations` key"),
       FixedInt("NumOfTrials", &P::NumOfTrials, "is set by the study's `trials` key"),
-      FixedInt("NumOfAlgorithms", &P::NumOfAlgorithms,
-               "is fixed: the eight routing variants; the study's `variants` key chooses which run"),
+      FixedInt(
+          "NumOfAlgorithms", &P::NumOfAlgorithms,
+          "is fixed: the eight routing variants; the study's `variants` key chooses which run"),
       IntMember("MaxNumOfNonGWNodes", &P::MaxNumOfNonGWNodes, 0, MAXNODENUM_CAP,
                 "a node count cannot be negative",
                 "exceeds the 150 node numbers of the model (MAXNODENUM)"),
@@ -294,8 +297,8 @@ std::vector<std::string> MemberNames() {
 
 // ---- the reader ------------------------------------------------------------------
 
-const char* const kTopKeys[] = {"base",    "parameter-set", "trials", "simulations", "variants",
-                                "seed",    "multicast-rate", "model", "sweep"};
+const char* const kTopKeys[] = {"base", "parameter-set",  "trials", "simulations", "variants",
+                                "seed", "multicast-rate", "model",  "sweep"};
 
 class Reader {
  public:
@@ -334,8 +337,8 @@ class Reader {
     constexpr size_t kShown = 20;
     if (problems_.size() <= kShown) return problems_;
     std::vector<StudyProblem> v(problems_.begin(), problems_.begin() + kShown);
-    v.push_back({fileText_, 0,
-                 "... and " + std::to_string(problems_.size() - kShown) + " more problems"});
+    v.push_back(
+        {fileText_, 0, "... and " + std::to_string(problems_.size() - kShown) + " more problems"});
     return v;
   }
 
@@ -380,20 +383,20 @@ class Reader {
         s.base = fs::absolute(p).lexically_normal();
       }
     } else {
-      s.base = fs::absolute(bundled_ / (s.parameterSet == ParameterSet::B ? "base-b.txt"
-                                                                            : "base-a.txt"))
-                   .lexically_normal();
+      s.base =
+          fs::absolute(bundled_ / (s.parameterSet == ParameterSet::B ? "base-b.txt" : "base-a.txt"))
+              .lexically_normal();
     }
 
     if (const toml::node* n = doc.get("trials"))
       s.trials = Count(*n, "trials", 1, kMaxTrials, "an experiment runs at least one trial",
                        "at most 1000 trials", s.trials);
     if (const toml::node* n = doc.get("simulations"))
-      s.simulations =
-          Count(*n, "simulations", 1, NUM_SIMULATIONS_CAP, "a topology runs at least one simulation",
-                "exceeds the statistics' entries, 10 simulations per topology "
-                "(NUM_SIMULATIONS_CAP)",
-                s.simulations);
+      s.simulations = Count(*n, "simulations", 1, NUM_SIMULATIONS_CAP,
+                            "a topology runs at least one simulation",
+                            "exceeds the statistics' entries, 10 simulations per topology "
+                            "(NUM_SIMULATIONS_CAP)",
+                            s.simulations);
     // The front end's reductions, checked as the file's own values are.
     if (overrides_.trials > kMaxTrials || overrides_.trials < 0)
       Refuse(0, "--trials " + std::to_string(overrides_.trials) + ": 1 ... 1000 trials");
@@ -431,19 +434,21 @@ class Reader {
   }
 
   void ReadVariants(const toml::node& n, StudySettings& s) {
-    static const char* const kCaptions[8] = {"Original Paper", "TIA Enh1",      "TIA Enh2",
-                                             "Enhanced TIA",   "LCRT Enh1",     "LCRT Enh2",
+    static const char* const kCaptions[8] = {"Original Paper", "TIA Enh1",       "TIA Enh2",
+                                             "Enhanced TIA",   "LCRT Enh1",      "LCRT Enh2",
                                              "Enhanced LCRT",  "AllEnhancements"};
     const toml::array* list = n.as_array();
     if (!list || list->empty()) {
-      Refuse(LineOf(n), "variants takes a list of one or more algorithm numbers (1 ... 8) or "
-                        "captions (\"Original Paper\" ... \"AllEnhancements\")");
+      Refuse(LineOf(n),
+             "variants takes a list of one or more algorithm numbers (1 ... 8) or "
+             "captions (\"Original Paper\" ... \"AllEnhancements\")");
       return;
     }
     std::vector<int> v;
     for (const toml::node& e : *list) {
       int a = 0;
-      if (const auto i = e.value_exact<int64_t>(); i && *i >= 1 && *i <= 8) a = static_cast<int>(*i);
+      if (const auto i = e.value_exact<int64_t>(); i && *i >= 1 && *i <= 8)
+        a = static_cast<int>(*i);
       if (const auto t = e.value_exact<std::string>())
         for (int k = 0; k < 8; ++k)
           if (*t == kCaptions[k]) a = k + 1;
@@ -452,8 +457,8 @@ class Reader {
                               " is no routing variant; give 1 ... 8 or a caption (\"Original "
                               "Paper\", \"TIA Enh1\", ... \"AllEnhancements\")");
       } else if (std::find(v.begin(), v.end(), a) != v.end()) {
-        Refuse(LineOf(e), "variants: " + std::to_string(a) + " (" + kCaptions[a - 1] +
-                              ") is listed twice");
+        Refuse(LineOf(e),
+               "variants: " + std::to_string(a) + " (" + kCaptions[a - 1] + ") is listed twice");
       } else {
         v.push_back(a);
       }
@@ -474,8 +479,9 @@ class Reader {
         if (mbps == rates[k]) item = k;
     }
     if (item < 0)
-      Refuse(LineOf(n), "multicast-rate takes 1, 2, 5.5 or 11 (Mbps), or \"1 Mbps\", \"2 Mbps\", "
-                        "\"5.5 Mbps\" or \"11 Mbps\"");
+      Refuse(LineOf(n),
+             "multicast-rate takes 1, 2, 5.5 or 11 (Mbps), or \"1 Mbps\", \"2 Mbps\", "
+             "\"5.5 Mbps\" or \"11 Mbps\"");
     else
       s.multicastRate = item;
   }
@@ -543,8 +549,9 @@ class Reader {
             return std::nullopt;
           }
         } else if (m.rule == FloatRule::Fraction && (x <= 0 || x > 1)) {
-          Refuse(line, shown + "the fraction of the longest link distance lies above 0 and at "
-                               "most 1");
+          Refuse(line, shown +
+                           "the fraction of the longest link distance lies above 0 and at "
+                           "most 1");
           return std::nullopt;
         }
         return v;
@@ -713,7 +720,7 @@ class Reader {
       count *= a.values.size();
       if (count > kMaxPoints) {
         Refuse(sweepLine_, "the sweep has more than " + std::to_string(kMaxPoints) +
-                   " points; split the study into smaller ones");
+                               " points; split the study into smaller ones");
         return;
       }
     }
@@ -723,7 +730,8 @@ class Reader {
       StudyPoint point;
       point.number = static_cast<int>(k + 1);
       std::string number = std::to_string(k + 1);
-      point.folder = "point-" + std::string(static_cast<size_t>(width) - number.size(), '0') + number;
+      point.folder =
+          "point-" + std::string(static_cast<size_t>(width) - number.size(), '0') + number;
       point.settings = s;
       point.parameters = block;
       std::vector<int> pointLines = lines;
@@ -757,7 +765,8 @@ class Reader {
   void CheckPoint(const StudyPoint& point, const std::vector<int>& lines) {
     const P& p = point.parameters;
     std::string at;
-    for (const SweptValue& v : point.swept) at += (at.empty() ? "" : ", ") + v.name + " = " + v.text;
+    for (const SweptValue& v : point.swept)
+      at += (at.empty() ? "" : ", ") + v.name + " = " + v.text;
     at = at.empty() ? "" : "at the point " + at + ": ";
 
     if (p.TreeConstructionTime > p.VideoStartTime)
@@ -772,14 +781,15 @@ class Reader {
                  std::to_string(p.SimulationDuration) + " s)");
     const long long end = 1000000LL * p.SimulationDuration;
     const long long latest =
-        end + std::max<long long>({p.VideoPacketInterval, p.DataGenerationInterval,
-                                   kLongestAirtime}) + 1;
+        end +
+        std::max<long long>({p.VideoPacketInterval, p.DataGenerationInterval, kLongestAirtime}) + 1;
     if (latest > kClockLimit)
-      Refuse(LineOfMember(lines, {"SimulationDuration", "VideoPacketInterval",
-                                  "DataGenerationInterval"}),
-             at + "the last times of a run do not fit the simulation clock, an int count of "
-                  "microseconds (at most 2147483647 µs): SimulationDuration x 1000000 plus one "
-                  "VideoPacketInterval or DataGenerationInterval reaches " +
+      Refuse(LineOfMember(lines,
+                          {"SimulationDuration", "VideoPacketInterval", "DataGenerationInterval"}),
+             at +
+                 "the last times of a run do not fit the simulation clock, an int count of "
+                 "microseconds (at most 2147483647 µs): SimulationDuration x 1000000 plus one "
+                 "VideoPacketInterval or DataGenerationInterval reaches " +
                  std::to_string(latest) + " µs");
     const long long measured = 1LL * p.VideoDuration * p.VideoPacketsPerSecond;
     if (measured > VIDEO_RECEPTION_SLOTS)

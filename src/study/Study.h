@@ -58,13 +58,13 @@ class StudyRefused : public std::runtime_error {
 
 // The experiment options of a study: the same for every point.
 struct StudySettings {
-  std::filesystem::path base;      // absolute
+  std::filesystem::path base;  // absolute
   ParameterSet parameterSet = ParameterSet::A;
   int trials = 0;
-  int simulations = 0;             // per topology
-  std::vector<int> variants;       // algorithm numbers 1 ... 8, ascending
-  unsigned seed = 1;               // base seed of the --jobs mode
-  int multicastRate = 0;           // item of ComboBoxFixRateSelection: 0 1 Mbps ... 3 11 Mbps
+  int simulations = 0;        // per topology
+  std::vector<int> variants;  // algorithm numbers 1 ... 8, ascending
+  unsigned seed = 1;          // base seed of the --jobs mode
+  int multicastRate = 0;      // item of ComboBoxFixRateSelection: 0 1 Mbps ... 3 11 Mbps
 };
 
 // The value one swept parameter takes at a point.
@@ -75,8 +75,8 @@ struct SweptValue {
 
 // One run of the study: a whole parameter block and the experiment options.
 struct StudyPoint {
-  int number = 0;          // 1-based, in the order above
-  std::string folder;      // "point-1" ..., zero-padded to the width of the count
+  int number = 0;      // 1-based, in the order above
+  std::string folder;  // "point-1" ..., zero-padded to the width of the count
   std::vector<SweptValue> swept;
   SimulationParameters parameters{};
   StudySettings settings;

@@ -91,8 +91,9 @@ TEST(StudyFile, SweepIsTheProductInFileOrderWithTheModelTableUnderneath) {
 }
 
 TEST(StudyFile, TenPointsAndMoreGetFoldersThatSortInOrder) {
-  const Study s = Parse(BaseLine() + "[sweep]\nOnToOnProbability = [0.1, 0.2, 0.3, 0.4, 0.5, "
-                                     "0.6, 0.7, 0.8, 0.9, 1.0, 0.0]\n");
+  const Study s = Parse(BaseLine() +
+                        "[sweep]\nOnToOnProbability = [0.1, 0.2, 0.3, 0.4, 0.5, "
+                        "0.6, 0.7, 0.8, 0.9, 1.0, 0.0]\n");
   ASSERT_EQ(s.points.size(), 11u);
   EXPECT_EQ(s.points[0].folder, "point-01");
   EXPECT_EQ(s.points[10].folder, "point-11");
@@ -232,9 +233,8 @@ TEST(StudyCommand, CheckListsThePointsAndWritesNothing) {
   TempFolder dir;
   WriteFile(dir.path() / "s.toml",
             BaseLine() + "[sweep]\nOnToOnProbability = [0.2, 0.5]\nDataBufferSize = [10, 20]\n");
-  const CliResult r =
-      RunCli({"study", (dir.path() / "s.toml").string(), "--check", "--dir",
-              (dir.path() / "out").string()});
+  const CliResult r = RunCli({"study", (dir.path() / "s.toml").string(), "--check", "--dir",
+                              (dir.path() / "out").string()});
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_NE(r.out.find("4 points"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("point-3: OnToOnProbability = 0.5, DataBufferSize = 10"), std::string::npos)

@@ -18,12 +18,13 @@ std::string BaseLine() { return "base = \"" + ExamplePath("base-a.txt") + "\"\n"
 TEST(StudyRun, BundledStudiesGiveTheExperimentsBytes) {
   for (const char* set : {"A", "B"}) {
     TempFolder st, ex;
-    const std::string file = (StudiesFolder() / (set == std::string("A") ? "set-a.toml" : "set-b.toml")).string();
-    CliResult r = RunCli({"study", file, "--dir", st.path().string(), "--trials", "1",
-                          "--simulations", "1"});
+    const std::string file =
+        (StudiesFolder() / (set == std::string("A") ? "set-a.toml" : "set-b.toml")).string();
+    CliResult r =
+        RunCli({"study", file, "--dir", st.path().string(), "--trials", "1", "--simulations", "1"});
     ASSERT_EQ(r.rc, 0) << r.err;
-    r = RunCli({"--parameter-set", set, "experiment", "--dir", ex.path().string(), "--trials",
-                "1", "--simulations", "1"});
+    r = RunCli({"--parameter-set", set, "experiment", "--dir", ex.path().string(), "--trials", "1",
+                "--simulations", "1"});
     ASSERT_EQ(r.rc, 0) << r.err;
     auto fromStudy = FilesOf(st.path() / "point-1");
     auto fromExperiment = FilesOf(ex.path());
@@ -32,7 +33,7 @@ TEST(StudyRun, BundledStudiesGiveTheExperimentsBytes) {
     EXPECT_EQ(info.substr(0, plain.size()), plain) << set;
     EXPECT_NE(info.find(std::string("\r\nparameter set: ") + set + "\r\n"), std::string::npos);
     EXPECT_NE(info.find(set == std::string("A") ? "  MaxNumOfNonGWNodes = 42\r\n"
-                                                 : "  MaxNumOfNonGWNodes = 92\r\n"),
+                                                : "  MaxNumOfNonGWNodes = 92\r\n"),
               std::string::npos)
         << info;
     fromStudy.erase("run-info.txt");
@@ -87,8 +88,8 @@ TEST(StudyRun, EachPointOfASweepEqualsTheStudyOfItsValuesRunAlone) {
                              "[model]\nMaxNumOfNonGWNodes = 10\n";
   WriteFile(dir.path() / "sweep.toml",
             common + "[sweep]\nOnToOnProbability = [0.2, 0.9]\nDataBufferSize = [3, 4000]\n");
-  CliResult r = RunCli({"study", (dir.path() / "sweep.toml").string(), "--dir",
-                        (dir.path() / "sweep").string()});
+  CliResult r = RunCli(
+      {"study", (dir.path() / "sweep.toml").string(), "--dir", (dir.path() / "sweep").string()});
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(ReadFile(dir.path() / "sweep" / "points.csv"),
             "point,folder,OnToOnProbability,DataBufferSize\n"
@@ -97,11 +98,10 @@ TEST(StudyRun, EachPointOfASweepEqualsTheStudyOfItsValuesRunAlone) {
   std::vector<std::string> throughputs;
   for (int k = 0; k < 4; ++k) {
     const std::string name = "alone" + std::to_string(k + 1);
-    WriteFile(dir.path() / (name + ".toml"),
-              common + "OnToOnProbability = " + values[k][0] + "\nDataBufferSize = " +
-                  values[k][1] + "\n");
-    r = RunCli({"study", (dir.path() / (name + ".toml")).string(), "--dir",
-                (dir.path() / name).string()});
+    WriteFile(dir.path() / (name + ".toml"), common + "OnToOnProbability = " + values[k][0] +
+                                                 "\nDataBufferSize = " + values[k][1] + "\n");
+    r = RunCli(
+        {"study", (dir.path() / (name + ".toml")).string(), "--dir", (dir.path() / name).string()});
     ASSERT_EQ(r.rc, 0) << r.err;
     const auto point = FilesOf(dir.path() / "sweep" / ("point-" + std::to_string(k + 1)));
     const auto alone = FilesOf(dir.path() / name / "point-1");
@@ -119,8 +119,9 @@ TEST(StudyRun, EachPointOfASweepEqualsTheStudyOfItsValuesRunAlone) {
 // stretch draws what a run without the gap draws.
 TEST(StudyRun, VariantsWithAGapRunOnlyThoseListed) {
   TempFolder dir;
-  const std::string common = BaseLine() + "trials = 1\nsimulations = 1\n[model]\n"
-                                          "MaxNumOfNonGWNodes = 6\n";
+  const std::string common = BaseLine() +
+                             "trials = 1\nsimulations = 1\n[model]\n"
+                             "MaxNumOfNonGWNodes = 6\n";
   WriteFile(dir.path() / "gap.toml", "variants = [2, 3, 6]\n" + common);
   WriteFile(dir.path() / "run.toml", "variants = [2, 3, 4, 5, 6]\n" + common);
   for (const char* name : {"gap", "run"}) {
@@ -134,8 +135,10 @@ TEST(StudyRun, VariantsWithAGapRunOnlyThoseListed) {
     const std::string file = "ResultingMatlabDataTrial1Alg" + std::to_string(v) + ".txt";
     EXPECT_EQ(gap.count(file), v == 2 || v == 3 || v == 6 ? 1u : 0u) << v;
   }
-  EXPECT_EQ(gap.at("ResultingMatlabDataTrial1Alg2.txt"), run.at("ResultingMatlabDataTrial1Alg2.txt"));
-  EXPECT_EQ(gap.at("ResultingMatlabDataTrial1Alg3.txt"), run.at("ResultingMatlabDataTrial1Alg3.txt"));
+  EXPECT_EQ(gap.at("ResultingMatlabDataTrial1Alg2.txt"),
+            run.at("ResultingMatlabDataTrial1Alg2.txt"));
+  EXPECT_EQ(gap.at("ResultingMatlabDataTrial1Alg3.txt"),
+            run.at("ResultingMatlabDataTrial1Alg3.txt"));
   EXPECT_NE(gap.at("run-info.txt").find("variants: 2 3 6\r\n"), std::string::npos);
 }
 
