@@ -2,6 +2,8 @@
 #pragma once
 
 #include <deque>
+#include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -53,6 +55,32 @@ void AddTopologyCommand(CLI::App& app, Context& ctx, Handler& handler);
 void AddRouteCommand(CLI::App& app, Context& ctx, Handler& handler);
 void AddSimulateCommand(CLI::App& app, Context& ctx, Handler& handler);
 void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler);
+void AddStudyCommand(CLI::App& app, Context& ctx, Handler& handler);
+
+// One experiment into a folder, as the `experiment` command runs it: the
+// folder's lock for the whole run, the topology sets grown from `base`, "Run
+// Simulation" over them, the result files and every task's rows, then
+// results.csv, the plots, the summary and run-info.txt of this run's tasks.
+// `prepare` gets the session's form before the base is read; `runInfo` holds
+// "key: value" lines (longer values on indented lines below) that the record
+// in run-info.txt adds to its own. Returns the exit code.
+struct ExperimentRun {
+  std::string base;
+  std::string dir;
+  int trials = 0;       // 0: NumOfTrials
+  int simulations = 0;  // 0: NumOfSimulationsPerTopology
+  int jobs = 0;
+  unsigned seed = 1;
+  int multicastRate = 0;  // item of the rate box: 0 "1 Mbps" ... 3 "11 Mbps"
+  bool overwrite = false;  // write over the files of another run in dir
+  std::vector<int> variants;  // algorithm numbers, ascending; empty: "TIA Enh1" ... "AllEnhancements"
+  std::function<void(TForm1&)> prepare;
+  std::vector<std::string> runInfo;
+  std::string command;  // names the run in the lock and the record; empty: "experiment"
+};
+int RunExperimentFolder(const Context& ctx, const ExperimentRun& run);
+// The bundled example networks: next to the program, or in the source tree.
+std::filesystem::path ExamplesFolder();
 
 // A message on one line: line breaks shown as " | ".
 std::string OneLine(std::string text);

@@ -36,7 +36,12 @@ struct Options {
   unsigned seed = 1;  // base seed of the parallel mode
   std::string multicastRate = "1";
   bool overwrite = false;  // write over the files of another run
+  std::vector<int> variants;         // algorithm numbers; empty: the window's
+  std::vector<std::string> runInfo;  // "key: value" lines that the record adds
+  std::string command = "experiment";
 };
+
+}  // namespace
 
 // The bundled example networks: next to the program (an installed copy), or
 // in the source tree the program was built from.
@@ -54,6 +59,8 @@ fs::path ExamplesFolder() {
   return fs::path("examples");
 #endif
 }
+
+namespace {
 
 std::string Seconds(double s) {
   char buf[32];
@@ -527,6 +534,17 @@ int RunLoop(const Context& ctx, Progress& progress, const char* interrupted,
   return rc;
 }
 
+// The lines a caller adds to the record ("key: value", longer values on
+// indented lines below): a key the record holds already with the same value
+// is said once.
+void AddRunInfo(RunRecord& record, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  const RunRecord added = RunRecord::Parse(text);
+  for (const auto& [key, value] : added.Fields())
+    if (record.Get(key) != value || !record.Has(key)) record.Set(key, value);
+}
+
 // Runs the experiment of the form over the sets in the run's folder and
 // reports it. `record` holds the set keys (if any); the run keys are added.
 int RunSets(const Context& ctx, Session& s, FolderRun& run, RunRecord record, const FolderUse& use,
@@ -539,10 +557,11 @@ int RunSets(const Context& ctx, Session& s, FolderRun& run, RunRecord record, co
   o.simulations = opt.simulations;
   o.jobs = opt.jobs;
   o.seed = opt.seed;
-  const std::vector<int> variants = VariantsOf(o, f);
+  const std::vector<int> variants = opt.variants.empty() ? VariantsOf(o, f) : opt.variants;
   const int trials = opt.trials > 0 ? opt.trials : f.NumOfTrials;
   const int sims = opt.simulations > 0 ? opt.simulations : f.NumOfSimulationsPerTopology;
   AddRunKeys(record, opt, VariantsText(variants), trials, sims);
+  AddRunInfo(record, opt.runInfo);
   if (!run.Claim(record, use, opt.overwrite)) return 1;
   run.Plan(TasksOf(variants, trials));
   o.onTaskFinished = [&](const TaskRecord& r) { run.TaskFinished(r); };
@@ -562,7 +581,23 @@ int RunSets(const Context& ctx, Session& s, FolderRun& run, RunRecord record, co
   const int rc = RunLoop(
       ctx, progress,
       "interrupted: every result file finished so far is whole; the running trial wrote none",
-      [&] { f.RunExperiment(o); },  // the folder dialog is answered with Cancel: dir is used
+      [&] {
+        // The folder dialog is answered with Cancel: dir is used.
+        if (opt.variants.empty()) {
+          f.RunExperiment(o);
+          return;
+        }
+        // A list of variants runs as its consecutive stretches, in order: the
+        // same draws as one run when the list has no gap.
+        for (size_t i = 0; i < variants.size();) {
+          size_t j = i;
+          while (j + 1 < variants.size() && variants[j + 1] == variants[j] + 1) ++j;
+          o.firstAlgorithm = variants[i] - 1;
+          o.lastAlgorithm = variants[j] - 1;
+          f.RunExperiment(o);
+          i = j + 1;
+        }
+      },
       endedBy);
   const double secs =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -573,19 +608,23 @@ int RunSets(const Context& ctx, Session& s, FolderRun& run, RunRecord record, co
   return run.Finish(rc, endedBy);
 }
 
-int RunExperimentCommand(const Context& ctx, const Options& opt) {
+// The experiment command: sets from the base, then Run Simulation over them.
+// `prepare` gets the session's form before the base is read.
+int ExperimentInFolder(const Context& ctx, const Options& opt,
+                       const std::function<void(TForm1&)>& prepare) {
   std::string base = opt.base;
   if (base.empty())
     base = (ExamplesFolder() / (ctx.Set() == ParameterSet::B ? "base-b.txt" : "base-a.txt"))
                .string();
-  FolderRun run(ctx, PrepareFolder(opt.dir), "experiment");
+  FolderRun run(ctx, PrepareFolder(opt.dir), opt.command);
   if (!run.Lock()) return 1;
   std::string checksum;
   if (!FileChecksum(ctx, base, "the base network", checksum)) return 1;
   Session s(ctx, opt);
+  if (prepare) prepare(*s.form);
   if (!LoadBase(ctx, s, base)) return 1;
   const int trials = opt.trials > 0 ? opt.trials : s.form->NumOfTrials;
-  RunRecord record = CommonRecord(ctx, "experiment", "Run Simulation");
+  RunRecord record = CommonRecord(ctx, opt.command, "Run Simulation");
   AddSetKeys(record, base, checksum, trials);
   const auto start = std::chrono::steady_clock::now();
   const int rc = RunSets(ctx, s, run, record, {{Products::Sets, Products::Run}, {}, {}}, opt,
@@ -680,6 +719,22 @@ int TrialExperimentCommand(const Context& ctx, const Options& opt) {
 
 }  // namespace
 
+int RunExperimentFolder(const Context& ctx, const ExperimentRun& run) {
+  Options opt;
+  opt.base = run.base;
+  opt.dir = run.dir;
+  opt.trials = run.trials;
+  opt.simulations = run.simulations;
+  opt.jobs = run.jobs;
+  opt.seed = run.seed;
+  opt.multicastRate = MulticastRateText(run.multicastRate);
+  opt.overwrite = run.overwrite;
+  opt.variants = run.variants;
+  opt.runInfo = run.runInfo;
+  if (!run.command.empty()) opt.command = run.command;
+  return ExperimentInFolder(ctx, opt, run.prepare);
+}
+
 void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
   auto opt = std::make_shared<Options>();
   auto addCounts = [&](CLI::App* c, bool simulations) {
@@ -716,7 +771,7 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
   addCounts(exp, true);
   addJobs(exp);
   exp->callback([&ctx, &handler, opt] {
-    handler = [&ctx, opt] { return RunExperimentCommand(ctx, *opt); };
+    handler = [&ctx, opt] { return ExperimentInFolder(ctx, *opt, nullptr); };
   });
 
   CLI::App* gen = app.add_subcommand("generate-sets", "Grow topology sets from a base network");

@@ -45,7 +45,7 @@ std::string RunRecord::Text() const {
     std::string line;
     bool first = true;
     while (std::getline(lines, line)) {
-      s += (first ? " " : "  ") + line + "\n";
+      s += (first ? (line.empty() ? "" : " ") : "  ") + line + "\n";
       first = false;
     }
     if (first) s += "\n";
@@ -87,7 +87,8 @@ RunRecord RunRecord::Read(const fs::path& dir) {
 void RunRecord::Write(const fs::path& dir) const { WriteFileWhole(dir / RunInfoFileName, Text()); }
 
 const std::vector<std::string>& CommonIdentifyingKeys() {
-  static const std::vector<std::string> keys = {"program", "parameter set", "experiment"};
+  static const std::vector<std::string> keys = {"program", "parameter set", "parameter block",
+                                                "experiment"};
   return keys;
 }
 
@@ -118,6 +119,44 @@ namespace {
 // The seed means something only in the mode that records it; the mode itself
 // tells the runs apart otherwise.
 bool Optional(const std::string& key) { return key == "seed"; }
+
+// A run that sets members of the parameter block records the whole block; a
+// record without one ran the parameter set's own block.
+constexpr const char* kBlockKey = "parameter block";
+constexpr const char* kOwnBlock = "the parameter set's own";
+
+bool AbsentMeansOwnBlock(const std::string& key) { return key == kBlockKey; }
+
+std::string BlockOf(const RunRecord& r) { return r.Has(kBlockKey) ? r.Get(kBlockKey) : kOwnBlock; }
+
+// "OnToOnProbability: recorded 0.4, this run 0.2; ...": the members whose
+// lines ("Name = value") differ.
+std::string BlockDifference(const RunRecord& recorded, const RunRecord& mine) {
+  if (!recorded.Has(kBlockKey) || !mine.Has(kBlockKey))
+    return std::string(kBlockKey) + " (recorded " +
+           (recorded.Has(kBlockKey) ? "a block of its own" : kOwnBlock) + ", this run " +
+           (mine.Has(kBlockKey) ? "a block of its own" : kOwnBlock) + ")";
+  auto members = [](const std::string& block) {
+    std::vector<std::pair<std::string, std::string>> m;
+    std::istringstream lines(block);
+    std::string line;
+    while (std::getline(lines, line)) {
+      const size_t eq = line.find(" = ");
+      if (eq != std::string::npos) m.emplace_back(line.substr(0, eq), line.substr(eq + 3));
+    }
+    return m;
+  };
+  const auto a = members(recorded.Get(kBlockKey)), b = members(mine.Get(kBlockKey));
+  std::string list;
+  for (const auto& [name, value] : b) {
+    std::string was = "none";
+    for (const auto& [n, v] : a)
+      if (n == name) was = v;
+    if (was != value)
+      list += (list.empty() ? "" : ", ") + name + ": recorded " + was + ", this run " + value;
+  }
+  return std::string(kBlockKey) + " (" + (list.empty() ? "its members differ" : list) + ")";
+}
 
 bool Contains(const std::vector<Products>& v, Products p) {
   return std::find(v.begin(), v.end(), p) != v.end();
@@ -157,6 +196,7 @@ const char* KindText(Products kind) {
 
 // A file key ("base checksum") is shown by its file's name.
 std::string Difference(const std::string& key, const RunRecord& recorded, const RunRecord& mine) {
+  if (AbsentMeansOwnBlock(key)) return BlockDifference(recorded, mine);
   const std::string suffix = " checksum";
   if (key.size() > suffix.size() &&
       key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0) {
@@ -179,6 +219,12 @@ std::vector<std::string> DifferencesFromFolder(const fs::path& dir, const RunRec
   // is a difference too (files of unknown making).
   auto compare = [&](const std::vector<std::string>& keys, bool strict) {
     for (const std::string& key : keys) {
+      if (AbsentMeansOwnBlock(key)) {
+        if (recorded.Has("program") && checked.insert(key).second &&
+            BlockOf(recorded) != BlockOf(mine))
+          out.push_back(Difference(key, recorded, mine));
+        continue;
+      }
       if (!mine.Has(key) || !checked.insert(key).second) continue;
       if (recorded.Has(key)) {
         if (recorded.Get(key) != mine.Get(key)) out.push_back(Difference(key, recorded, mine));
