@@ -32,6 +32,19 @@ class FolderLock {
   // EFileError when the lock file cannot be made.
   static FolderLock Acquire(const std::filesystem::path& folder, const std::string& what);
 
+  // The folder's lock shared with other holders of a shared lock: the tasks
+  // of one plan, each run by a process of its own, hold the folder together
+  // (and each one the lock of its own task), while a run that writes the
+  // whole folder is kept out and keeps them out. EFolderInUse while a run
+  // holds the folder alone.
+  static FolderLock AcquireShared(const std::filesystem::path& folder, const std::string& what);
+
+  // The lock of one lock file, `file`, for `what`, without waiting; the
+  // message of a refusal starts with `subject` ("Task 3 (Alg2 trial 3) of the
+  // plan in \"...\"").
+  static FolderLock AcquireFile(const std::filesystem::path& file, const std::string& subject,
+                                const std::string& what);
+
   FolderLock() = default;
   FolderLock(FolderLock&& other) noexcept;
   FolderLock& operator=(FolderLock&& other) noexcept;
@@ -44,8 +57,11 @@ class FolderLock {
   void Release();
 
  private:
-  explicit FolderLock(int fd) : fd_(fd) {}
+  FolderLock(int fd, bool shared) : fd_(fd), shared_(shared) {}
+  static FolderLock Take(const std::filesystem::path& file, bool shared,
+                         const std::string& subject, const std::string& what);
   int fd_ = -1;
+  bool shared_ = false;  // a shared holder notes nothing and empties nothing
 };
 
 }  // namespace tess

@@ -73,6 +73,47 @@ TEST(FolderLock, AKilledHolderLeavesTheFolderFreeAtOnce) {
   EXPECT_TRUE(FolderLock::Acquire(dir.path(), "after the kill").Held());
 }
 
+// The tasks of one plan hold the folder together; a run of the whole folder
+// is kept out while they do and keeps them out while it does. One task's own
+// lock names its holder. Every lock file is empty once it is given free.
+TEST(FolderLock, TasksShareTheFolderAndEachHoldsItsOwnTask) {
+  TempFolder dir;
+  FolderLock a = FolderLock::AcquireShared(dir.path(), "task a");
+  FolderLock b = FolderLock::AcquireShared(dir.path(), "task b");
+  EXPECT_TRUE(a.Held() && b.Held());
+  EXPECT_NE(HolderMessage(dir.path())
+                .find("is in use by another run: the tasks of its plan (run-task processes) hold "
+                      "it"),
+            std::string::npos)
+      << HolderMessage(dir.path());
+  a.Release();
+  b.Release();
+  {
+    FolderLock whole = FolderLock::Acquire(dir.path(), "tessaran-cli collect");
+    try {
+      FolderLock::AcquireShared(dir.path(), "task c");
+      ADD_FAILURE() << "a task got the folder of a run that holds it alone";
+    } catch (const EFolderInUse& e) {
+      EXPECT_EQ(e.HolderPid, ::getpid());
+      EXPECT_EQ(e.Holder, "tessaran-cli collect");
+    }
+  }
+  EXPECT_EQ(dir.Read(FolderLock::FileName), "");
+
+  const fs::path file = dir.path() / "Trial1Alg2.lock";
+  FolderLock task = FolderLock::AcquireFile(file, "Task 1 (Alg2 trial 1)", "tessaran-cli run-task");
+  try {
+    FolderLock::AcquireFile(file, "Task 1 (Alg2 trial 1)", "second");
+    ADD_FAILURE() << "one task was taken twice";
+  } catch (const EFolderInUse& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Task 1 (Alg2 trial 1) is in use by another run: process " +
+                  std::to_string(::getpid()) + " (tessaran-cli run-task) holds it");
+  }
+  task.Release();
+  EXPECT_EQ(dir.Read("Trial1Alg2.lock"), "");
+}
+
 TEST(WriteFileWhole, AFailedWriteSaysWhyAndLeavesTheOldFileWhole) {
   TempFolder dir;
   const fs::path file = dir.path() / "results.csv";
