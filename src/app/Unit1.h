@@ -370,6 +370,18 @@ class TForm1 : public SimulationParameters,
   void RunExperimentTrial(int a, int t, const ExperimentOptions& options);
   // RunExperiment's tasks on options.jobs threads (see ExperimentOptions).
   void RunExperimentInParallel(int first, int last, const ExperimentOptions& options);
+  // One task of the task mode (see ExperimentOptions::jobs), on a fresh form
+  // of its own that takes this form's settings and talks to `host`: the
+  // parameter block with the counts of `options`, the source and K, the rate
+  // borders and choices, the multicast group and the working folder. Its
+  // result is the same bytes whichever thread, process or host runs it.
+  void RunExperimentTask(int a, int t, const ExperimentOptions& options, THost& host) const;
+  // Runs body(i, host) for i = 0 ... count - 1 on `jobs` threads, each call
+  // with a host of its own that keeps the messages and shares the stop of
+  // this form's host. The messages reach this form's host in task order
+  // after every task ended; the first task that fails stops the others, and
+  // its error is raised here.
+  void RunTasksInParallel(int count, int jobs, const std::function<void(int, THost&)>& body);
   // Topology sets for the first `trials` trials (the window makes NumOfTrials);
   // returns the number of set files written.
   int CreateTopologySets(int trials);
