@@ -87,6 +87,14 @@ void AddMulticastRateOption(CLI::App& command, std::string& rate) {
           "RATE"));
 }
 
+void AddBaselineOption(CLI::App& command, int& baseline) {
+  command
+      .add_option("--baseline", baseline,
+                  "Variant (1..8) that the paired differences in the summary and paired.csv "
+                  "are taken to (default: the first variant run)")
+      ->check(CLI::Range(1, 8));
+}
+
 void CliHost::ShowMessage(const std::string& text) {
   Messages.push_back(text);
   if (!Quiet) err_ << "message: " << OneLine(text) << "\n";
@@ -128,6 +136,7 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   AddSimulateCommand(app, ctx, handler);
   AddExperimentCommands(app, ctx, handler);
   AddStudyCommand(app, ctx, handler);
+  AddTaskCommands(app, ctx, handler);
   app.require_subcommand(0, 1);
   try {
     app.parse(argc, argv);

@@ -56,6 +56,7 @@ void AddRouteCommand(CLI::App& app, Context& ctx, Handler& handler);
 void AddSimulateCommand(CLI::App& app, Context& ctx, Handler& handler);
 void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler);
 void AddStudyCommand(CLI::App& app, Context& ctx, Handler& handler);
+void AddTaskCommands(CLI::App& app, Context& ctx, Handler& handler);
 
 // One experiment into a folder, as the `experiment` command runs it: the
 // folder's lock for the whole run, the topology sets grown from `base`, "Run
@@ -99,6 +100,10 @@ std::string MulticastRateText(int item);
 // The --multicast-rate option of the commands that simulate (default "1 Mbps",
 // the item the rate box shows at start).
 void AddMulticastRateOption(CLI::App& command, std::string& rate);
+
+// The --baseline option of the commands that report a Run Simulation run: the
+// variant (1..8) the paired differences are taken to.
+void AddBaselineOption(CLI::App& command, int& baseline);
 
 // Parses the arguments and runs the command; returns the exit code.
 int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err);

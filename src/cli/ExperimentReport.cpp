@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -257,6 +258,156 @@ bool WriteReport(const fs::path& dir, const std::vector<ResultRow>& rows, std::o
     }
   }
   return pictures;
+}
+
+std::vector<SimulationRow> SimulationRowsOfTask(const TaskRows& task) {
+  std::vector<SimulationRow> rows;
+  for (size_t k = 0; k < task.topologies.size(); ++k) {
+    const TaskRows::Topology& t = task.topologies[k];
+    for (size_t i = 0; i < t.simulations.size(); ++i)
+      rows.push_back({task.variant, task.trial, static_cast<int>(k) + 1, t.nonGWNodes,
+                      static_cast<int>(i) + 1, t.simulations[i]});
+  }
+  return rows;
+}
+
+std::string SimulationsCsv(const std::vector<SimulationRow>& rows, const std::string& partial) {
+  std::string s = partial.empty() ? std::string() : "# partial run: " + partial + "\n";
+  s += "variant,variant_caption,trial,topology,non_gw_nodes,simulation,throughput_kbps,delay_us,"
+       "jitter_us,coverage_pct,delivery_pct\n";
+  for (const SimulationRow& r : rows) {
+    const FigureTexts& f = r.figures;
+    s += std::to_string(r.variant) + "," + VariantCaption(r.variant) + "," +
+         std::to_string(r.trial) + "," + std::to_string(r.topology) + "," +
+         std::to_string(r.nodes) + "," + std::to_string(r.simulation) + "," + f.throughput + "," +
+         f.delay + "," + f.jitter + "," + f.coverage + "," + f.delivery + "\n";
+  }
+  return s;
+}
+
+namespace {
+
+struct PairedFigure {
+  const char* column;  // as results.csv names it
+  const char* caption;
+  double ResultRow::*field;
+  double scale;  // to the unit of the summary
+  int decimals;
+};
+const PairedFigure kPairedFigures[] = {
+    {"throughput_kbps", "throughput kbit/s", &ResultRow::throughput, 1.0, 2},
+    {"delay_us", "delay ms", &ResultRow::delay, 0.001, 3},
+    {"jitter_us", "jitter ms", &ResultRow::jitter, 0.001, 3},
+    {"coverage_pct", "coverage %", &ResultRow::coverage, 1.0, 2},
+    {"delivery_pct", "delivery %", &ResultRow::delivery, 1.0, 2},
+};
+
+std::string Signed(double v, int decimals) {
+  const std::string s = Fixed(v, decimals);
+  return std::isfinite(v) && s[0] != '-' ? "+" + s : s;
+}
+
+}  // namespace
+
+std::vector<PairedDifference> PairedDifferences(const std::vector<ResultRow>& rows, int baseline) {
+  // variant -> trial -> topology -> row
+  std::map<int, std::map<int, std::map<int, const ResultRow*>>> index;
+  for (const ResultRow& r : rows) index[r.variant][r.trial][r.topology] = &r;
+  std::vector<PairedDifference> out;
+  const auto base = index.find(baseline);
+  if (base == index.end()) return out;
+  for (const auto& [variant, trials] : index) {
+    if (variant == baseline) continue;
+    for (const PairedFigure& fig : kPairedFigures) {
+      std::vector<double> d;
+      for (const auto& [trial, topologies] : trials) {
+        const auto other = base->second.find(trial);
+        if (other == base->second.end()) continue;
+        double sumV = 0, sumB = 0;
+        int n = 0;
+        for (const auto& [topology, row] : topologies) {
+          const auto b = other->second.find(topology);
+          if (b == other->second.end()) continue;
+          const double x = row->*fig.field, y = b->second->*fig.field;
+          if (!std::isfinite(x) || !std::isfinite(y)) continue;
+          sumV += x;
+          sumB += y;
+          ++n;
+        }
+        if (n > 0) d.push_back(sumV / n - sumB / n);
+      }
+      PairedDifference p;
+      p.variant = variant;
+      p.baseline = baseline;
+      p.figure = fig.column;
+      p.trials = static_cast<int>(d.size());
+      p.mean = p.low = p.high = NAN;
+      if (!d.empty()) {
+        // Equal differences in every trial have no spread at all.
+        const bool equal = std::all_of(d.begin(), d.end(), [&](double x) { return x == d[0]; });
+        const Stat st = StatOf(d);
+        p.mean = equal ? d[0] : st.mean;
+        if (p.trials > 1) {
+          p.low = equal ? d[0] : st.mean - st.half;
+          p.high = equal ? d[0] : st.mean + st.half;
+        }
+      }
+      out.push_back(p);
+    }
+  }
+  return out;
+}
+
+std::string PairedCsv(const std::vector<PairedDifference>& differences,
+                      const std::string& partial) {
+  std::string s = partial.empty() ? std::string() : "# partial run: " + partial + "\n";
+  s += "variant,variant_caption,baseline,baseline_caption,figure,trials,mean_difference,"
+       "ci95_low,ci95_high,differs\n";
+  for (const PairedDifference& p : differences) {
+    auto num = [](double v) { return std::isfinite(v) ? Num(v) : std::string(); };
+    s += std::to_string(p.variant) + "," + VariantCaption(p.variant) + "," +
+         std::to_string(p.baseline) + "," + VariantCaption(p.baseline) + "," + p.figure + "," +
+         std::to_string(p.trials) + "," + num(p.mean) + "," + num(p.low) + "," + num(p.high) +
+         "," + (p.trials > 1 ? (p.Differs() ? "yes" : "no") : "") + "\n";
+  }
+  return s;
+}
+
+void PrintPaired(const std::vector<PairedDifference>& differences, int baseline,
+                 const std::string& traffic, std::ostream& out) {
+  if (differences.empty()) return;
+  auto pad = [](std::string s, size_t w, bool left = false) {
+    if (s.size() < w)
+      s = left ? s + std::string(w - s.size(), ' ') : std::string(w - s.size(), ' ') + s;
+    return s;
+  };
+  int trials = 0;
+  for (const PairedDifference& p : differences) trials = std::max(trials, p.trials);
+  out << "\nDifference to Alg" << baseline << " " << VariantCaption(baseline)
+      << ", paired by trial: mean over " << trials << (trials == 1 ? " trial" : " trials")
+      << " [95 % interval]; * the interval leaves out 0\n";
+  if (!traffic.empty()) out << "(" << traffic << ")\n";
+  out << pad("variant", 22, true);
+  for (const PairedFigure& fig : kPairedFigures) out << pad(fig.caption, 32);
+  out << "\n";
+  for (size_t i = 0; i < differences.size();) {
+    const int variant = differences[i].variant;
+    out << pad("Alg" + std::to_string(variant) + " " + VariantCaption(variant), 22, true);
+    for (const PairedFigure& fig : kPairedFigures) {
+      std::string cell = "-";
+      for (size_t j = i; j < differences.size() && differences[j].variant == variant; ++j) {
+        const PairedDifference& p = differences[j];
+        if (p.figure != fig.column) continue;
+        cell = Signed(p.mean * fig.scale, fig.decimals);
+        if (p.trials > 1)
+          cell += " [" + Signed(p.low * fig.scale, fig.decimals) + ", " +
+                  Signed(p.high * fig.scale, fig.decimals) + "]" + (p.Differs() ? " *" : "  ");
+      }
+      out << pad(cell, 32);
+    }
+    out << "\n";
+    while (i < differences.size() && differences[i].variant == variant) ++i;
+  }
 }
 
 void PrintSummary(const std::vector<ResultRow>& rows, std::ostream& out,

@@ -51,6 +51,46 @@ bool WriteReport(const std::filesystem::path& dir, const std::vector<ResultRow>&
 void PrintSummary(const std::vector<ResultRow>& rows, std::ostream& out,
                   const std::string& partial = "");
 
+// One simulation of one topology, as its task's rows give it.
+struct SimulationRow {
+  int variant = 0, trial = 0, topology = 0, nodes = 0, simulation = 0;
+  FigureTexts figures;  // as the rows file writes them
+};
+
+// The simulations of one task, topology by topology.
+std::vector<SimulationRow> SimulationRowsOfTask(const TaskRows& task);
+
+// simulations.csv: a header line and one line per simulation; a partial
+// run's file starts with the comment line of results.csv.
+std::string SimulationsCsv(const std::vector<SimulationRow>& rows, const std::string& partial = "");
+
+// The difference of a variant to the baseline variant in one figure, paired
+// by trial: per trial the mean over the trial's topologies of the variant
+// minus that of the baseline on the same topologies, then the mean of these
+// differences over the trials with its Student t 95 % interval.
+struct PairedDifference {
+  int variant = 0;
+  int baseline = 0;
+  std::string figure;  // column name of results.csv ("throughput_kbps", ...)
+  int trials = 0;      // trials in which both ran
+  double mean = 0;     // NaN without a trial
+  double low = 0, high = 0;  // NaN with fewer than two trials
+  // The interval leaves out 0: the variant differs from the baseline.
+  bool Differs() const { return trials > 1 && (low > 0 || high < 0); }
+};
+
+// Every other variant of the rows against `baseline`, figure by figure.
+std::vector<PairedDifference> PairedDifferences(const std::vector<ResultRow>& rows, int baseline);
+
+// paired.csv: a header line and one line per variant and figure.
+std::string PairedCsv(const std::vector<PairedDifference>& differences,
+                      const std::string& partial = "");
+
+// The paired table of the summary; `traffic` says whether the variants saw
+// the same traffic.
+void PrintPaired(const std::vector<PairedDifference>& differences, int baseline,
+                 const std::string& traffic, std::ostream& out);
+
 // Student's t quantile for a two-sided 95 % interval with df degrees of freedom.
 double TQuantile95(int df);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -266,7 +267,7 @@ TEST(ExperimentCommand, ARunWithOtherOptionsRefusesAndNamesTheDifference) {
   } cases[] = {
       {with({"--simulations", "2"}), "simulations (recorded 1, this run 2)"},
       {with({"--multicast-rate", "5.5"}), "multicast rate (recorded 1 Mbps, this run 5.5 Mbps)"},
-      {with({"--jobs", "2"}), "mode (recorded default, this run parallel)"},
+      {with({"--jobs", "2"}), "mode (recorded default, this run tasks)"},
       {with({"--parameter-set", "B"}, true), "parameter set (recorded A, this run B)"},
       {with({"--trials", "2"}), "set trials (recorded 1, this run 2)"},
       {{"experiment", "--base", other, "--dir", d, "--trials", "1", "--simulations", "1"},
@@ -310,21 +311,19 @@ TEST(ExperimentCommand, ARunWithOtherOptionsRefusesAndNamesTheDifference) {
   EXPECT_TRUE(Has(r.err, "note: writing over the files of another run (multicast rate")) << r.err;
   EXPECT_TRUE(Has(dir.Read("run-info.txt"), "multicast rate: 2 Mbps\n"));
 
-  // In the parallel mode the number of threads does not change the files; the seed does.
-  TempFolder parallel;
+  // In the task mode the number of threads does not change the files; the seed does.
+  TempFolder parallel, again;
   const std::vector<std::string> jobs = {"experiment", "--base", base, "--dir",
                                          parallel.path().string(), "--trials", "1",
                                          "--simulations", "1", "--jobs", "2"};
   ASSERT_EQ(RunCli(jobs).rc, 0);
-  const auto two = FolderFiles(parallel.path());
+  const auto two = FolderFiles(parallel.path(), true);
   std::vector<std::string> args = jobs;
   args.back() = "3";
+  args[4] = again.path().string();
   ASSERT_EQ(RunCli(args).rc, 0);
-  auto three = FolderFiles(parallel.path());
-  EXPECT_EQ(StringReplace(three.at("run-info.txt"), "jobs: 3", "jobs: 2", false),
-            two.at("run-info.txt"));
-  three.erase("run-info.txt");
-  for (const auto& [name, bytes] : three) EXPECT_EQ(two.at(name), bytes) << name;
+  EXPECT_EQ(FolderFiles(again.path(), true), two);
+  args[4] = parallel.path().string();
   args.insert(args.end(), {"--seed", "2"});
   r = RunCli(args);
   EXPECT_EQ(r.rc, 1);
@@ -374,6 +373,70 @@ TEST(ExperimentReport, AveragesTheTrialsPerNodeCountWithAStudentTInterval) {
   EXPECT_TRUE(Has(summary.str(), "delivery %")) << summary.str();
   EXPECT_TRUE(Has(summary.str(), "99.5 [99.5 .. 99.5]")) << summary.str();
   EXPECT_FALSE(Has(summary.str(), "PARTIAL")) << summary.str();
+}
+
+// The difference to the baseline is taken trial by trial over the trial's
+// topologies, and its interval from the spread of those differences: a
+// variant that is always the same amount apart differs with an interval of
+// no width, however far the trials lie apart.
+TEST(ExperimentReport, PairedDifferencesAreTakenTrialByTrial) {
+  auto row = [](int variant, int trial, int topology, double throughput, double delay) {
+    cli::ResultRow r;
+    r.variant = variant;
+    r.trial = trial;
+    r.topology = topology;
+    r.nodes = 4 * topology;
+    r.throughput = throughput;
+    r.delay = delay;
+    r.jitter = r.coverage = r.delivery = 50;
+    return r;
+  };
+  std::vector<cli::ResultRow> rows;
+  // Baseline 2: trial means 100, 200, 300 (two topologies each). Variant 3:
+  // throughput 1, 2, 3 above it (mean 2, s = 1), delay always 10 below it.
+  // Variant 4 ran in trial 1 only.
+  for (int t = 1; t <= 3; ++t)
+    for (int k = 1; k <= 2; ++k) {
+      const double base = 100.0 * t + (k == 1 ? -5 : 5);
+      rows.push_back(row(2, t, k, base, 1000.0 * t));
+      rows.push_back(row(3, t, k, base + t, 1000.0 * t - 10));
+      if (t == 1) rows.push_back(row(4, t, k, base + 7, 1000.0));
+    }
+  const auto d = cli::PairedDifferences(rows, 2);
+  ASSERT_EQ(d.size(), 10u);  // two variants x five figures
+  auto find = [&](int variant, const std::string& figure) {
+    for (const cli::PairedDifference& p : d)
+      if (p.variant == variant && p.figure == figure) return p;
+    ADD_FAILURE() << variant << " " << figure;
+    return cli::PairedDifference{};
+  };
+  const auto throughput = find(3, "throughput_kbps");
+  EXPECT_EQ(throughput.trials, 3);
+  EXPECT_DOUBLE_EQ(throughput.mean, 2.0);
+  EXPECT_NEAR(throughput.high - throughput.mean, 4.303 / std::sqrt(3.0), 1e-12);
+  EXPECT_FALSE(throughput.Differs());
+  const auto delay = find(3, "delay_us");
+  EXPECT_DOUBLE_EQ(delay.mean, -10.0);
+  EXPECT_DOUBLE_EQ(delay.low, -10.0);
+  EXPECT_DOUBLE_EQ(delay.high, -10.0);
+  EXPECT_TRUE(delay.Differs());
+  const auto jitter = find(3, "jitter_us");
+  EXPECT_EQ(jitter.mean, 0.0);
+  EXPECT_EQ(jitter.high - jitter.low, 0.0);
+  EXPECT_FALSE(jitter.Differs());
+  const auto once = find(4, "throughput_kbps");
+  EXPECT_EQ(once.trials, 1);
+  EXPECT_DOUBLE_EQ(once.mean, 7.0);
+  EXPECT_TRUE(std::isnan(once.low));
+  EXPECT_FALSE(once.Differs());
+
+  const std::string csv = cli::PairedCsv(d);
+  EXPECT_TRUE(Has(csv, "3,TIA Enh2,2,TIA Enh1,delay_us,3,-10,-10,-10,yes\n")) << csv;
+  EXPECT_TRUE(Has(csv, "4,Enhanced TIA,2,TIA Enh1,throughput_kbps,1,7,,,\n")) << csv;
+  std::ostringstream table;
+  cli::PrintPaired(d, 2, "", table);
+  EXPECT_TRUE(Has(table.str(), "-0.010 [-0.010, -0.010] *")) << table.str();  // ms
+  EXPECT_TRUE(cli::PairedDifferences(rows, 8).empty());
 }
 
 }  // namespace

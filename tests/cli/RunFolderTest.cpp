@@ -152,7 +152,9 @@ TEST(RunFolder, ARefusedWriteSaysWhyAndLeavesTheFinishedFilesWhole) {
   // record too with a line on the report added.
   const size_t limit = p.files.at("results.csv").size() - 1;
   for (const auto& [name, bytes] : p.files) {
+    // The report's own files are written after results.csv.
     if (name.rfind("_TOPOLOGY_", 0) == 0 || name == "results.csv" ||
+        name == "simulations.csv" || name == "paired.csv" || name == "summary.txt" ||
         name.find(".dat") != std::string::npos || name.find(".gp") != std::string::npos)
       continue;
     ASSERT_LT(bytes.size() + 300, limit) << name << ": the limit cannot tell it from results.csv";
