@@ -470,10 +470,12 @@ TEST(BadInput, TopologyFilesLoadWhatTheyCanAndSayWhereTheyStop) {
   for (const FileCase& c : FileCases()) {
     SCOPED_TRACE(c.what);
     TestForm f;
-    SmallNetwork(*f);  // replaced by the file, as Open File does
+    SmallNetwork(*f);  // replaced by what the reader reads of the file
     f.folder.Write("net.txt", c.bytes);
-    f.host.DialogAnswers = {"net.txt"};
-    f->Invoke([&] { f->ButtonOpenFileClick(); });
+    f->Invoke([&] {
+      f->MemoNodeText.Lines.LoadFromFile(f->PathOf("net.txt"));
+      f->ParseTopologyText();
+    });
     EXPECT_EQ(f.host.Messages, c.messages);
     EXPECT_EQ(f->NumOfActiveNodes, c.nodes);
     EXPECT_EQ(f->NumOfGWs, c.gateways);
