@@ -162,11 +162,12 @@ TEST(BadInput, EveryEditBoxRefusesTextItCannotUse) {
       // never read back.
       {"EditEdgeValue", TEXT_OF(EditEdgeValue), CreateEdge, "1e39",
        "Edge creation error\nThe edge value 1e39 can not be stored, so the edge 2-3 was not "
-       "created"},
+       "created\nIt lies beyond single precision, so the file could not hold it"},
       // A value whose text does not fit the file's column could never be saved.
       {"EditEdgeValue", TEXT_OF(EditEdgeValue), CreateEdge, "-1.2e-38",
        "Edge creation error\nThe edge value -1.2e-38 can not be stored, so the edge 2-3 was not "
-       "created"},
+       "created\nWidened as the file writes it, it takes the text \"-1.19999997810671E-38\" (21 "
+       "characters), which does not fit the 19 characters of the EdgeValue column"},
       {"EditEdgeValue", TEXT_OF(EditEdgeValue), CreateEdge, "-7", "", true},
       {"EditEdgeValue", TEXT_OF(EditEdgeValue), CreateEdge, "1e30", "", true},
       {"EditNode2Mgroup", TEXT_OF(EditNode2Mgroup), SetMember, "Node2Mgroup",
