@@ -120,18 +120,18 @@ QWidget* ControlMirrors::Panel(TPanel& p, QWidget* parent) {
 }
 
 QWidget* ControlMirrors::Edit(TEdit& e, QWidget* parent, const Handler& onChange,
-                              const Handler& onEnter) {
+                              const Handler& onEnter, const QString& title) {
   auto* w = new QLineEdit(parent);
   // Typing writes the text into the model at once, as the platform's edit
   // does; the edit's change handler (if any) runs on every change.
-  connect(w, &QLineEdit::textEdited, this, [this, &e, onChange](const QString& t) {
+  connect(w, &QLineEdit::textEdited, this, [this, &e, onChange, title](const QString& t) {
     if (syncing_ || window_.Running()) return;
     e.Text = S(t);
-    if (onChange) window_.Call(onChange);
+    if (onChange) window_.Call(onChange, title);
   });
   if (onEnter)
-    connect(w, &QLineEdit::returnPressed, this, [this, onEnter] {
-      if (!syncing_) window_.Call(onEnter);
+    connect(w, &QLineEdit::returnPressed, this, [this, onEnter, title] {
+      if (!syncing_) window_.Call(onEnter, title);
     });
   Register(e, w, [this, w, &e] {
     if (w->text() != Q(e.Text)) w->setText(Q(e.Text));
@@ -180,9 +180,9 @@ QWidget* ControlMirrors::Progress(TProgressBar& p, QWidget* parent) {
 }
 
 QWidget* ControlMirrors::UpDown(TUpDown& u, QWidget* parent, const Handler& changing,
-                                const Handler& change) {
+                                const Handler& change, const QString& title) {
   auto* w = new UpDownWidget(parent);
-  connect(w, &UpDownWidget::Stepped, this, [this, &u, changing, change](int delta) {
+  connect(w, &UpDownWidget::Stepped, this, [this, &u, changing, change, title](int delta) {
     if (window_.Running() || !changing || !change) return;
     // The up-down starts from the number in its edit, when there is one.
     int pos = u.Position;
@@ -197,10 +197,10 @@ QWidget* ControlMirrors::UpDown(TUpDown& u, QWidget* parent, const Handler& chan
     if (next > u.Max) next = u.Wrap ? u.Min : u.Max;
     if (next < u.Min) next = u.Wrap ? u.Max : u.Min;
     if (next == pos) return;
-    window_.Call(changing);
+    window_.Call(changing, title);
     u.Position = next;
     if (u.Associate) u.Associate->Text = IntToStr(next);
-    window_.Call(change);
+    window_.Call(change, title);
   });
   const bool available = changing && change;
   Register(u, w, [this, w, &u, available] {

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QRect>
+#include <QString>
 #include <functional>
 #include <map>
 #include <vector>
@@ -32,12 +33,13 @@ class ControlMirrors : public QObject {
   QWidget* Label(TLabel& l, QWidget* parent);
   QWidget* Panel(TPanel& p, QWidget* parent);
   // Typing writes the text into the control at once; `onChange` runs on
-  // every change and `onEnter` on Enter.
+  // every change and `onEnter` on Enter, as operations named `title`.
   QWidget* Edit(TEdit& e, QWidget* parent, const Handler& onChange = {},
-                const Handler& onEnter = {});
+                const Handler& onEnter = {}, const QString& title = {});
   QWidget* Combo(TComboBox& c, QWidget* parent);
   QWidget* Progress(TProgressBar& p, QWidget* parent);
-  QWidget* UpDown(TUpDown& u, QWidget* parent, const Handler& changing, const Handler& change);
+  QWidget* UpDown(TUpDown& u, QWidget* parent, const Handler& changing, const Handler& change,
+                  const QString& title = {});
   QWidget* Shape(TShape& s, QWidget* parent);
   QWidget* Grid(TStringGrid& g, QWidget* parent);
   QWidget* Memo(TMemo& m, QWidget* parent);

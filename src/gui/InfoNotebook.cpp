@@ -56,18 +56,20 @@ InfoNotebook::InfoNotebook(MainWindow& window) : QObject(&window), window_(windo
                     &f.LabelBorderMax, &f.LabelBorderTitle11_5_5, &f.LabelBorderTitle5_5_2,
                     &f.LabelBorderTitle2_1, &f.LabelDistVsCapChartScale})
     m.Label(*l, chart);
+  const QString page = Q(f.TabbedNotebookInfoScreen.Pages.size() > 1 ? f.TabbedNotebookInfoScreen.Pages[1]
+                                                                      : std::string());
   m.Edit(f.EditBorder11_5_5, chart, &TForm1::EditBorder11_5_5Change,
-         Handler([](TForm1& f) { f.EditBorder11_5_5KeyPress(13); }));
+         Handler([](TForm1& f) { f.EditBorder11_5_5KeyPress(13); }), page);
   m.Edit(f.EditBorder5_5_2, chart, &TForm1::EditBorder5_5_2Change,
-         Handler([](TForm1& f) { f.EditBorder5_5_2KeyPress(13); }));
+         Handler([](TForm1& f) { f.EditBorder5_5_2KeyPress(13); }), page);
   m.Edit(f.EditBorder2_1, chart, &TForm1::EditBorder2_1Change,
-         Handler([](TForm1& f) { f.EditBorder2_1KeyPress(13); }));
+         Handler([](TForm1& f) { f.EditBorder2_1KeyPress(13); }), page);
   m.UpDown(f.UpDownBorder11_5_5, chart, &TForm1::UpDownBorder11_5_5Changing,
-           &TForm1::EditBorder11_5_5Change);
+           &TForm1::EditBorder11_5_5Change, page);
   m.UpDown(f.UpDownBorder5_5_2, chart, &TForm1::UpDownBorder5_5_2Changing,
-           &TForm1::EditBorder5_5_2Change);
+           &TForm1::EditBorder5_5_2Change, page);
   m.UpDown(f.UpDownBorder2_1, chart, &TForm1::UpDownBorder2_1Changing,
-           &TForm1::EditBorder2_1Change);
+           &TForm1::EditBorder2_1Change, page);
   StaggerBorderLabels();
 
   // "Optimization History"

@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -33,6 +36,8 @@ QString List(const std::vector<int>& values) {
 
 // The drawing area inside the frame panels, in form coordinates.
 const QRect kArea(8, 8, 1150, 640);
+// The side panel's least width.
+constexpr int kPanelWidth = 300;
 
 }  // namespace
 
@@ -266,12 +271,26 @@ void RoutingView::SetShown(bool on) {
     toggle_->setChecked(on);  // comes back here through toggled
     return;
   }
+  // Beside the panel the form keeps its whole width: the editing column stays
+  // in view while the variant is changed. Where the screen has no room for
+  // both, the panel floats on its own.
+  const QScreen* screen = window_.screen();
+  const QRect room = screen ? screen->availableGeometry() : QRect();
+  QScrollArea* scroll = window_.Canvas().Scroll();
+  const int formWidth = CanvasView::kFormWidth + scroll->verticalScrollBar()->sizeHint().width() + 2;
+  const bool beside = room.width() >= formWidth + kPanelWidth;
+  scroll->setMinimumWidth(on && beside ? formWidth : 0);
   if (on) {
+    dock_->setFloating(!beside);
+    if (!beside)
+      dock_->setGeometry(QRect(room.right() - kPanelWidth, room.top() + 40, kPanelWidth,
+                               std::min(room.height() - 80, 640)));
     dock_->show();
     // The room beside the form where the window has it (once laid out).
-    QTimer::singleShot(0, dock_, [this] {
+    QTimer::singleShot(0, dock_, [this, beside] {
+      if (!beside) return;
       const int spare = window_.width() - CanvasView::kFormWidth - 30;
-      window_.resizeDocks({dock_}, {std::clamp(spare, 280, 520)}, Qt::Horizontal);
+      window_.resizeDocks({dock_}, {std::clamp(spare, kPanelWidth, 520)}, Qt::Horizontal);
     });
     haveKey_ = false;
     window_.SyncAll();
