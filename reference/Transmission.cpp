@@ -123,13 +123,18 @@ void HandOverVideoPacket(TForm1& f, int m, int g, int k, int end, int now, bool 
 
 // The wired side from the UGW: every gateway of access areas 1 .. n - 1 gets
 // the packet at once, without airtime, transmission record or membership test.
+// A gateway that two parents took is listed twice in its area; it gets the
+// packet once, in the order of its first listing.
 void HandToOtherAreas(TForm1& f, int g, int k, int end, int now) {
   const int areas = std::min(f.NumOfAccessAreas[g], MAX_ACCESS_AREAS);
+  bool handed[MAXNODENUM_CAP + 1] = {};
   for (int a = 1; a < areas; ++a) {
     const int gws = std::min(f.NumOfAccessAreaGWs[a], MAXGWNUM_CAP);
     for (int i = 0; i < gws; ++i) {
       const int gw = f.AccessAreaGWs[a][i];
-      if (InNodeRange(gw)) HandOverVideoPacket(f, gw, g, k, end, now, false);
+      if (!InNodeRange(gw) || handed[gw]) continue;
+      handed[gw] = true;
+      HandOverVideoPacket(f, gw, g, k, end, now, false);
     }
   }
 }

@@ -151,13 +151,18 @@ void TForm1::HandOverVideoPacket(int m, int g, int k, int end, int now, bool sho
 
 // The wired side from the UGW: every gateway of access areas 1 .. n - 1 gets
 // the packet at once, without airtime, transmission record or membership test.
+// A gateway that two parents took is listed twice in its area; it gets the
+// packet once, in the order of its first listing.
 void TForm1::HandToOtherAreas(int g, int k, int end, int now) {
   const int areas = std::min(NumOfAccessAreas[g], MAX_ACCESS_AREAS);
+  NodeBits handed;
   for (int a = 1; a < areas; ++a) {
     const int gws = std::min(NumOfAccessAreaGWs[a], MAXGWNUM_CAP);
     for (int i = 0; i < gws; ++i) {
       const int gw = AccessAreaGWs[a][i];
-      if (InNodeRange(gw)) HandOverVideoPacket(gw, g, k, end, now, false);
+      if (!InNodeRange(gw) || handed.Has(gw)) continue;
+      handed.Set(gw);
+      HandOverVideoPacket(gw, g, k, end, now, false);
     }
   }
 }
