@@ -341,7 +341,7 @@ class TForm1 : public SimulationParameters,
   void CreateDataPacket(int n, int d, int now);
   void AppendTransmission(int tx, int rx, int endingTime);
   void HandOverVideoPacket(int m, int g, int k, int end, int now, bool showThroughput);
-  void HandToOtherAreas(int g, int k, int end, int now);
+  void HandToOtherAreas(int g, int k, int end, int now, bool madeNow);
   void ShowSimulationProgress(int now);
   // Book-keeping that lets the engine skip buffers it would not change.
   TBufferSummary& SummaryOf(const TNodeInformation& rec);

@@ -153,7 +153,15 @@ void TForm1::HandOverVideoPacket(int m, int g, int k, int end, int now, bool sho
 // the packet at once, without airtime, transmission record or membership test.
 // A gateway that two parents took is listed twice in its area; it gets the
 // packet once, in the order of its first listing.
-void TForm1::HandToOtherAreas(int g, int k, int end, int now) {
+//
+// A packet that the source, being the UGW itself, makes ready to send this
+// instant (`madeNow`, packet 0 of a stream) is at the gateways as it is at
+// the source: their copies are put there available, as the source puts its
+// own, and are not held back by transmissions in progress. (At 20 s the
+// stream starts once per stored copy of that time; a copy held back by the
+// gateway's own transmission of packet 0 from the pass before would cost
+// its receivers one airtime.)
+void TForm1::HandToOtherAreas(int g, int k, int end, int now, bool madeNow) {
   const int areas = std::min(NumOfAccessAreas[g], MAX_ACCESS_AREAS);
   NodeBits handed;
   for (int a = 1; a < areas; ++a) {
@@ -162,7 +170,17 @@ void TForm1::HandToOtherAreas(int g, int k, int end, int now) {
       const int gw = AccessAreaGWs[a][i];
       if (!InNodeRange(gw) || handed.Has(gw)) continue;
       handed.Set(gw);
-      HandOverVideoPacket(gw, g, k, end, now, false);
+      if (!madeNow) {
+        HandOverVideoPacket(gw, g, k, end, now, false);
+        continue;
+      }
+      TNodeInformation& rec = NodeInformation[gw - 1];
+      const TMulticastTreeRecord& duty = MulticastTree[g][gw - 1];
+      for (int rg = NumOfRateGroups - 1; rg >= 0; --rg) {
+        if (!duty.IsForwarder[rg]) continue;
+        AddToVideoBuffer(rec, duty.Receivers[rg], duty.NumOfReceivers[rg], g, k, rg, true, -1, now);
+        SetReceptionTime(rec, k, now);
+      }
     }
   }
 }
@@ -219,7 +237,7 @@ int TForm1::SendThePacket(int node, int now) {
     if (NodeInformation[rx - 1].IsMemberOfMulticastGroup[g])
       SetReceptionTime(NodeInformation[rx - 1], k, end);
     AppendTransmission(node, rx, end);
-    if (rx == UGW) HandToOtherAreas(g, k, end, now);
+    if (rx == UGW) HandToOtherAreas(g, k, end, now, false);
   }
   RemoveFromVideoBuffer(rec, g, k, e.TransmissionRate);
   return duration;

@@ -34,9 +34,9 @@ TEST(AnalyticRun, ChainDelayIsOneAirtimePerHop) {
 // A source that is a gateway is the UGW itself: its packets reach the
 // gateway of the second access area over the wired side as they are made,
 // so the member there receives the stream one airtime after each packet's
-// time, like the member next to the source. (Packet 0 is made once per
-// stored copy of 20 s; the gateway's second copy waits for its first one to
-// be sent, which costs that member one more airtime for packet 0.)
+// time, like the member next to the source -- packet 0 too, although the
+// stream starts once per stored copy of 20 s and the gateway sent packet 0
+// already in the first of those passes.
 TEST(AnalyticRun, SourceGatewayFeedsTheOtherAccessAreas) {
   TestForm f;
   BuildNetwork(*f, {{1, 100, 100, 1}, {2, 160, 100, 0}, {3, 700, 500, 1}, {4, 760, 500, 0}},
@@ -48,11 +48,11 @@ TEST(AnalyticRun, SourceGatewayFeedsTheOtherAccessAreas) {
   for (int member : {2, 4}) {
     SCOPED_TRACE(member);
     const int* times = f->NodeInformation[member - 1].VideoPacketReceptionTime;
-    for (int i = 1; i < 800; ++i) ASSERT_EQ(times[i], 20000000 + i * 100000 + 13206) << i;
-    EXPECT_EQ(times[0], 20000000 + (member == 2 ? 1 : 2) * 13206);
+    for (int i = 0; i < 800; ++i) ASSERT_EQ(times[i], 20000000 + i * 100000 + 13206) << i;
   }
-  EXPECT_FLOAT_EQ(f->DelayOfSimulation[0], (13206.0f + (799 * 13206.0f + 26412.0f) / 800) / 2);
-  EXPECT_NEAR(f->ThroughputOfSimulation[0], 120.0f, 0.02f);
+  EXPECT_FLOAT_EQ(f->DelayOfSimulation[0], 13206.0f);
+  EXPECT_FLOAT_EQ(f->JitterOfSimulation[0], 0.0f);
+  EXPECT_FLOAT_EQ(f->ThroughputOfSimulation[0], 120.0f);
   EXPECT_FLOAT_EQ(f->CoverageOfSimulation[0], 100.0f);
 }
 
