@@ -198,12 +198,12 @@ void TForm1::BuildMulticastRouting(int g, int K, int T) {
 
 // Forwarders are chosen in the rate group of the rate box; text typed into the
 // box instead of a chosen item leaves no rate group, and then no forwarder is
-// selected at all.
+// selected at all. The trees are built all the same, and their coverage still
+// grows with K, so the coverage loop goes on.
 bool TForm1::RateGroupChosenForSelection() {
   if (MulticastRateGroup() >= 0) return true;
   ShowMessage("ERROR!!!\nMulticast rate \"" + ComboBoxFixRateSelection.Text +
               "\" is not one of the listed rates\nno forwarder is selected");
-  RoutingRunRefused = true;
   return false;
 }
 
@@ -223,7 +223,7 @@ void TForm1::BuildRoutingWithCoverageLoop(int group, int now) {
   BuildMulticastRouting(0, initialK, now);
   CurrentK = initialK;
   float c = CoveragePercentage(group);
-  // A refused run (no such source, no rate chosen) does not improve with K.
+  // A refused run (no such source) does not improve with K.
   while (!RoutingRunRefused && c < 100.0f && CurrentK < MaxK) {
     // Every K up to 0 grows no hop beyond the roots, so a negative K typed in
     // the box goes on at 0: rebuilding the same routing once per step from

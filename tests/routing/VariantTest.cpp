@@ -2,6 +2,9 @@
 // of surplus gateways, merging, the messages of a run and the coverage loop.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "RoutingNet.h"
 
 namespace tess::test {
@@ -250,20 +253,40 @@ TEST(RoutingRun, ASourceThatIsNoNodeIsRefusedAndNothingChanges) {
   EXPECT_EQ(f->NumOfAccessAreas[0], 0);
 }
 
-TEST(RoutingRun, TypedTextInTheRateBoxBuildsTheTreesButSelectsNoForwarder) {
-  TestForm f;
-  DrawFourGateways(*f);
-  f->ComboBoxFixRateSelection.ItemIndex = -1;
-  f->ComboBoxFixRateSelection.Text = "3 Mbps";
-  f->Edit2.Text = "1";
-  f->ComboBoxAlgorithmSet.SetItemIndex(0);
-  f->BuildRoutingWithCoverageLoop(0, T);
-  EXPECT_EQ(f.host.Messages,
-            std::vector<std::string>({"ERROR!!!\nMulticast rate \"3 Mbps\" is not one of the "
-                                      "listed rates\nno forwarder is selected"}));
-  EXPECT_EQ(f->CurrentK, 1);  // raising K cannot help
-  EXPECT_EQ(f->NumOfAccessAreas[0], 1);
-  EXPECT_TRUE(Forwarders(*f).empty());
+// Member 4 is three hops out: from K 1 the coverage loop needs K + 2. With
+// text typed into the rate box the trees are built as with "1 Mbps" and the
+// loop raises K the same way; only no forwarder is selected, which every run
+// reports.
+TEST(RoutingRun, TypedTextInTheRateBoxRaisesKAsAChosenRateDoesButSelectsNoForwarder) {
+  const std::string noRate =
+      "ERROR!!!\nMulticast rate \"3 Mbps\" is not one of the listed rates\nno forwarder is "
+      "selected";
+  for (bool typed : {false, true}) {
+    SCOPED_TRACE(typed ? "typed \"3 Mbps\"" : "\"1 Mbps\"");
+    TestForm f;
+    Draw(*f, {{1, 100, 100}, {2, 200, 100, true}, {3, 300, 100}, {4, 400, 100, false, true}},
+         {{1, 2}, {2, 3}, {3, 4}});
+    f->Edit1.Text = "1";
+    f->Edit2.Text = "1";
+    f->ComboBoxAlgorithmSet.SetItemIndex(0);
+    if (typed) {
+      f->ComboBoxFixRateSelection.ItemIndex = -1;
+      f->ComboBoxFixRateSelection.Text = "3 Mbps";
+    }
+    f->BuildRoutingWithCoverageLoop(0, T);
+    EXPECT_FALSE(f->RoutingRunRefused);
+    EXPECT_EQ(f->CurrentK, 3);
+    EXPECT_EQ(f->CoveragePercentage(0), 100.0f);
+    EXPECT_EQ(f->RouteTree[0][4 - 1].HopCount, 3);
+    EXPECT_EQ(f->UGW, 2);
+    if (typed) {
+      EXPECT_EQ(f.host.Messages, std::vector<std::string>(3, noRate));
+      EXPECT_TRUE(Forwarders(*f).empty());
+    } else {
+      EXPECT_TRUE(f.host.Messages.empty());
+      EXPECT_EQ(Forwarders(*f), V({1, 2, 3}));
+    }
+  }
 }
 
 TEST(RoutingRun, CoverageLoopRaisesKUntilEveryReceiverIsCovered) {
