@@ -265,6 +265,7 @@ class TForm1 : public SimulationParameters,
   void BuildMulticastRouting(int g, int K, int T);
   void ReleaseNode(int v, bool force);
   void HandBackSurplusGWs(int a);
+  bool ReleaseTakesUGW(int a, int gw) const;
   void SelectForwarders(int a, int g, int L0);
   void MakeForwarder(int a, int g, int f, int l);
   // The routing of a simulation at tree construction time: BuildMulticastRouting

@@ -77,11 +77,30 @@ void TForm1::ReleaseNode(int v, bool force) {
   }
 }
 
+// Whether releasing gateway gw from area a would take the UGW with it: the
+// release goes on to every child that has one parent, so it reaches the UGW
+// when the UGW hangs on gw through nodes that each have one parent.
+bool TForm1::ReleaseTakesUGW(int a, int gw) const {
+  int v = UGW;
+  for (int steps = 0; IsNodeNumber(v) && steps <= MAXNODENUM_CAP; ++steps) {
+    if (v == gw) return true;
+    if (AccessAreaOfNode[v - 1] != a) return false;
+    const TRouteTreeRecord& rec = RouteTree[a][v - 1];
+    if (rec.NumOfParentNodes != 1) return false;
+    v = rec.ParentNode[0];
+  }
+  return false;
+}
+
+// The UGW stays, and so does a gateway whose release would take the UGW with
+// it (the UGW hangs on it alone): without the UGW in area 0 no packet would
+// leave the source's area, and the members of the other areas would be
+// covered by trees that nothing feeds.
 void TForm1::HandBackSurplusGWs(int a) {
   if (a < 0 || a >= MAX_ACCESS_AREAS) return;
   for (int k = 0; k < NumOfAccessAreaGWs[a];) {
     const int gw = AccessAreaGWs[a][k];
-    if (gw == UGW) {
+    if (gw == UGW || ReleaseTakesUGW(a, gw)) {
       ++k;
       continue;
     }

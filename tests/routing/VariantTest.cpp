@@ -164,6 +164,36 @@ TEST(Stealing, ReleasesTheNodeAndWhatHangsOnItAloneThenTakesWhatItReaches) {
   }
 }
 
+// Source 1; gateway 2 next to it and gateway 3 behind 2, member 4 behind 3;
+// gateway 5 also next to the source. 2 and 5 have been busy for 6 of the
+// first 10 s, so 3 has the best idle ratio per hop (1 / 2 against 0.4 / 1)
+// and becomes the UGW, hanging on 2 alone. The hand-back releases 5 but keeps
+// 2: releasing 2 would take the UGW, and with it the only way to member 4.
+TEST(HandBack, KeepsTheGatewayTheUGWHangsOnAlone) {
+  TestForm f;
+  Draw(*f,
+       {{1, 100, 100}, {2, 200, 100, true}, {3, 300, 100, true}, {4, 400, 100, false, true},
+        {5, 100, 200, true}},
+       {{1, 2}, {2, 3}, {3, 4}, {1, 5}});
+  f->Edit1.Text = "1";
+  f->NodeInformation[2 - 1].TotalTransmissionTime = 6000000;
+  f->NodeInformation[5 - 1].TotalTransmissionTime = 6000000;
+  Route(f, 2, 3);  // TIA Enh2
+  EXPECT_EQ(f->UGW, 3);
+  EXPECT_EQ(f->UGWHopCount, 2);
+  EXPECT_EQ(AreaGWs(*f, 0), V({2, 3}));
+  EXPECT_EQ(f->AccessAreaOfNode[3 - 1], 0);
+  EXPECT_EQ(f->AccessAreaOfNode[4 - 1], 0);
+  // 5 went back to the pool and roots the next area, which reaches nothing.
+  ASSERT_EQ(f->NumOfAccessAreas[0], 2);
+  EXPECT_EQ(AreaGWs(*f, 1), V({5}));
+  EXPECT_EQ(Receivers(*f, 1), V({2}));
+  EXPECT_EQ(Receivers(*f, 2), V({3}));
+  EXPECT_EQ(Receivers(*f, 3), V({4}));
+  EXPECT_EQ(f->CoveragePercentage(0), 100.0f);
+  ExpectSound(*f);
+}
+
 TEST(Merging, TwentyAreasMergeIntoTheLastIndex) {
   TestForm f;
   // Source 1 with UGW 2; 20 gateways 3..22 in a row, each with a member.
