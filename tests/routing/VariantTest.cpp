@@ -2,6 +2,7 @@
 // of surplus gateways, merging, the messages of a run and the coverage loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,18 @@ void ExpectSound(TForm1& f) {
   EXPECT_TRUE(v.empty()) << v.size() << " violations, first: " << v.front();
 }
 
+// The number of areas and the gateways of each; an area without gateways is
+// empty.
+void ExpectAreaGateways(TForm1& f, const std::vector<V>& gateways) {
+  ASSERT_EQ(f.NumOfAccessAreas[0], static_cast<int>(gateways.size()));
+  for (size_t a = 0; a < gateways.size(); ++a) {
+    EXPECT_EQ(AreaGWs(f, static_cast<int>(a)), gateways[a]) << "area " << a;
+    if (a > 0 && gateways[a].empty()) {
+      EXPECT_EQ(f.MaxNodeLevelNumber[a], -1) << "area " << a;
+    }
+  }
+}
+
 TEST(Variants, SwitchesShapeTheAreasOfTheFourGatewayNet) {
   struct Case {
     int variant;
@@ -62,15 +75,92 @@ TEST(Variants, SwitchesShapeTheAreasOfTheFourGatewayNet) {
     EXPECT_TRUE(f.host.Messages.empty());
     EXPECT_EQ(f->UGW, 3);
     EXPECT_EQ(f->UGWHopCount, 1);
-    ASSERT_EQ(f->NumOfAccessAreas[0], static_cast<int>(c.gateways.size()));
-    for (size_t a = 0; a < c.gateways.size(); ++a) {
-      EXPECT_EQ(AreaGWs(*f, static_cast<int>(a)), c.gateways[a]) << "area " << a;
-      if (a > 0 && c.gateways[a].empty()) {
-        EXPECT_EQ(f->MaxNodeLevelNumber[a], -1);
-      }
-    }
+    ExpectAreaGateways(*f, c.gateways);
     EXPECT_EQ(f->AccessAreaOfNode[9 - 1], c.areaOf9);
     EXPECT_EQ(Forwarders(*f), c.forwarders);
+    EXPECT_EQ(f->CoveragePercentage(0), 100.0f);
+    ExpectSound(*f);
+  }
+}
+
+// A network on which every switch of every variant shows, item by item:
+// - source 1 with gateways 8 (the UGW) and 9 next to it; node 10 hangs on 2
+//   and on 9, so the hand-back of 9 leaves 9 among 10's parents, while
+//   admitting one gateway to area 0 would never take 9 at all;
+// - 2 and 3 on level 1 above members 4 (on both), 7 (on 2 alone), 5 and 6 (on
+//   3 alone), so the single-parent pass makes 2 forwarder first where the
+//   greedy step starts with 3;
+// - member 13 three hops out behind 3 and 12, one hop from gateway 20, which
+//   roots area 1 (hop count 1) and takes 13 away from area 0 when stealing;
+// - gateway 22 two hops from 20 through 21: admitted to area 1 unless one
+//   gateway per secondary area, else it roots an area of its own.
+// All links 1 Mbps, K 3.
+void DrawSwitchNet(TForm1& f) {
+  Draw(f,
+       {{1, 100, 100},
+        {2, 200, 50},
+        {3, 200, 150},
+        {4, 300, 100, false, true},
+        {5, 300, 150, false, true},
+        {6, 300, 200, false, true},
+        {7, 300, 0, false, true},
+        {8, 100, 200, true},
+        {9, 700, 600, true},
+        {10, 250, 300},
+        {12, 250, 200},
+        {13, 250, 250, false, true},
+        {20, 300, 300, true},
+        {21, 350, 300},
+        {22, 400, 300, true}},
+       {{1, 2}, {1, 3}, {1, 8}, {1, 9}, {2, 4}, {2, 7}, {2, 10}, {9, 10}, {3, 4}, {3, 5}, {3, 6},
+        {3, 12}, {12, 13}, {13, 20}, {20, 21}, {21, 22}});
+  f.Edit1.Text = "1";
+}
+
+TEST(Variants, EverySwitchOfEveryVariantChangesTheRouting) {
+  struct Forwarder {
+    int node;
+    V receivers;
+  };
+  struct Case {
+    int variant;
+    std::vector<V> gateways;  // per area
+    int areaOf13;
+    V parentsOf10;
+    std::vector<Forwarder> forwarders;
+  };
+  // Forwarders of area 0: greedy alone (3 first, with 12 while 13 stays in
+  // area 0), or the single-parent pass (2 first).
+  const Forwarder greedy1 = {1, {8, 3, 2}}, greedy2 = {2, {7}}, single1 = {1, {8, 2, 3}},
+                  single2 = {2, {4, 7}}, to13 = {12, {13}}, stolen13 = {20, {13}};
+  const Case cases[] = {
+      {0, {{8, 9}, {20, 22}}, 0, {2, 9}, {greedy1, greedy2, {3, {4, 5, 6, 12}}, to13}},
+      {1, {{8, 9}, {20, 22}}, 1, {2, 9}, {greedy1, greedy2, {3, {4, 5, 6}}, stolen13}},
+      {2, {{8}, {20}, {22}, {9}}, 0, {2, 9}, {greedy1, greedy2, {3, {4, 5, 6, 12}}, to13}},
+      {3, {{8}, {20}, {22}, {9}}, 1, {2, 9}, {greedy1, greedy2, {3, {4, 5, 6}}, stolen13}},
+      {4, {{8, 9}, {20, 22}}, 0, {2, 9}, {single1, single2, {3, {12, 5, 6}}, to13}},
+      {5, {{8, 9}, {}, {20, 22}}, 0, {2, 9}, {greedy1, greedy2, {3, {4, 5, 6, 12}}, to13}},
+      {6, {{8, 9}, {}, {20, 22}}, 0, {2, 9}, {single1, single2, {3, {12, 5, 6}}, to13}},
+      {7, {{8}, {}, {}, {}, {20, 22, 9}}, 4, {2, 9}, {single1, single2, {3, {6, 5}}, stolen13}},
+      {-1, {{8, 9}, {20}, {22}}, 1, {2, 9}, {greedy1, greedy2, {3, {4, 5, 6}}, stolen13}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("variant " + std::to_string(c.variant));
+    TestForm f;
+    DrawSwitchNet(*f);
+    Route(f, c.variant, 3);
+    EXPECT_TRUE(f.host.Messages.empty());
+    EXPECT_EQ(f->UGW, 8);
+    ExpectAreaGateways(*f, c.gateways);
+    EXPECT_EQ(f->AccessAreaOfNode[13 - 1], c.areaOf13);
+    EXPECT_EQ(Parents(*f, 0, 10), c.parentsOf10);
+    V expected, actual = Forwarders(*f);
+    for (const Forwarder& w : c.forwarders) {
+      expected.push_back(w.node);
+      EXPECT_EQ(Receivers(*f, w.node), w.receivers) << "forwarder " << w.node;
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(actual, expected);
     EXPECT_EQ(f->CoveragePercentage(0), 100.0f);
     ExpectSound(*f);
   }
