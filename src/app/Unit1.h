@@ -350,11 +350,8 @@ class TForm1 : public SimulationParameters,
                      int count);
   void ForgetReceiversIfEmpty(const TNodeInformation& rec, TBufferSummary& sum);
   void ForgetReceivers(const TNodeInformation& rec, TBufferSummary& sum);
-  void BlockNodeOneByOne(const TActiveTransmission& a, int n);
-  void BlockConflictingPacketsOneByOne(const TActiveTransmission& a);
   int LinkRateGroup(int n, int d);
-  // The active nodes as a set; false when a number lies outside the node numbers.
-  bool ActiveNodeSet(NodeBits& active) const;
+  void ActiveNodeSet(NodeBits& active) const;  // the active nodes as a set
   void ReleaseBlockedPacketsOf(int n, int now);
 
   // ---- experiments and results (experiment/) ---------------------------------

@@ -173,7 +173,7 @@ void TForm1::RunSimulation(int group) {
   // groups at 10 s), and the rates kept for the run are the ones assigned.
   AssignEdgeRateGroups();
   LinkRatesOfRun linkRates(*this);
-  ActiveNodesInRange = ActiveNodeSet(ActiveNodesOfRun);
+  ActiveNodeSet(ActiveNodesOfRun);
   const int end = SimulationDuration * 1000000;
   const int treeTime = TreeConstructionTime * 1000000;
   const int videoTime = VideoStartTime * 1000000;
