@@ -115,7 +115,7 @@ struct EngineState {
   int NextDataSlotTime = 0;
 
   // Radio model.
-  int TransmissionDurationOfRate[NUM_RATE_GROUPS] = {13206, 6926, 2930, 1788};
+  int TransmissionDurationOfRate[NUM_RATE_GROUPS];  // airtime (us) per rate group, set by FormCreate
   TActiveTransmission ActiveTransmissions[ACTIVE_TRANSMISSIONS_CAP];
   int NumOfActiveTransmissions = 0;
 
