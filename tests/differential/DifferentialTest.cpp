@@ -1,237 +1,55 @@
-// The production engine against the step-by-step reference engine: the same
-// network, parameters and generator state go into two forms, one runs
-// ref::RunSimulation and the other the form's RunSimulation, and after every
-// simulation the whole observable state of both forms must be equal: every
-// buffer element of every node (also the unused tail of the arrays), counts,
-// reception times, transmission times, the data sources, the transmissions
-// in progress, the event and candidate lists, the generator (draw count and
-// state), the messages, the captions and the statistics. At the end both
-// forms write their result file, which must be the same bytes.
+// The production engine against the step-by-step reference engine (see
+// EngineCases.h for what is compared) on generated and hand-made networks.
 //
 // CI runs a sample. TESSARAN_DIFF_SIMULATIONS=N runs (at least) N simulations
-// over more generated cases, saturated ones at full size and length:
+// of each generated test over more cases, saturated ones at full size and
+// length:
 //   TESSARAN_DIFF_SIMULATIONS=500 test_differential
 // TESSARAN_DIFF_FIRST_ROUND=R starts at round R of the cases (each round is
 // every variant x set x traffic once, 48 simulations), so that a sweep can
-// be split over several processes.
+// be split over several processes; --gtest_filter picks the generated test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <sstream>
-#include <string>
 
-#include "ReferenceEngine.h"
-#include "support/TestForm.h"
+#include "EngineCases.h"
 
 namespace tess::test {
 namespace {
 
-// A generated case: the base network of the set grown with the random
-// placement to `nonGW` nodes, a routing variant, and traffic settings.
-struct Case {
-  ParameterSet set;
-  int variant;       // combo item 0..7
-  int nonGW;         // nodes grown to
-  unsigned seed;     // placement and simulation generator seed
-  bool saturated;    // heavy data traffic and small buffers
-  int simulations;
-  int duration;      // SimulationDuration in seconds
-};
-
-std::string Describe(const Case& c) {
-  std::ostringstream o;
-  o << "set " << ParameterSetName(c.set) << " variant " << c.variant << " nonGW " << c.nonGW
-    << " seed " << c.seed << (c.saturated ? " saturated" : "");
-  return o.str();
-}
-
-std::string GrownTopology(const Case& c) {
-  TestForm g(c.set);
-  g->RandomEngine.seed(c.seed);
-  g->MemoNodeText.Lines.LoadFromFile(ExamplePath(c.set == ParameterSet::A ? "base-a.txt"
-                                                                          : "base-b.txt"));
-  g->ParseTopologyText();
-  while (g->NumOfNonGWNodes < c.nonGW) g->PlaceRandomNodes();
-  g->BuildTopologyText();
-  return g->MemoNodeText.Lines.Text();
-}
-
-void Setup(TestForm& t, const Case& c, const std::string& text) {
-  TForm1& f = *t;
-  f.MemoNodeText.Lines.SetText(text);
-  f.ParseTopologyText();
-  f.AssignEdgeRateGroups();
-  f.ComboBoxAlgorithmSet.SetItemIndex(c.variant);
-  if (c.saturated) {
-    // Sources that stay ON and turn ON often, and buffers small enough to
-    // fill up: the paths of full buffers and long blocked queues.
-    f.OnToOnProbability = 0.9f;
-    f.OffToOnProbability = 0.5f;
-    f.DataBufferSize = 300;
-    f.VideoBufferSize = 400;
-  }
-  f.SimulationDuration = c.duration;
-  f.RandomEngine.seed(c.seed * 7919u + 1u);
-  t.host.Clear();
-}
-
-#define EQ(field) EXPECT_EQ(a.field, b.field) << what << #field
-void ExpectSameState(TestForm& ta, TestForm& tb, const std::string& what) {
-  TForm1& a = *ta;
-  TForm1& b = *tb;
-  EQ(RandomDrawCount);
-  EXPECT_TRUE(a.RandomEngine == b.RandomEngine) << what << "generator state";
-  EQ(SimulationEventCount);
-  EQ(CurrentK);
-  EQ(VideoPacketCounter);
-  EQ(NextVideoGenerationTime);
-  EQ(LastTreeConstructionTime);
-  EQ(NextDataPacketID);
-  EQ(NextDataGenerationTime);
-  EQ(NextDataSlotTime);
-  EQ(EventListFullWarned);
-  EQ(TransmissionsFullWarned);
-  EQ(ProgressCaption);
-  EQ(ProgressBarSimulation.Position);
-  EQ(Label8.Caption);
-  EQ(NumOfActiveTransmissions);
-  for (int i = 0; i < std::min(a.NumOfActiveTransmissions, ACTIVE_TRANSMISSIONS_CAP); ++i) {
-    EQ(ActiveTransmissions[i].TXnodeNum);
-    EQ(ActiveTransmissions[i].RXnodeNum);
-    EQ(ActiveTransmissions[i].endingTime);
-  }
-  EQ(NumOfTimeValuesToBeJumped);
-  for (int i = 0; i < std::min(a.NumOfTimeValuesToBeJumped, TIME_VALUES_CAP); ++i)
-    EQ(TimeValuesToBeJumped[i]);
-  EQ(NumOfNodesWhichHasDataToSendAndAvailableToTransmit);
-  EQ(NumOfVideoReceivers);
-  for (int i = 0; i < a.NumOfVideoReceivers; ++i) EQ(VideoReceiverList[i]);
-  EXPECT_EQ(ta.host.Messages, tb.host.Messages) << what << "messages";
-  for (int s = 0; s < NUM_SIMULATIONS_CAP; ++s) {
-    EQ(DelayOfSimulation[s]);
-    EQ(JitterOfSimulation[s]);
-    EQ(ThroughputOfSimulation[s]);
-    EQ(CoverageOfSimulation[s]);
-  }
-  for (int n = 0; n < MAXNODENUM_CAP; ++n) {
-    const TNodeInformation& x = a.NodeInformation[n];
-    const TNodeInformation& y = b.NodeInformation[n];
-    const std::string at = what + "node " + std::to_string(n + 1) + " ";
-    ASSERT_EQ(x.TotalTransmissionTime, y.TotalTransmissionTime) << at;
-    ASSERT_EQ(x.NumOfElementsAtVideoBuffer, y.NumOfElementsAtVideoBuffer) << at;
-    ASSERT_EQ(x.NumOfAvaliableElementsAtVideoBuffer, y.NumOfAvaliableElementsAtVideoBuffer) << at;
-    ASSERT_EQ(x.NumOfElementsAtDataBuffer, y.NumOfElementsAtDataBuffer) << at;
-    ASSERT_EQ(x.NumOfAvaliableElementsAtDataBuffer, y.NumOfAvaliableElementsAtDataBuffer) << at;
-    ASSERT_EQ(x.IsDataSourceOn, y.IsDataSourceOn) << at;
-    ASSERT_EQ(x.DataDestination, y.DataDestination) << at;
-    for (int i = 0; i < VIDEO_RECEPTION_SLOTS; ++i)
-      ASSERT_EQ(x.VideoPacketReceptionTime[i], y.VideoPacketReceptionTime[i]) << at << "slot " << i;
-    for (int i = 0; i < VIDEO_BUFFER_CAP; ++i) {
-      const TVideoBufferElement& u = x.VideoBuffer[i];
-      const TVideoBufferElement& v = y.VideoBuffer[i];
-      const bool same = u.multicastID == v.multicastID && u.videoPacketID == v.videoPacketID &&
-                        u.NumOfRXnodes == v.NumOfRXnodes &&
-                        u.TransmissionRate == v.TransmissionRate &&
-                        u.timeToBeReAvaliable == v.timeToBeReAvaliable &&
-                        u.insertionTime == v.insertionTime && u.avaliable == v.avaliable;
-      ASSERT_TRUE(same) << at << "video element " << i << ": " << u.videoPacketID << "/"
-                        << v.videoPacketID << " rate " << u.TransmissionRate << "/"
-                        << v.TransmissionRate << " time " << u.timeToBeReAvaliable << "/"
-                        << v.timeToBeReAvaliable << " avaliable " << u.avaliable << "/"
-                        << v.avaliable;
-      // The receivers are the same list of the same tree in each form.
-      for (int j = 0; j < (u.RXnodes ? u.NumOfRXnodes : 0); ++j)
-        ASSERT_EQ(u.RXnodes[j], v.RXnodes[j]) << at << "video element " << i;
-    }
-    for (int i = 0; i < DATA_BUFFER_CAP; ++i) {
-      const TDataBufferElement& u = x.DataBuffer[i];
-      const TDataBufferElement& v = y.DataBuffer[i];
-      const bool same = u.dataPacketID == v.dataPacketID && u.RXnodeNum == v.RXnodeNum &&
-                        u.TransmissionRate == v.TransmissionRate &&
-                        u.timeToBeReAvaliable == v.timeToBeReAvaliable &&
-                        u.insertionTime == v.insertionTime && u.avaliable == v.avaliable;
-      ASSERT_TRUE(same) << at << "data element " << i << ": " << u.dataPacketID << "/"
-                        << v.dataPacketID << " time " << u.timeToBeReAvaliable << "/"
-                        << v.timeToBeReAvaliable << " avaliable " << u.avaliable << "/"
-                        << v.avaliable;
-    }
-  }
-}
-#undef EQ
-
-// Runs one case on both engines; returns the number of simulations compared.
-int RunCase(const Case& c) {
-  const std::string text = GrownTopology(c);
-  TestForm ref(c.set), fast(c.set);
-  Setup(ref, c, text);
-  Setup(fast, c, text);
-  const std::string what = Describe(c) + ": ";
-  for (int s = 0; s < c.simulations; ++s) {
-    ref::PrepareSimulation(*ref);
-    ref::RunSimulation(*ref, 0);
-    ref->BuildVideoReceiverList(0);
-    ref->ComputeSimulationStatistics(s);
-
-    fast->PrepareSimulation();
-    fast->RunSimulation(0);
-    fast->BuildVideoReceiverList(0);
-    fast->ComputeSimulationStatistics(s);
-
-    ExpectSameState(ref, fast, what + "simulation " + std::to_string(s + 1) + ": ");
-    if (::testing::Test::HasFailure()) return s + 1;
-  }
-  ref->AverageOverSimulations(0);
-  fast->AverageOverSimulations(0);
-  ref->WriteResultFile("result.txt");
-  fast->WriteResultFile("result.txt");
-  EXPECT_EQ(ref.folder.Read("result.txt"), fast.folder.Read("result.txt")) << what;
-  return c.simulations;
-}
-
-// The cases: every variant with both parameter sets, sparse and saturated,
-// on networks of growing size, each with its own generator seed.
-std::vector<Case> Cases(int wantedSimulations, bool sweep, unsigned firstRound) {
-  std::vector<Case> cases;
-  int total = 0;
-  for (unsigned round = firstRound; total < wantedSimulations; ++round) {
-    for (int variant = 0; variant < 8; ++variant)
-      for (ParameterSet set : {ParameterSet::A, ParameterSet::B})
-        for (bool saturated : {false, true}) {
-          const unsigned seed = 1000u * round + 17u * variant + (saturated ? 5u : 0u) +
-                                (set == ParameterSet::B ? 3u : 0u);
-          // Sizes cycle over small to large networks of the set.
-          const int sizesA[] = {2, 10, 18, 26, 34, 42};
-          const int sizesB[] = {20, 44, 68, 92};
-          int nonGW = set == ParameterSet::A ? sizesA[(variant + round) % 6]
-                                             : sizesB[(variant + round) % 4];
-          int duration = 100;
-          // The reference engine takes seconds for a saturated run of a large
-          // network: the CI sample keeps those small and short.
-          if (!sweep && saturated) {
-            nonGW = std::min(nonGW, set == ParameterSet::A ? 18 : 20);
-            duration = 30;
-          }
-          const int sims = set == ParameterSet::A ? 2 : 1;
-          cases.push_back({set, variant, nonGW, seed, saturated, sims, duration});
-          total += sims;
-        }
-  }
-  return cases;
-}
-
-TEST(Differential, SameObservableStateAsReferenceOnGeneratedNetworks) {
+void CompareGenerated(bool mixedRates) {
   const char* env = std::getenv("TESSARAN_DIFF_SIMULATIONS");
   // The CI sample: one round, every variant x set x traffic once.
   const int wanted = env ? std::max(1, std::atoi(env)) : 48;
-  int compared = 0;
   const char* first = std::getenv("TESSARAN_DIFF_FIRST_ROUND");
   const unsigned firstRound = first ? static_cast<unsigned>(std::max(0, std::atoi(first))) : 0u;
-  for (const Case& c : Cases(wanted, env != nullptr, firstRound)) {
-    compared += RunCase(c);
+  int compared = 0, cases = 0;
+  for (const EngineCase& c : GeneratedCases(wanted, env != nullptr, firstRound, mixedRates)) {
+    compared += CompareEngines(c, ReferenceEngine(), ProductionEngine());
+    ++cases;
+    if (::testing::Test::HasFailure()) break;
+  }
+  std::printf("compared %d simulations of %d cases\n", compared, cases);
+}
+
+TEST(Differential, SameObservableStateAsReferenceOnGeneratedNetworks) { CompareGenerated(false); }
+
+// Links at the rates of their lengths (airtimes of all four rate groups) and
+// every multicast rate.
+TEST(Differential, SameObservableStateAsReferenceWithDistanceBasedRates) {
+  CompareGenerated(true);
+}
+
+TEST(Differential, SameObservableStateAsReferenceOnHandMadeNetworks) {
+  int compared = 0, cases = 0;
+  for (const EngineCase& c : HandMadeCases()) {
+    compared += CompareEngines(c, ReferenceEngine(), ProductionEngine());
+    ++cases;
     if (HasFailure()) break;
   }
-  std::printf("compared %d simulations\n", compared);
+  std::printf("compared %d simulations of %d cases\n", compared, cases);
 }
 
 }  // namespace
