@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(cmake g++ make qt6-base-dev qt6-charts-dev libgl1-mesa-dev libgtest-dev libgmock-dev
           libbenchmark-dev libcli11-dev libfmt-dev libtomlplusplus-dev xvfb xauth gnuplot-nox)
+packages+=(slurm-client slurmctld slurmd munge)  # the one-machine Slurm cluster of the tests
 if [ "${TESSARAN_SANITIZE_DEPS:-0}" = 1 ]; then packages+=(clang-14 libclang-rt-14-dev); fi
 missing=()
 for p in "${packages[@]}"; do
