@@ -73,6 +73,20 @@ class TForm1 : public SimulationParameters,
     ++RandomDrawCount;
     return static_cast<int>((RandomEngine() >> 1) % static_cast<unsigned>(n));
   }
+  // The background data traffic draws through TrafficBelow: from the one
+  // generator, unless the traffic has a generator of its own. The task mode
+  // of an experiment gives it one, seeded for every simulation, so that every
+  // variant sees the same ON/OFF traffic while the routing and the choice of
+  // the sender go on drawing from RandomEngine.
+  bool OwnTrafficGenerator = false;
+  std::mt19937 TrafficEngine;
+  unsigned long long TrafficDrawCount = 0;
+  int TrafficBelow(int n) {
+    if (!OwnTrafficGenerator) return RandomBelow(n);
+    if (n <= 0) return 0;
+    ++TrafficDrawCount;
+    return static_cast<int>((TrafficEngine() >> 1) % static_cast<unsigned>(n));
+  }
 
   // ---- controls ------------------------------------------------------------
   TPanel PanelTop, PanelLeft, PanelBottom, PanelRight;

@@ -373,6 +373,10 @@ void AddRunKeys(RunRecord& r, const RunOptions& opt, const std::string& variants
           "std::mt19937 seeded with std::seed_seq{seed, variant, trial}\n"
           "(variant = the algorithm number of the result file name, trial from 1),\n"
           "for the routing and the choice of the sender");
+    r.Set("traffic of a simulation",
+          "the ON/OFF data traffic draws from a std::mt19937 of its own, seeded with\n"
+          "std::seed_seq{seed, trial, topology, simulation} (from 1): every variant\n"
+          "sees the same traffic in the same simulation");
   } else {
     r.Set("mode", "default");
     r.Set("generator",

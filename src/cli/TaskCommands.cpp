@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kPairedTraffic =
-    "task mode: every variant and trial draws from a generator of its own";
+    "task mode: in every simulation all variants saw the same ON/OFF traffic; the routing and "
+    "the choice of the sender draw per variant and trial";
 
 std::string Quoted(const std::string& s) {
   if (s.find_first_of(" \t'\"\\$`!*?[]{}()<>|&;#~") == std::string::npos && !s.empty()) return s;

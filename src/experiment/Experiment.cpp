@@ -2,6 +2,7 @@
 // and stored topology sets, and the "Trial Button" that grows its own
 // topologies from the one on screen.
 #include <algorithm>
+#include <random>
 #include <string>
 
 #include "app/Unit1.h"
@@ -72,6 +73,13 @@ void RunTopologySimulations(TForm1& f, int variant, int t, const ExperimentOptio
     if (o.onSimulationStart)
       o.onSimulationStart({variant, t + 1, f.TopologyCounter + 1, s + 1, f.NumOfNonGWNodes});
     f.PrepareSimulation();
+    f.OwnTrafficGenerator = o.pairedTraffic;
+    if (o.pairedTraffic) {
+      std::seed_seq traffic{o.seed, static_cast<unsigned>(t + 1),
+                            static_cast<unsigned>(f.TopologyCounter + 1),
+                            static_cast<unsigned>(s + 1)};
+      f.TrafficEngine.seed(traffic);
+    }
     f.LabelSimulationNo.SetCaption("Simulation Number: " + IntToStr(s + 1) + " / " +
                                    IntToStr(f.NumOfSimulationsPerTopology));
     f.LabelSimulationNo.Refresh();

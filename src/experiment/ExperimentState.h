@@ -65,12 +65,18 @@ struct ExperimentOptions {
   // the experiment as an error of the task would.
   std::function<void(const TaskRecord&)> onTaskFinished;
   // 0: the one generator of the form runs every task in order. N >= 1: the
-  // (variant, trial) tasks run on N threads, each on a fresh form of its own
-  // whose generator is std::mt19937 seeded with std::seed_seq{seed, variant,
-  // trial} (variant = algorithm number 1..8 of the file name, trial from 1),
-  // so the result files are the same for every N.
+  // task mode: the (variant, trial) tasks run on N threads, each on a fresh
+  // form of its own whose generator is std::mt19937 seeded with
+  // std::seed_seq{seed, variant, trial} (variant = algorithm number 1..8 of
+  // the file name, trial from 1), with paired traffic; the result files are
+  // the same for every N.
   int jobs = 0;
   unsigned seed = 1;
+  // Set for the tasks of the task mode: the data traffic of every simulation
+  // draws from a generator of its own, std::mt19937 seeded with
+  // std::seed_seq{seed, trial, topology, simulation} (each from 1), so every
+  // variant sees the same ON/OFF traffic in the same simulation.
+  bool pairedTraffic = false;
 };
 
 struct ExperimentState {

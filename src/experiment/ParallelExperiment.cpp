@@ -3,9 +3,12 @@
 // settings of the experiment (the parameter block, the source and K, the rate
 // borders and choices, the working folder) and a generator of its own,
 // std::mt19937 seeded with std::seed_seq{seed, variant, trial} (variant = the
-// algorithm number 1..8 of the result file name, trial from 1). A task thus
-// does the same work whichever thread or process runs it and whenever it
-// runs, and the result files are the same bytes for every number of threads.
+// algorithm number 1..8 of the result file name, trial from 1), for the
+// routing and the choice of the sender, while the data traffic of each
+// simulation draws from one seeded with std::seed_seq{seed, trial, topology,
+// simulation}, the same for every variant. A task thus does the same work
+// whichever thread or process runs it and whenever it runs, and the result
+// files are the same bytes for every number of threads.
 // The messages of the tasks reach the form's host after all tasks ended, in
 // task order.
 #include <atomic>
@@ -75,6 +78,7 @@ void TForm1::RunExperimentTask(int a, int t, const ExperimentOptions& options,
   f.RandomDrawCount = 0;
   ExperimentOptions taskOptions = options;
   taskOptions.jobs = 0;
+  taskOptions.pairedTraffic = true;
   f.RunExperimentTrial(a, t, taskOptions);
 }
 

@@ -43,6 +43,8 @@ void Setup(TestForm& t, const EngineCase& c) {
   }
   f.SimulationDuration = c.duration;
   f.RandomEngine.seed(c.seed * 7919u + 1u);
+  f.OwnTrafficGenerator = c.ownTraffic;
+  f.TrafficEngine.seed(c.seed * 104729u + 3u);
   t.host.Clear();
 }
 
@@ -52,6 +54,8 @@ void ExpectSameState(TestForm& ta, TestForm& tb, const std::string& what) {
   TForm1& b = *tb;
   EQ(RandomDrawCount);
   EXPECT_TRUE(a.RandomEngine == b.RandomEngine) << what << "generator state";
+  EQ(TrafficDrawCount);
+  EXPECT_TRUE(a.TrafficEngine == b.TrafficEngine) << what << "traffic generator state";
   EQ(SimulationEventCount);
   EQ(CurrentK);
   EQ(VideoPacketCounter);

@@ -27,6 +27,7 @@ struct EngineCase {
   int simulations = 1;
   int duration = 100;      // SimulationDuration, seconds
   unsigned seed = 1;       // generator seed of the run
+  bool ownTraffic = false;  // the data traffic draws from a generator of its own (task mode)
 };
 
 struct Engine {
@@ -41,7 +42,7 @@ Engine ProductionEngine();
 // simulation compares the whole observable state of the two forms: every
 // buffer element of every node (the unused tail of the arrays too), counts,
 // reception times, transmission times, data sources, transmissions in
-// progress, event and candidate lists, the generator (draw count and state),
+// progress, event and candidate lists, the generators (draw counts and states),
 // messages, captions and statistics; at the end both forms' result files.
 // Stops at the first simulation that differs; returns the number compared.
 int CompareEngines(const EngineCase& c, const Engine& a, const Engine& b);

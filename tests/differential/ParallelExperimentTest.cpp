@@ -9,6 +9,7 @@
 #include <string>
 
 #include "experiment/TaskRows.h"
+#include "experiment/SmallNetworks.h"
 #include "support/TestForm.h"
 
 namespace tess::test {
@@ -61,6 +62,57 @@ TEST(ParallelExperiment, SameResultFilesForOneAndThreeThreadsAndOtherSeedsDiffer
   // seed, which makes other networks' traffic and other figures.
   EXPECT_EQ(run(2, 1), one);
   EXPECT_NE(run(3, 2), one);
+}
+
+// In the task mode the data traffic of a simulation draws from a generator
+// seeded from (seed, trial, topology, simulation) alone: the tasks of two
+// variants of one trial, whose own generators differ, see the same ON/OFF
+// traffic in every simulation (the same draws, sources and packets), while
+// the routing and the choice of the sender go on drawing from the task's
+// generator. Another seed gives other traffic; without pairing the traffic
+// draws from the one generator, as in the window. (The network is a quiet
+// chain: a data slot is drawn when the clock reaches it, and on a busy
+// network the last slots before the end of a run may find no event left to
+// reach them in one variant and one in another.)
+TEST(PairedTraffic, EveryVariantOfATrialSeesTheSameTraffic) {
+  TestForm maker;
+  BuildCore(*maker, 0);  // gateway 1, source 12, member 13 in a chain
+  maker->WorkingFolder = maker.folder.path();
+  maker->MaxNumOfNonGWNodes = 2;  // one topology a trial
+  maker->CreateTopologySets(1);
+  auto task = [&](int item, unsigned seed, unsigned ownSeed, bool paired) {
+    auto t = std::make_unique<TestForm>();
+    TForm1& f = **t;
+    f.WorkingFolder = maker.folder.path();
+    f.MaxNumOfNonGWNodes = 2;
+    f.NumOfSimulationsPerTopology = 3;
+    f.RandomEngine.seed(ownSeed);
+    ExperimentOptions o;
+    o.seed = seed;
+    o.pairedTraffic = paired;
+    f.RunExperimentTrial(item, 0, o);
+    return t;
+  };
+  auto sameTraffic = [](TForm1& a, TForm1& b) {
+    bool same = a.TrafficDrawCount == b.TrafficDrawCount && a.TrafficEngine == b.TrafficEngine &&
+                a.NextDataPacketID == b.NextDataPacketID;
+    for (int n = 0; n < MAXNODENUM_CAP; ++n)
+      same = same && a.NodeInformation[n].IsDataSourceOn == b.NodeInformation[n].IsDataSourceOn &&
+             a.NodeInformation[n].DataDestination == b.NodeInformation[n].DataDestination;
+    return same;
+  };
+  auto original = task(0, 7, 11, true);  // "Original Paper"
+  auto lcrt = task(4, 7, 55, true);      // "LCRT Enh1"
+  EXPECT_GT((*original)->TrafficDrawCount, 3u * 7000u);
+  EXPECT_TRUE(sameTraffic(**original, **lcrt));
+  EXPECT_GT((*original)->RandomDrawCount, 0u);
+  EXPECT_FALSE((*original)->RandomEngine == (*lcrt)->RandomEngine);
+  EXPECT_FALSE(sameTraffic(**original, **task(0, 8, 11, true)));
+
+  auto one = task(0, 7, 11, false), other = task(4, 7, 55, false);
+  EXPECT_EQ((*one)->TrafficDrawCount, 0u);
+  EXPECT_GT((*one)->RandomDrawCount, (*original)->RandomDrawCount);
+  EXPECT_FALSE(sameTraffic(**one, **other));
 }
 
 }  // namespace
