@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "app/FolderLock.h"
 #include "app/Parameters.h"
 #include "controls/Controls.h"
 #include "engine/EngineState.h"
@@ -52,6 +53,15 @@ class TForm1 : public SimulationParameters,
   std::filesystem::path WorkingFolder;
   std::filesystem::path PathOf(const std::string& fileName) const;
   void AdoptDialogFolder(const std::string& chosenFile);
+  // The window's form holds the lock of the working folder while a handler
+  // writes there (Run Simulation, Create Topology Sets, the Trial Button), as
+  // the command line holds it for its runs; a front end that takes the lock
+  // itself leaves this false.
+  bool LockWorkingFolder = false;
+  // The lock of the working folder for the handler `what` when
+  // LockWorkingFolder, else none. EFolderInUse (with the message the command
+  // line gives) when another run holds the folder.
+  FolderLock HoldWorkingFolder(const std::string& what) const;
 
   void ShowMessage(const std::string& text) { Host.ShowMessage(text); }
   // Runs a handler; an escaping error is shown as a message and ends the handler.

@@ -126,6 +126,7 @@ void TForm1::RunExperiment(const ExperimentOptions& options) {
   // The dialog only chooses the folder of the set files and the results; a
   // cancelled dialog keeps the current one, and the experiment runs either way.
   if (OpenDialogNodeText.Execute(Host)) AdoptDialogFolder(OpenDialogNodeText.FileName);
+  const FolderLock folder = HoldWorkingFolder("Run Simulation");
   const int last = options.lastAlgorithm < 0 ? NumOfAlgorithms - 1 : options.lastAlgorithm;
   if (options.firstAlgorithm < 0 || last >= NumOfAlgorithms || options.firstAlgorithm > last)
     throw Exception("The algorithm items to run must lie between 0 and " +
@@ -187,6 +188,7 @@ void TForm1::RunGrowingTopologyExperiment() { RunGrowingTopologyExperiment(Exper
 void TForm1::RunGrowingTopologyExperiment(const ExperimentOptions& options) {
   // Runs the variant selected in the combo box on the network loaded now;
   // the algorithm fields of the options do not apply here.
+  const FolderLock folder = HoldWorkingFolder("Trial Button");
   RunCounts counts(*this, options);
   const int variant = ComboBoxAlgorithmSet.ItemIndex + 1;
   for (int t = 0; t < NumOfTrials; ++t) {

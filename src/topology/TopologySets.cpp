@@ -69,10 +69,15 @@ void TForm1::CreateTopologySets() { CreateTopologySets(NumOfTrials); }
 
 int TForm1::CreateTopologySets(int trials) {
   // A confirmed dialog loads the base and moves the working folder to it; a
-  // cancelled one keeps the network on screen as the base.
+  // cancelled one keeps the network on screen as the base. The base is read
+  // once the folder is held, so a refused run leaves the network as it was.
+  std::filesystem::path chosen;
   if (OpenDialogNodeText.Execute(Host)) {
-    const std::filesystem::path chosen = PathOf(OpenDialogNodeText.FileName);
+    chosen = PathOf(OpenDialogNodeText.FileName);
     AdoptDialogFolder(OpenDialogNodeText.FileName);
+  }
+  const FolderLock folder = HoldWorkingFolder("Create Topology Sets");
+  if (!chosen.empty()) {
     MemoNodeText.Lines.LoadFromFile(chosen);
     ParseTopologyText();
   }
