@@ -104,8 +104,12 @@ std::string TaskListText(const std::vector<TaskKey>& tasks) {
       while (j + 1 < tasks.size() && tasks[j + 1].variant == v &&
              tasks[j + 1].trial == tasks[j].trial + 1)
         ++j;
-      trials += (trials.empty() ? "" : ",") + std::to_string(tasks[i].trial);
-      if (j > i) trials += "-" + std::to_string(tasks[j].trial);
+      if (!trials.empty()) trials += ',';
+      trials += std::to_string(tasks[i].trial);
+      if (j > i) {
+        trials += '-';
+        trials += std::to_string(tasks[j].trial);
+      }
       count += static_cast<int>(j - i) + 1;
       i = j + 1;
     }
@@ -470,7 +474,10 @@ std::vector<int> VariantsOf(const ExperimentOptions& o, const TForm1& f) {
 
 std::string VariantsText(const std::vector<int>& variants) {
   std::string s;
-  for (int v : variants) s += (s.empty() ? "" : " ") + std::to_string(v);
+  for (int v : variants) {
+    if (!s.empty()) s += ' ';
+    s += std::to_string(v);
+  }
   return s;
 }
 

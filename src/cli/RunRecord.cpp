@@ -61,8 +61,12 @@ RunRecord RunRecord::Parse(const std::string& text) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     if (line[0] == ' ') {
-      if (!r.fields_.empty())
-        r.fields_.back().second += "\n" + line.substr(line.find_first_not_of(' '));
+      const size_t text = line.find_first_not_of(' ');
+      if (!r.fields_.empty() && text != std::string::npos) {
+        std::string& value = r.fields_.back().second;
+        value += '\n';
+        value.append(line, text);
+      }
       continue;
     }
     const size_t colon = line.find(':');

@@ -49,8 +49,12 @@ std::string TaskPlan::Text() {
   for (const auto& [file, checksum] : this->sets) sets += "\n" + file + " " + checksum;
   r.Set(kSetsKey, sets);
   std::string list;
-  for (size_t i = 0; i < tasks.size(); ++i)
-    list += "\n" + std::to_string(i + 1) + " " + TaskText(tasks[i]);
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    list += '\n';
+    list += std::to_string(i + 1);
+    list += ' ';
+    list += TaskText(tasks[i]);
+  }
   r.Set(kTasksKey, list);
   const std::string body = r.Text();
   identity = ContentChecksum(body);
