@@ -50,7 +50,7 @@ slurm_start() {
   while [ "$d_port" = "$ctld_port" ]; do d_port=$(slurm_free_port) || return 1; done
   cat > "$dir/slurm.conf" <<CONF
 ClusterName=local
-SlurmctldHost=$host
+SlurmctldHost=$host(127.0.0.1)
 SlurmUser=root
 SlurmdUser=root
 AuthType=auth/munge
@@ -76,7 +76,7 @@ AccountingStorageType=accounting_storage/none
 SlurmctldLogFile=$dir/log/ctld.log
 SlurmdLogFile=$dir/log/d.log
 MpiDefault=none
-NodeName=$host CPUs=$cpus State=UNKNOWN
+NodeName=$host NodeAddr=127.0.0.1 CPUs=$cpus State=UNKNOWN
 PartitionName=debug Nodes=$host Default=YES MaxTime=INFINITE State=UP
 CONF
   export SLURM_CONF=$dir/slurm.conf
