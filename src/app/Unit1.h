@@ -76,6 +76,7 @@ class TForm1 : public SimulationParameters,
 
   // The one generator of every random choice, started from the same state at
   // every start: std::mt19937 default-constructed, value = engine() >> 1.
+  // Raw engine output only: the std distributions differ between libraries.
   std::mt19937 RandomEngine;
   unsigned long long RandomDrawCount = 0;
   int RandomBelow(int n) {
