@@ -112,7 +112,7 @@ int ExperimentInFolder(const Context& ctx, const RunOptions& opt,
   if (!LoadBase(ctx, *s.form, base)) return 1;
   const int trials = opt.trials > 0 ? opt.trials : s.form->NumOfTrials;
   RunRecord record = CommonRecord(ctx, opt.command, "Run Simulation");
-  AddSetKeys(record, base, checksum, trials);
+  AddSetKeys(record, base, checksum, trials, opt.base.empty());
   const auto start = std::chrono::steady_clock::now();
   const FolderUse use{{Products::Sets, Products::Run}, {}, {}};
   const int rc =

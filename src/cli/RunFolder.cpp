@@ -355,8 +355,12 @@ bool FileChecksum(const Context& ctx, const std::string& file, const char* what,
   }
 }
 
-void AddSetKeys(RunRecord& r, const std::string& base, const std::string& checksum, int trials) {
-  r.Set("base", fs::absolute(base).string());
+void AddSetKeys(RunRecord& r, const std::string& base, const std::string& checksum, int trials,
+                bool bundled) {
+  // The bundled base lies wherever the program is installed: its name says
+  // which one it is (the checksum says what it held).
+  r.Set("base", bundled ? "bundled examples/" + fs::path(base).filename().string()
+                        : fs::absolute(base).string());
   r.Set("base checksum", checksum);
   r.Set("set trials", std::to_string(trials));
 }

@@ -182,7 +182,10 @@ RunRecord CommonRecord(const Context& ctx, const std::string& command, const cha
 // cannot be read.
 bool FileChecksum(const Context& ctx, const std::string& file, const char* what,
                   std::string& checksum);
-void AddSetKeys(RunRecord& r, const std::string& base, const std::string& checksum, int trials);
+// The keys of the topology sets grown from `base` (the bundled one of the
+// parameter set when `bundled`).
+void AddSetKeys(RunRecord& r, const std::string& base, const std::string& checksum, int trials,
+                bool bundled = false);
 // How the results of the folder were made: the counts, the rate, the mode
 // and, in the task mode, the seed and the rules that give every task and
 // simulation their generators.

@@ -213,7 +213,7 @@ int PlanCommand(const Context& ctx, const RunOptions& opt) {
   if (!LoadBase(ctx, *s.form, base)) return 1;
   const int trials = opt.trials > 0 ? opt.trials : s.form->NumOfTrials;
   RunRecord record = CommonRecord(ctx, "plan", "Run Simulation");
-  AddSetKeys(record, base, checksum, trials);
+  AddSetKeys(record, base, checksum, trials, opt.base.empty());
   TaskPlan plan;
   std::string endedBy;
   const int rc = MakePlan(ctx, *s.form, run, record, {{Products::Sets, Products::Run}, {}, {}}, opt,

@@ -15,8 +15,8 @@ std::string BaseLine() { return "base = \"" + ExamplePath("base-a.txt") + "\"\n"
 
 // The bundled study of a set gives the files of the experiment command of
 // that set (here on one trial with one simulation a topology); run-info.txt
-// says what the experiment's says (but the command) and records the whole
-// block.
+// says what the experiment's says (but the command and the base's path; its
+// checksum is the same) and records the whole block.
 TEST(StudyRun, BundledStudiesGiveTheExperimentsBytes) {
   for (const char* set : {"A", "B"}) {
     TempFolder st, ex;
@@ -33,10 +33,13 @@ TEST(StudyRun, BundledStudiesGiveTheExperimentsBytes) {
     const std::string info = fromStudy["run-info.txt"];
     const auto study = cli::RunRecord::Parse(info);
     const auto plain = cli::RunRecord::Parse(fromExperiment["run-info.txt"]);
+    // The experiment took the bundled base, the study names its file.
     for (const auto& [key, value] : plain.Fields()) {
-      if (key == "command") continue;
+      if (key == "command" || key == "base") continue;
       EXPECT_EQ(study.Get(key), value) << set << " " << key;
     }
+    EXPECT_EQ(plain.Get("base"), std::string("bundled examples/base-") +
+                                     (set == std::string("A") ? "a" : "b") + ".txt");
     EXPECT_EQ(study.Get("command"), "study");
     EXPECT_EQ(study.Get("parameter set"), set);
     EXPECT_NE(info.find(set == std::string("A") ? "\n  MaxNumOfNonGWNodes = 42\n"
