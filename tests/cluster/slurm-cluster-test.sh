@@ -18,7 +18,7 @@ if why=$(slurm_missing); then
   exit 77
 fi
 
-tmp=$(mktemp -d /tmp/tessaran-slurm.XXXXXX)
+tmp=$(mktemp -d -t tessaran-slurm.XXXXXX)
 finish() {
   local rc=$?
   slurm_stop "$tmp/cluster"
