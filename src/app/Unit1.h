@@ -84,19 +84,26 @@ class TForm1 : public SimulationParameters,
     ++RandomDrawCount;
     return static_cast<int>((RandomEngine() >> 1) % static_cast<unsigned>(n));
   }
-  // The background data traffic draws through TrafficBelow: from the one
-  // generator, unless the traffic has a generator of its own. The task mode
-  // of an experiment gives it one, seeded for every simulation, so that every
-  // variant sees the same ON/OFF traffic while the routing and the choice of
-  // the sender go on drawing from RandomEngine.
+  // The medium's draws: the background data traffic draws through
+  // TrafficBelow and the choice of the sender through SenderBelow, both from
+  // the one generator unless the medium has generators of its own. The task
+  // mode of an experiment gives it two, seeded for every simulation, so that
+  // every variant sees the same ON/OFF traffic and the same sequence of
+  // sender draws, while the routing goes on drawing from RandomEngine. Two
+  // variants that route alike then run alike; the traffic has a stream apart
+  // from the senders so that it stays the same when the variants' runs part.
   bool OwnTrafficGenerator = false;
   std::mt19937 TrafficEngine;
+  std::mt19937 SenderEngine;
   unsigned long long TrafficDrawCount = 0;
-  int TrafficBelow(int n) {
+  unsigned long long SenderDrawCount = 0;
+  int TrafficBelow(int n) { return MediumBelow(TrafficEngine, TrafficDrawCount, n); }
+  int SenderBelow(int n) { return MediumBelow(SenderEngine, SenderDrawCount, n); }
+  int MediumBelow(std::mt19937& engine, unsigned long long& count, int n) {
     if (!OwnTrafficGenerator) return RandomBelow(n);
     if (n <= 0) return 0;
-    ++TrafficDrawCount;
-    return static_cast<int>((TrafficEngine() >> 1) % static_cast<unsigned>(n));
+    ++count;
+    return static_cast<int>((engine() >> 1) % static_cast<unsigned>(n));
   }
 
   // ---- controls ------------------------------------------------------------

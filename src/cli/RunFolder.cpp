@@ -380,11 +380,13 @@ void AddRunKeys(RunRecord& r, const RunOptions& opt, const std::string& variants
     r.Set("generator of a task",
           "std::mt19937 seeded with std::seed_seq{seed, variant, trial}\n"
           "(variant = the algorithm number of the result file name, trial from 1),\n"
-          "for the routing and the choice of the sender");
+          "for the routing");
     r.Set("traffic of a simulation",
           "the ON/OFF data traffic draws from a std::mt19937 of its own, seeded with\n"
-          "std::seed_seq{seed, trial, topology, simulation} (from 1): every variant\n"
-          "sees the same traffic in the same simulation");
+          "std::seed_seq{seed, trial, topology, simulation} (from 1), and the choice of\n"
+          "the sender from one seeded with std::seed_seq{seed, trial, topology,\n"
+          "simulation, 2}: every variant sees the same traffic and the same sender\n"
+          "draws in the same simulation");
   } else {
     r.Set("mode", "default");
     r.Set("generator",

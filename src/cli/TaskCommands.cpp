@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kPairedTraffic =
-    "task mode: in every simulation all variants saw the same ON/OFF traffic; the routing and "
-    "the choice of the sender draw per variant and trial";
+    "task mode: in every simulation all variants saw the same ON/OFF traffic and sender draws; "
+    "the routing draws per variant and trial";
 
 std::string Quoted(const std::string& s) {
   if (s.find_first_of(" \t'\"\\$`!*?[]{}()<>|&;#~") == std::string::npos && !s.empty()) return s;

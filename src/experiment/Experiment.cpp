@@ -75,10 +75,13 @@ void RunTopologySimulations(TForm1& f, int variant, int t, const ExperimentOptio
     f.PrepareSimulation();
     f.OwnTrafficGenerator = o.pairedTraffic;
     if (o.pairedTraffic) {
-      std::seed_seq traffic{o.seed, static_cast<unsigned>(t + 1),
-                            static_cast<unsigned>(f.TopologyCounter + 1),
-                            static_cast<unsigned>(s + 1)};
+      const unsigned trial = static_cast<unsigned>(t + 1);
+      const unsigned topology = static_cast<unsigned>(f.TopologyCounter + 1);
+      const unsigned simulation = static_cast<unsigned>(s + 1);
+      std::seed_seq traffic{o.seed, trial, topology, simulation};
       f.TrafficEngine.seed(traffic);
+      std::seed_seq senders{o.seed, trial, topology, simulation, 2u};
+      f.SenderEngine.seed(senders);
     }
     f.LabelSimulationNo.SetCaption("Simulation Number: " + IntToStr(s + 1) + " / " +
                                    IntToStr(f.NumOfSimulationsPerTopology));

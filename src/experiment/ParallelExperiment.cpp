@@ -4,9 +4,10 @@
 // borders and choices, the working folder) and a generator of its own,
 // std::mt19937 seeded with std::seed_seq{seed, variant, trial} (variant = the
 // algorithm number 1..8 of the result file name, trial from 1), for the
-// routing and the choice of the sender, while the data traffic of each
-// simulation draws from one seeded with std::seed_seq{seed, trial, topology,
-// simulation}, the same for every variant. A task thus does the same work
+// routing, while the data traffic of each simulation draws from one seeded
+// with std::seed_seq{seed, trial, topology, simulation} and the choice of the
+// sender from one seeded with std::seed_seq{seed, trial, topology,
+// simulation, 2}, the same for every variant. A task thus does the same work
 // whichever thread or process runs it and whenever it runs, and the result
 // files are the same bytes for every number of threads.
 // The messages of the tasks reach the form's host after all tasks ended, in
