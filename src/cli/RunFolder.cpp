@@ -16,7 +16,7 @@ namespace tess::cli {
 namespace fs = std::filesystem;
 
 Session::Session(const Context& ctx, const std::string& multicastRate)
-    : host(*ctx.err), form(std::make_unique<TForm1>(host, ctx.Set())) {
+    : host(*ctx.err, ctx.stopRequested), form(std::make_unique<TForm1>(host, ctx.Set())) {
   form->ComboBoxFixRateSelection.SetItemIndex(MulticastRateItemOf(multicastRate));
 }
 
@@ -42,17 +42,33 @@ Progress::Progress(std::ostream& err, bool terminal, int variants, int trials, i
                    int firstNonGW, int gateways, int maxNonGW, int step, bool growing)
     : err_(err),
       terminal_(terminal),
-      variants_(variants),
-      trials_(trials),
-      simulations_(simulations),
+      firstNonGW_(firstNonGW),
       gateways_(gateways),
-      step_(step),
+      growing_(growing),
       start_(std::chrono::steady_clock::now()) {
+  AddRun(variants, trials, simulations, maxNonGW, step);
+}
+
+Progress::Shape Progress::ShapeOf(int variants, int trials, int simulations, int maxNonGW,
+                                  int step) const {
+  Shape s{variants, trials, simulations, step};
   // The topologies a trial steps through, as the experiment loops count them.
-  for (int n = firstNonGW; n <= maxNonGW || (!growing && topologies_ == 0); n += step)
-    ++topologies_;
-  for (int k = 0; k < topologies_; ++k) weightOfTrial_ += Weight(firstNonGW + k * step);
-  total_ = weightOfTrial_ * simulations * trials * variants;
+  for (int n = firstNonGW_; n <= maxNonGW || (!growing_ && s.topologies == 0); n += step)
+    ++s.topologies;
+  for (int k = 0; k < s.topologies; ++k) s.weightOfTrial += Weight(firstNonGW_ + k * step);
+  return s;
+}
+
+int Progress::AddRun(int variants, int trials, int simulations, int maxNonGW, int step) {
+  runs_.push_back(ShapeOf(variants, trials, simulations, maxNonGW, step));
+  const Shape& s = runs_.back();
+  total_ += s.weightOfTrial * simulations * trials * variants;
+  return static_cast<int>(runs_.size()) - 1;
+}
+
+void Progress::Select(int index, std::string prefix) {
+  if (index >= 0 && static_cast<size_t>(index) < runs_.size()) current_ = static_cast<size_t>(index);
+  prefix_ = std::move(prefix);
 }
 
 double Progress::Weight(int nonGW) const {
@@ -60,9 +76,13 @@ double Progress::Weight(int nonGW) const {
   return nodes * nodes;
 }
 
-void Progress::TaskSkipped() { total_ = std::max(0.0, total_ - weightOfTrial_ * simulations_); }
+void Progress::TaskSkipped() {
+  const Shape& s = runs_[current_];
+  total_ = std::max(0.0, total_ - s.weightOfTrial * s.simulations);
+}
 
 void Progress::operator()(const ExperimentProgress& p) {
+  const Shape& s = runs_[current_];
   if (std::find(variantsSeen_.begin(), variantsSeen_.end(), p.variant) == variantsSeen_.end())
     variantsSeen_.push_back(p.variant);
   // The simulations started before this one count as done: in order that is
@@ -72,18 +92,19 @@ void Progress::operator()(const ExperimentProgress& p) {
   const double left = done_ > 0 ? elapsed * std::max(0.0, total_ - done_) / done_ : -1;
   done_ += Weight(p.nonGWNodes);
   const std::string line =
-      "Alg" + std::to_string(p.variant) + " " + VariantCaption(p.variant) + " (" +
-      std::to_string(variantsSeen_.size()) + "/" + std::to_string(variants_) + ")  trial " +
-      std::to_string(p.trial) + "/" + std::to_string(trials_) + "  topology " +
-      std::to_string(p.topology) + "/" + std::to_string(topologies_) + " (" +
+      prefix_ + "Alg" + std::to_string(p.variant) + " " + VariantCaption(p.variant) + " (" +
+      std::to_string(variantsSeen_.size()) + "/" + std::to_string(s.variants) + ")  trial " +
+      std::to_string(p.trial) + "/" + std::to_string(s.trials) + "  topology " +
+      std::to_string(p.topology) + "/" + std::to_string(s.topologies) + " (" +
       std::to_string(p.nonGWNodes) + " non-GW)  simulation " + std::to_string(p.simulation) + "/" +
-      std::to_string(simulations_) + "  elapsed " + Clock(elapsed) + "  left ~" + Clock(left);
+      std::to_string(s.simulations) + "  elapsed " + Clock(elapsed) + "  left ~" + Clock(left);
   if (terminal_) {
     err_ << "\r" << line << "\x1b[K" << std::flush;
     open_ = true;
   } else if (p.simulation == 1) {
     err_ << line << "\n" << std::flush;
   }
+  if (OnLine) OnLine(line);
 }
 
 void Progress::Finish() {
@@ -249,6 +270,7 @@ int FolderRun::Finish(int rc, const std::string& endedBy,
     missing.push_back(task);
     if (missingNote) missingNote(task);
   }
+  if (reportTo_) *reportTo_ = rows;
   std::string partial;
   if (!missing.empty())
     partial = std::to_string(planned_.size() - missing.size()) + " of " +
