@@ -91,6 +91,16 @@ int TrialsIn(const std::vector<StudyPointRows>& points) {
   return trials;
 }
 
+// A text inside a double-quoted gnuplot string.
+std::string GnuplotText(const std::string& text) {
+  std::string s;
+  for (char c : text) {
+    if (c == '"' || c == '\\') s += '\\';
+    s += c;
+  }
+  return s;
+}
+
 // The plot of one figure against one swept member: its data and its script.
 void WritePlot(const fs::path& dir, const std::string& stem, const Figure& fig, const Axis& axis,
                size_t index, const std::vector<StudyPointRows>& points, int trials,
@@ -144,18 +154,20 @@ void WritePlot(const fs::path& dir, const std::string& stem, const Figure& fig, 
   const size_t rows = (n + cols - 1) / cols;
   const std::string width = std::to_string(n == 1 ? 1100 : cols * 820);
   const std::string height = std::to_string(n == 1 ? 680 : rows * 520 + 50);
-  const std::string heading = std::string(fig.title) + " against " + axis.name + " (mean of " +
-                              std::to_string(trials) + (trials == 1 ? " trial" : " trials") +
-                              ", each the mean of its topologies; 95 % confidence band" +
-                              (partial.empty() ? "" : "; partial study") + ")";
+  // Two lines: the figure, then how it was taken (one line is wider than the plot).
+  const std::string heading =
+      GnuplotText(std::string(fig.title) + " against " + axis.name) + "\\n" +
+      GnuplotText("mean of " + std::to_string(trials) + (trials == 1 ? " trial" : " trials") +
+                  ", each the mean of its topologies; 95 % confidence band" +
+                  (partial.empty() ? "" : "; partial study"));
   std::string gp = "set terminal pngcairo size " + width + "," + height + " font 'Sans,11'\n";
   gp += "set output '" + stem + ".png.tmp~'\n";
   if (n > 1)
     gp += "set multiplot layout " + std::to_string(rows) + "," + std::to_string(cols) +
-          " title '" + heading + "'\n";
+          " title \"" + heading + "\"\n";
   gp += "set xlabel '" + axis.name + "'\n";
   gp += std::string("set ylabel '") + fig.ylabel + "'\n";
-  gp += "set grid\nset key outside right top\nset style fill transparent solid 0.15 noborder\n";
+  gp += "set grid\nset key outside right top\nset style fill transparent solid 0.07 noborder\n";
   gp += fig.Share() ? "set yrange [0:105]\n" : "set yrange [0:*]\n";
   // The swept values themselves are the ticks, with some room at both ends.
   const double lo = *std::min_element(axis.x.begin(), axis.x.end());
@@ -170,7 +182,7 @@ void WritePlot(const fs::path& dir, const std::string& stem, const Figure& fig, 
     gp += "set xtics (" + tics + ")\n";
   }
   for (size_t k = 0; k < n; ++k) {
-    gp += "set title '" + (n == 1 ? heading : panels[k]) + "'\n";
+    gp += "set title \"" + (n == 1 ? heading : GnuplotText(panels[k])) + "\"\n";
     gp += plots[k].empty() ? "plot NaN notitle\n" : "plot " + plots[k] + "\n";
   }
   if (n > 1) gp += "unset multiplot\n";
