@@ -125,7 +125,7 @@ StudyDialog::StudyDialog(MainWindow& window, study::Study st)
   layout->addWidget(table, 1);
   layout->addLayout(folderRow);
   layout->addWidget(buttons);
-  resize(900, 640);
+  resize(1000, 680);
 }
 
 void StudyDialog::Run() {
