@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <regex>
 #include <sstream>
 
 #include "app/Files.h"
@@ -66,6 +65,13 @@ StudyPlan ReadStudyPlan(const fs::path& dir) {
     throw EPlanRefused("the folder \"" + dir.string() + "\" holds no plan (" + PlanFileName +
                        " is missing)");
   return ParseStudyPlan(ReadFileBytes(dir / PlanFileName));
+}
+
+// "point-1" ... "point-999999", as a study names the folders of its points.
+bool IsPointFolder(const std::string& name) {
+  const std::string digits = name.rfind("point-", 0) == 0 ? name.substr(6) : std::string();
+  return !digits.empty() && digits.size() <= 6 &&
+         digits.find_first_not_of("0123456789") == std::string::npos;
 }
 
 // Point k and the number of its own task for task n of the study.
@@ -532,14 +538,13 @@ StudyPlan ParseStudyPlan(const std::string& text) {
   for (const auto& [key, value] : all.Fields())
     if (!IsPlanKey(key)) sp.record.Set(key, value);
   if (sp.record.Get(kSweptKey) != kNoSweep) sp.swept = Words(sp.record.Get(kSweptKey));
-  static const std::regex folder("point-[0-9]{1,6}");
   std::istringstream lines(all.Get(kPointsKey));
   for (std::string line; std::getline(lines, line);) {
     if (line.empty()) continue;
     const std::vector<std::string> w = Words(line);
     StudyPlanPoint p;
     const size_t dash = w.size() > 2 ? w[2].find('-') : std::string::npos;
-    bool ok = w.size() == 5 + sp.swept.size() && std::regex_match(w[0], folder) &&
+    bool ok = w.size() == 5 + sp.swept.size() && IsPointFolder(w[0]) &&
               w[1] == "tasks" && dash != std::string::npos && w[3] == "plan";
     if (ok) {
       p.folder = w[0];
