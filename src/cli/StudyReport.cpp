@@ -117,6 +117,7 @@ void WritePlot(const fs::path& dir, const std::string& stem, const Figure& fig, 
                     axis.name + (axis.numeric ? "" : " (as its place in the study's list)") +
                     " mean low high trials\n";
   std::vector<std::string> plots;  // one plot command per panel
+  double top = 0;                  // the highest end of a band or a mean
   int block = 0;
   for (const std::string& panel : panels) {
     std::string plot;
@@ -131,9 +132,11 @@ void WritePlot(const fs::path& dir, const std::string& stem, const Figure& fig, 
                 [](const auto& a, const auto& b) { return a.first < b.first; });
       dat += "# " + (panel.empty() ? std::string() : panel + "; ") + "Alg" +
              std::to_string(variant) + " " + VariantCaption(variant) + "\n";
-      for (const auto& [x, s] : line)
+      for (const auto& [x, s] : line) {
+        if (std::isfinite(s.mean + s.half)) top = std::max(top, s.mean + s.half);
         dat += Num(x) + " " + Num(s.mean) + " " + Num(s.mean - s.half) + " " +
                Num(s.mean + s.half) + " " + std::to_string(s.n) + "\n";
+      }
       dat += "\n\n";
       if (!line.empty()) {
         const std::string c = VariantColour(variant);
@@ -168,7 +171,11 @@ void WritePlot(const fs::path& dir, const std::string& stem, const Figure& fig, 
   gp += "set xlabel '" + axis.name + "'\n";
   gp += std::string("set ylabel '") + fig.ylabel + "'\n";
   gp += "set grid\nset key outside right top\nset style fill transparent solid 0.07 noborder\n";
-  gp += fig.Share() ? "set yrange [0:105]\n" : "set yrange [0:*]\n";
+  // The range holds the bands whole: gnuplot's autoscale goes by the means
+  // alone, and a band above it would be drawn past the frame.
+  gp += fig.Share() ? "set yrange [0:105]\n"
+        : top > 0   ? "set yrange [0:" + Num(top * 1.05, 6) + "]\n"
+                    : "set yrange [0:*]\n";
   // The swept values themselves are the ticks, with some room at both ends.
   const double lo = *std::min_element(axis.x.begin(), axis.x.end());
   const double hi = *std::max_element(axis.x.begin(), axis.x.end());
