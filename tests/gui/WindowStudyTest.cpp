@@ -21,9 +21,9 @@ bool WaitForRun(MainWindow& w, int ms = 120000) {
   return spy.wait(ms);
 }
 
-std::string Study(const std::string& counts) {
+std::string Study(const std::string& counts, int nonGW = 10) {
   return "base = \"" + tess::test::ExamplePath("base-a.txt") + "\"\n" + counts +
-         "variants = [2, 5]\n[model]\nMaxNumOfNonGWNodes = 10\n"
+         "variants = [2, 5]\n[model]\nMaxNumOfNonGWNodes = " + std::to_string(nonGW) + "\n"
          "[sweep]\nOnToOnProbability = [0.2, 0.5]\n";
 }
 
@@ -90,7 +90,7 @@ TEST_F(WindowStudyTest, OpenStudyShowsThePointsAndRunsThemAsTheCommandLineDoes) 
 }
 
 TEST_F(WindowStudyTest, CancelStopsTheStudyAndFreesItsFolder) {
-  StudyDialog* d = Open("long.toml", Study("trials = 6\nsimulations = 6\n"));
+  StudyDialog* d = Open("long.toml", Study("trials = 10\nsimulations = 10\n", 42));  // minutes
   ASSERT_NE(d, nullptr);
   RunInto(d, "out");
   ASSERT_TRUE(w->Running());
