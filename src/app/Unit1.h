@@ -18,6 +18,7 @@
 #include "app/Parameters.h"
 #include "controls/Controls.h"
 #include "engine/EngineState.h"
+#include "engine/Mt19937.h"
 #include "experiment/ExperimentState.h"
 #include "islands/IslandState.h"
 #include "optimization/OptimizationState.h"
@@ -65,8 +66,9 @@ class TForm1 : public SimulationParameters,
   void Repaint();
 
   // The one generator of every random choice, started from the same state at
-  // every start: std::mt19937 default-constructed, value = engine() >> 1.
-  std::mt19937 RandomEngine;
+  // every start: the sequence of std::mt19937 default-constructed (kept in
+  // 32-bit words, engine/Mt19937.h), value = engine() >> 1.
+  Mt19937 RandomEngine;
   unsigned long long RandomDrawCount = 0;
   int RandomBelow(int n) {
     if (n <= 0) return 0;
