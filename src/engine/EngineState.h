@@ -1,11 +1,15 @@
 // Per-node simulation records, packet buffers and the engine's lists.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/Parameters.h"
 
 namespace tess {
+
+class Simulation;
+bool PreviousEngineRequested();
 
 // A queued video packet. The receivers of a forwarded copy are always one of
 // the Receivers lists of MulticastTree (or a list the caller keeps alive for
@@ -108,6 +112,14 @@ struct TBufferSummary {
 
 struct EngineState {
   TNodeInformation NodeInformation[MAXNODENUM_CAP];  // node n at n - 1
+
+  // The engine of RunSimulation: the simulation class (engine/Simulation.h),
+  // made at the first run unless one is given (a thread may give each form it
+  // runs the same one), or, while it is kept for comparison, the previous
+  // engine of the form's own functions (TESSARAN_ENGINE=previous in the
+  // environment makes that the default).
+  bool UsePreviousEngine = PreviousEngineRequested();
+  std::shared_ptr<Simulation> SimulationEngine;
 
   // Traffic generation.
   int VideoPacketCounter = 0;

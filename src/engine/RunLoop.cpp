@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "app/Unit1.h"
+#include "engine/Simulation.h"
 
 namespace tess {
 
@@ -167,6 +168,11 @@ class LinkRatesOfRun {
 }  // namespace
 
 void TForm1::RunSimulation(int group) {
+  if (!UsePreviousEngine) {
+    if (!SimulationEngine) SimulationEngine = std::make_shared<Simulation>();
+    SimulationEngine->Run(*this, group);
+    return;
+  }
   CheckStop();
   LinkRatesOfRun linkRates(*this);
   ActiveNodesInRange = ActiveNodeSet(ActiveNodesOfRun);

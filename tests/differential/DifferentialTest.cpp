@@ -1,12 +1,15 @@
-// The production engine against the step-by-step reference engine: the same
-// network, parameters and generator state go into two forms, one runs
-// ref::RunSimulation and the other the form's RunSimulation, and after every
-// simulation the whole observable state of both forms must be equal: every
-// buffer element of every node (also the unused tail of the arrays), counts,
-// reception times, transmission times, the data sources, the transmissions
-// in progress, the event and candidate lists, the generator (draw count and
-// state), the messages, the captions and the statistics. At the end both
-// forms write their result file, which must be the same bytes.
+// The engines against the step-by-step reference engine: the same network,
+// parameters and generator state go into three forms; one runs
+// ref::RunSimulation, one the simulation class and one the previous engine
+// of the form's own functions, and after every simulation the observable
+// state must be the same: counts and reception times, transmission times, the
+// data sources, the transmissions in progress, the event and candidate lists,
+// the generator (draw count and state), the messages, the captions and the
+// statistics; and the packets still queued, element for element (the
+// previous engine in the form's buffers, also their unused tail; the
+// simulation class in its own queues, in buffer order with their
+// availability). At the end every form writes its result file, which must be
+// the same bytes.
 //
 // CI runs a sample. TESSARAN_DIFF_SIMULATIONS=N runs (at least) N simulations
 // over more generated cases, saturated ones at full size and length:
@@ -22,6 +25,7 @@
 #include <string>
 
 #include "ReferenceEngine.h"
+#include "engine/Simulation.h"
 #include "support/TestForm.h"
 
 namespace tess::test {
@@ -77,7 +81,8 @@ void Setup(TestForm& t, const Case& c, const std::string& text) {
 }
 
 #define EQ(field) EXPECT_EQ(a.field, b.field) << what << #field
-void ExpectSameState(TestForm& ta, TestForm& tb, const std::string& what) {
+// Everything a run leaves in the form but the packet buffers.
+void ExpectSameRunState(TestForm& ta, TestForm& tb, const std::string& what) {
   TForm1& a = *ta;
   TForm1& b = *tb;
   EQ(RandomDrawCount);
@@ -119,14 +124,25 @@ void ExpectSameState(TestForm& ta, TestForm& tb, const std::string& what) {
     const TNodeInformation& y = b.NodeInformation[n];
     const std::string at = what + "node " + std::to_string(n + 1) + " ";
     ASSERT_EQ(x.TotalTransmissionTime, y.TotalTransmissionTime) << at;
-    ASSERT_EQ(x.NumOfElementsAtVideoBuffer, y.NumOfElementsAtVideoBuffer) << at;
-    ASSERT_EQ(x.NumOfAvaliableElementsAtVideoBuffer, y.NumOfAvaliableElementsAtVideoBuffer) << at;
-    ASSERT_EQ(x.NumOfElementsAtDataBuffer, y.NumOfElementsAtDataBuffer) << at;
-    ASSERT_EQ(x.NumOfAvaliableElementsAtDataBuffer, y.NumOfAvaliableElementsAtDataBuffer) << at;
     ASSERT_EQ(x.IsDataSourceOn, y.IsDataSourceOn) << at;
     ASSERT_EQ(x.DataDestination, y.DataDestination) << at;
     for (int i = 0; i < VIDEO_RECEPTION_SLOTS; ++i)
       ASSERT_EQ(x.VideoPacketReceptionTime[i], y.VideoPacketReceptionTime[i]) << at << "slot " << i;
+  }
+}
+
+// The form's buffers of both, element for element, the unused tail included.
+void ExpectSameFormBuffers(TestForm& ta, TestForm& tb, const std::string& what) {
+  TForm1& a = *ta;
+  TForm1& b = *tb;
+  for (int n = 0; n < MAXNODENUM_CAP; ++n) {
+    const TNodeInformation& x = a.NodeInformation[n];
+    const TNodeInformation& y = b.NodeInformation[n];
+    const std::string at = what + "node " + std::to_string(n + 1) + " ";
+    ASSERT_EQ(x.NumOfElementsAtVideoBuffer, y.NumOfElementsAtVideoBuffer) << at;
+    ASSERT_EQ(x.NumOfAvaliableElementsAtVideoBuffer, y.NumOfAvaliableElementsAtVideoBuffer) << at;
+    ASSERT_EQ(x.NumOfElementsAtDataBuffer, y.NumOfElementsAtDataBuffer) << at;
+    ASSERT_EQ(x.NumOfAvaliableElementsAtDataBuffer, y.NumOfAvaliableElementsAtDataBuffer) << at;
     for (int i = 0; i < VIDEO_BUFFER_CAP; ++i) {
       const TVideoBufferElement& u = x.VideoBuffer[i];
       const TVideoBufferElement& v = y.VideoBuffer[i];
@@ -160,31 +176,81 @@ void ExpectSameState(TestForm& ta, TestForm& tb, const std::string& what) {
 }
 #undef EQ
 
-// Runs one case on both engines; returns the number of simulations compared.
-int RunCase(const Case& c) {
+// The packets the simulation class still holds against the used elements of
+// the reference's buffers, for every active node.
+void ExpectSameQueues(TestForm& ref, const Simulation& sim, const std::string& what) {
+  TForm1& a = *ref;
+  std::vector<Simulation::QueuedVideo> video;
+  std::vector<Simulation::QueuedData> data;
+  for (int p = 0; p < a.NumOfActiveNodes; ++p) {
+    const int n = a.ActiveNodeList[p];
+    const TNodeInformation& x = a.NodeInformation[n - 1];
+    const std::string at = what + "node " + std::to_string(n) + " ";
+    sim.QueuedPackets(n, video, data);
+    ASSERT_EQ(x.NumOfElementsAtVideoBuffer, static_cast<int>(video.size())) << at;
+    ASSERT_EQ(x.NumOfElementsAtDataBuffer, static_cast<int>(data.size())) << at;
+    for (size_t i = 0; i < video.size(); ++i) {
+      const TVideoBufferElement& u = x.VideoBuffer[i];
+      const Simulation::QueuedVideo& v = video[i];
+      ASSERT_TRUE(u.multicastID == 0 && u.videoPacketID == v.videoPacketID &&
+                  u.TransmissionRate == v.rateGroup && u.insertionTime == v.insertionTime &&
+                  u.avaliable == v.avaliable && u.NumOfRXnodes == v.numReceivers)
+          << at << "video element " << i << ": packet " << u.videoPacketID << "/"
+          << v.videoPacketID << " rate " << u.TransmissionRate << "/" << v.rateGroup
+          << " inserted " << u.insertionTime << "/" << v.insertionTime << " avaliable "
+          << u.avaliable << "/" << v.avaliable;
+      for (int j = 0; j < u.NumOfRXnodes; ++j)
+        ASSERT_EQ(u.RXnodes[j], v.receivers[j]) << at << "video element " << i;
+    }
+    for (size_t i = 0; i < data.size(); ++i) {
+      const TDataBufferElement& u = x.DataBuffer[i];
+      const Simulation::QueuedData& v = data[i];
+      ASSERT_TRUE(u.RXnodeNum == v.receiver && u.TransmissionRate == v.rateGroup &&
+                  u.insertionTime == v.insertionTime && u.avaliable == v.avaliable)
+          << at << "data element " << i << ": to " << u.RXnodeNum << "/" << v.receiver
+          << " inserted " << u.insertionTime << "/" << v.insertionTime << " avaliable "
+          << u.avaliable << "/" << v.avaliable;
+    }
+  }
+}
+
+// Runs one case on the three engines; returns the number of simulations
+// compared. Every other case leaves the progress captions to the end of a run
+// (a host that shows nothing while it runs).
+int RunCase(const Case& c, bool captionsAtEnd) {
   const std::string text = GrownTopology(c);
-  TestForm ref(c.set), fast(c.set);
+  TestForm ref(c.set), previous(c.set), fast(c.set);
   Setup(ref, c, text);
+  Setup(previous, c, text);
   Setup(fast, c, text);
+  previous->UsePreviousEngine = true;
+  fast->UsePreviousEngine = false;
+  fast.host.ShowsRefreshes = !captionsAtEnd;
   const std::string what = Describe(c) + ": ";
   for (int s = 0; s < c.simulations; ++s) {
     ref::PrepareSimulation(*ref);
     ref::RunSimulation(*ref, 0);
     ref->BuildVideoReceiverList(0);
     ref->ComputeSimulationStatistics(s);
-
-    fast->PrepareSimulation();
-    fast->RunSimulation(0);
-    fast->BuildVideoReceiverList(0);
-    fast->ComputeSimulationStatistics(s);
-
-    ExpectSameState(ref, fast, what + "simulation " + std::to_string(s + 1) + ": ");
+    for (TestForm* t : {&previous, &fast}) {
+      TForm1& f = **t;
+      f.PrepareSimulation();
+      f.RunSimulation(0);
+      f.BuildVideoReceiverList(0);
+      f.ComputeSimulationStatistics(s);
+    }
+    const std::string sim = "simulation " + std::to_string(s + 1) + ": ";
+    ExpectSameRunState(ref, previous, what + "previous engine, " + sim);
+    ExpectSameFormBuffers(ref, previous, what + "previous engine, " + sim);
+    ExpectSameRunState(ref, fast, what + "simulation class, " + sim);
+    ExpectSameQueues(ref, *fast->SimulationEngine, what + "simulation class, " + sim);
     if (::testing::Test::HasFailure()) return s + 1;
   }
-  ref->AverageOverSimulations(0);
-  fast->AverageOverSimulations(0);
-  ref->WriteResultFile("result.txt");
-  fast->WriteResultFile("result.txt");
+  for (TestForm* t : {&ref, &previous, &fast}) {
+    (*t)->AverageOverSimulations(0);
+    (*t)->WriteResultFile("result.txt");
+  }
+  EXPECT_EQ(ref.folder.Read("result.txt"), previous.folder.Read("result.txt")) << what;
   EXPECT_EQ(ref.folder.Read("result.txt"), fast.folder.Read("result.txt")) << what;
   return c.simulations;
 }
@@ -227,8 +293,9 @@ TEST(Differential, SameObservableStateAsReferenceOnGeneratedNetworks) {
   int compared = 0;
   const char* first = std::getenv("TESSARAN_DIFF_FIRST_ROUND");
   const unsigned firstRound = first ? static_cast<unsigned>(std::max(0, std::atoi(first))) : 0u;
+  int index = 0;
   for (const Case& c : Cases(wanted, env != nullptr, firstRound)) {
-    compared += RunCase(c);
+    compared += RunCase(c, index++ % 2 == 1);
     if (HasFailure()) break;
   }
   std::printf("compared %d simulations\n", compared);
