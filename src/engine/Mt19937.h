@@ -70,6 +70,28 @@ class Mt19937 {
     return out_[p_++];
   }
 
+  // Draws for a loop that makes many of them and nothing else with the
+  // engine meanwhile: the same outputs as operator(), with the position kept
+  // in the cursor and written back when it goes.
+  class Cursor {
+   public:
+    explicit Cursor(Mt19937& e) : e_(e), p_(e.p_) {}
+    ~Cursor() { e_.p_ = p_; }
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+    result_type operator()() {
+      if (p_ >= state_size) {
+        e_.Twist();
+        p_ = 0;
+      }
+      return e_.out_[p_++];
+    }
+
+   private:
+    Mt19937& e_;
+    std::size_t p_;
+  };
+
   void discard(unsigned long long z) {
     while (z > 0) {
       if (p_ >= state_size) Twist();
@@ -142,6 +164,52 @@ class Mt19937 {
     const std::uint32_t y = (a & kUpperMask) | (b & kLowerMask);
     return c ^ (y >> 1) ^ ((y & 1u) ? kMatrixA : 0u);
   }
+#if defined(__GNUC__)
+  // Eight words at a time (the compilers' vector extension, two SSE2 words or
+  // one AVX2 word; plain code below for other compilers). Word k of the new
+  // state needs words k and k + 1 of the old one and word k + 397 (old while
+  // k < 227, new after), so eight at a time never read a word of the same
+  // step that is written.
+  using V8 = std::uint32_t __attribute__((vector_size(32)));
+  // New words k .. k + 7 from old words k .. k + 8 and words j .. j + 7.
+  void Mix8(int k, int j) {
+    V8 a, b, c;
+    __builtin_memcpy(&a, x_ + k, sizeof a);
+    __builtin_memcpy(&b, x_ + k + 1, sizeof b);
+    __builtin_memcpy(&c, x_ + j, sizeof c);
+    const V8 y = (a & kUpperMask) | (b & kLowerMask);
+    a = c ^ (y >> 1) ^ (-(b & 1u) & kMatrixA);
+    __builtin_memcpy(x_ + k, &a, sizeof a);
+  }
+#if defined(__x86_64__) && !defined(__clang__)
+  // Made for AVX2 and for any x86-64; the processor picks at start.
+  __attribute__((noinline, target_clones("avx2", "default")))
+#else
+  __attribute__((noinline))
+#endif
+  void Twist() {
+    // 227 = 28 x 8 + 3 words take a word of the old state, 396 = 49 x 8 + 4
+    // one of the new, and the last word takes the new first word.
+    for (int k = 0; k < 224; k += 8) Mix8(k, k + 397);
+    for (int k = 224; k < 227; ++k) x_[k] = Mix(x_[k], x_[k + 1], x_[k + 397]);
+    for (int k = 227; k < 619; k += 8) Mix8(k, k - 227);
+    for (int k = 619; k < 623; ++k) x_[k] = Mix(x_[k], x_[k + 1], x_[k - 227]);
+    x_[623] = Mix(x_[623], x_[0], x_[396]);
+    for (std::size_t i = 0; i < state_size; i += 8) {
+      V8 y;
+      __builtin_memcpy(&y, x_ + i, sizeof y);
+      y ^= y >> 11;
+      y ^= (y << 7) & 0x9d2c5680u;
+      y ^= (y << 15) & 0xefc60000u;
+      y ^= y >> 18;
+      __builtin_memcpy(out_ + i, &y, sizeof y);
+    }
+    p_ = 0;
+  }
+  void TemperAll() {
+    for (std::size_t i = 0; i < state_size; ++i) out_[i] = Temper(x_[i]);
+  }
+#else
   void TemperAll() {
     for (std::size_t i = 0; i < state_size; ++i) out_[i] = Temper(x_[i]);
   }
@@ -153,9 +221,10 @@ class Mt19937 {
     TemperAll();
     p_ = 0;
   }
+#endif
 
-  std::uint32_t x_[state_size];
-  std::uint32_t out_[state_size];
+  alignas(32) std::uint32_t x_[state_size];
+  alignas(32) std::uint32_t out_[state_size];
   std::size_t p_ = state_size;
 };
 

@@ -15,6 +15,57 @@ namespace tess {
 
 namespace {
 bool InNodeRange(int n) { return n >= 1 && n <= MAXNODENUM_CAP; }
+
+// Set operations on slots without range checks, on the first W words (the
+// words beyond hold no slot in use).
+inline bool Has(const NodeBits& a, int n) { return (a.w[n >> 6] >> (n & 63)) & 1u; }
+template <int W>
+inline void Or(NodeBits& a, const NodeBits& b) {
+  for (int i = 0; i < W; ++i) a.w[i] |= b.w[i];
+}
+template <int W>
+inline void Copy(NodeBits& a, const NodeBits& b) {
+  for (int i = 0; i < W; ++i) a.w[i] = b.w[i];
+}
+template <int W>
+inline void Clear(NodeBits& a) {
+  for (int i = 0; i < W; ++i) a.w[i] = 0;
+}
+template <int W>
+inline bool Meet(const NodeBits& a, const NodeBits& b) {
+  unsigned long long any = 0;
+  for (int i = 0; i < W; ++i) any |= a.w[i] & b.w[i];
+  return any != 0;
+}
+// Whether a holds a slot that b does not.
+template <int W>
+inline bool Beyond(const NodeBits& a, const NodeBits& b) {
+  unsigned long long any = 0;
+  for (int i = 0; i < W; ++i) any |= a.w[i] & ~b.w[i];
+  return any != 0;
+}
+template <int W, class F>
+inline void ForEach(const NodeBits& a, F&& f) {
+  for (int i = 0; i < W; ++i)
+    for (unsigned long long x = a.w[i]; x != 0; x &= x - 1) f(i * 64 + __builtin_ctzll(x));
+}
+inline bool Meet3(const NodeBits& a, const NodeBits& b) { return Meet<NodeBits::kWords>(a, b); }
+
+// x % d for a 32-bit x and 0 < d, from the inverse ~0 / d + 1 (the remainder
+// by multiplication: exact for every 32-bit x and d).
+inline std::uint64_t Inverse(unsigned d) { return ~std::uint64_t{0} / d + 1; }
+inline unsigned Remainder(std::uint32_t x, std::uint64_t inverse, unsigned d) {
+  const std::uint64_t low = inverse * x;
+  return static_cast<unsigned>((static_cast<unsigned __int128>(low) * d) >> 64);
+}
+struct Inverses {
+  std::uint64_t of[CANDIDATES_CAP + 1];
+  Inverses() {
+    of[0] = 0;
+    for (unsigned d = 1; d <= CANDIDATES_CAP; ++d) of[d] = Inverse(d);
+  }
+};
+const Inverses kInverses;
 }  // namespace
 
 bool PreviousEngineRequested() {
@@ -35,27 +86,22 @@ void Simulation::SetDataTrafficSource(Mt19937* engine, unsigned long long* drawC
 
 std::size_t Simulation::MemoryInUse() const {
   std::size_t bytes = sizeof(*this);
-  for (int n = 0; n < kNodes; ++n) {
-    for (const VideoQueue& vq : video_[n]) bytes += vq.q.Bytes();
+  for (int n = 0; n < kSlots; ++n) {
+    for (const VideoQueue& vq : video_[n]) bytes += vq.q.Bytes() + vq.rx.capacity() * sizeof(int);
     for (const DataQueue& dq : data_[n]) bytes += sizeof(DataQueue) + dq.q.Bytes();
-    bytes += dataInUse_[n].capacity() * sizeof(int);
   }
-  bytes += active_.capacity() * sizeof(int) + sources_.capacity() * sizeof(DataSource) +
-           otherAreaGWs_.capacity() * sizeof(int) + explicitNodes_.capacity() * sizeof(int) +
-           transmissions_.capacity() * sizeof(TActiveTransmission) +
-           offerData_.capacity() * sizeof(int) + linkStamp_.capacity() * sizeof(unsigned) +
-           linkRate_.capacity();
+  bytes += sources_.capacity() * (sizeof(DataSource) + 1) + otherAreaGWs_.capacity() * sizeof(int) +
+           explicitNodes_.capacity() * sizeof(int) + sends_.capacity() * sizeof(Send) +
+           linkStamp_.capacity() * sizeof(unsigned) + linkRate_.capacity();
   return bytes;
 }
 
-// ---- draws -----------------------------------------------------------------
-
-int Simulation::FormDraw(int n) { return f_->RandomBelow(n); }
-
-int Simulation::DataDraw(int n) {
-  if (n <= 0) return 0;
-  ++*dataDrawCount_;
-  return static_cast<int>(((*dataEngine_)() >> 1) % static_cast<unsigned>(n));
+// RandomBelow(numCandidates_) of the form, its remainder by multiplication.
+int Simulation::CandidateDraw() {
+  TForm1& f = *f_;
+  ++f.RandomDrawCount;
+  const unsigned n = static_cast<unsigned>(numCandidates_);
+  return static_cast<int>(Remainder(f.RandomEngine() >> 1, kInverses.of[n], n));
 }
 
 // ---- start and end of a run --------------------------------------------------
@@ -74,22 +120,27 @@ void Simulation::Begin(int group) {
     throw Exception("DataGenerationInterval must be positive");
   if (f.VideoTrafficEnabled && f.VideoPacketInterval <= 0)
     throw Exception("VideoPacketInterval must be positive");
-  active_.assign(f.ActiveNodeList, f.ActiveNodeList + std::clamp(f.NumOfActiveNodes, 0,
-                                                                  MAXNODENUM_CAP));
-  {
-    NodeBits seen;
-    for (int n : active_) {
-      if (!InNodeRange(n) || seen.Has(n))
-        throw Exception("The active node list holds node " + IntToStr(n) + " out of place");
-      seen.Set(n);
-      const TNodeInformation& rec = f.NodeInformation[n - 1];
-      const int deg = std::min(rec.NumOfNeighbors, MAX_NEIGHBORS);
-      for (int i = 0; i < deg; ++i)
-        if (!InNodeRange(rec.NeighborList[i]))
-          throw Exception("Node " + IntToStr(n) + " lists neighbour " +
-                          IntToStr(rec.NeighborList[i]));
-    }
+  numActive_ = std::clamp(f.NumOfActiveNodes, 0, MAXNODENUM_CAP);
+  std::fill(std::begin(slotOf_), std::end(slotOf_), -1);
+  for (int p = 0; p < numActive_; ++p) {
+    const int n = f.ActiveNodeList[p];
+    if (!InNodeRange(n) || slotOf_[n] >= 0)
+      throw Exception("The active node list holds node " + IntToStr(n) + " out of place");
+    slotOf_[n] = p;
+    nodeOf_[p] = n;
+    const TNodeInformation& rec = f.NodeInformation[n - 1];
+    const int deg = std::min(rec.NumOfNeighbors, MAX_NEIGHBORS);
+    for (int i = 0; i < deg; ++i)
+      if (!InNodeRange(rec.NeighborList[i]))
+        throw Exception("Node " + IntToStr(n) + " lists neighbour " +
+                        IntToStr(rec.NeighborList[i]));
   }
+  // The other node numbers, which can only receive.
+  for (int n = 1, s = numActive_; n < kNodes; ++n)
+    if (slotOf_[n] < 0) {
+      slotOf_[n] = s;
+      nodeOf_[s++] = n;
+    }
 
   group_ = group;
   end_ = f.SimulationDuration * 1000000;
@@ -112,22 +163,23 @@ void Simulation::Begin(int group) {
     dataEngine_ = &f.RandomEngine;
     dataDrawCount_ = &f.RandomDrawCount;
   }
+  sourceText_.clear();
+  sourceNode_ = 0;
 
   // The form's buffers are empty for the run; the packets are queued here.
   f.EmptyAllBuffers();
 
-  for (int n = 0; n < kNodes; ++n) {
-    hot_[n] = Hot{INT_MIN, INT_MIN, INT_MAX, 0, 0, 0, -1, 0, 0, false, false};
-    neighbors_[n].Clear();
-    receptionTimes_[n] = n >= 1 ? f.NodeInformation[n - 1].VideoPacketReceptionTime : nullptr;
-    for (VideoQueue& vq : video_[n]) {
-      vq.q.Clear();
-      vq.mayHaveExplicit = false;
-    }
-    for (DataQueue& dq : data_[n]) dq.q.Clear();
-    dataInUse_[n].clear();
+  for (int s = 0; s < kSlots; ++s) {
+    hot_[s] = Hot{0, 0, 0, 0, 0, 0, 0, 0, false, false};
+    neighbors_[s].Clear();
+    receptionTimes_[s] = f.NodeInformation[nodeOf_[s] - 1].VideoPacketReceptionTime;
+    for (VideoQueue& vq : video_[s]) vq.q.Clear();
+    for (DataQueue& dq : data_[s]) dq.q.Clear();
+    dataTo_[s].Clear();
   }
+  std::memset(queueOf_, 0xff, sizeof queueOf_);
   holders_.Clear();
+  special_.Clear();
   explicitNodes_.clear();
 
   // Link rates: FindEdge takes the first edge of ActiveEdgeList that joins
@@ -157,55 +209,74 @@ void Simulation::Begin(int group) {
   };
 
   sources_.clear();
-  for (size_t p = 0; p < active_.size(); ++p) {
-    const int n = active_[p];
-    Hot& h = hot_[n];
-    h.rank = static_cast<int>(p);
+  sourceOn_.clear();
+  for (int p = 0; p < numActive_; ++p) {
+    const int n = nodeOf_[p];
+    Hot& h = hot_[p];
     const TNodeInformation& rec = f.NodeInformation[n - 1];
     h.totalTransmissionTime = rec.TotalTransmissionTime;
     const int deg = std::max(0, std::min(rec.NumOfNeighbors, MAX_NEIGHBORS));
-    for (int i = 0; i < deg; ++i) neighbors_[n].Set(rec.NeighborList[i]);
-    std::vector<DataQueue>& queues = data_[n];
+    std::vector<DataQueue>& queues = data_[p];
     if (queues.size() < static_cast<size_t>(deg)) queues.resize(static_cast<size_t>(deg));
     for (int i = 0; i < deg; ++i) {
-      queues[static_cast<size_t>(i)].receiver = rec.NeighborList[i];
+      const int m = slotOf_[rec.NeighborList[i]];
+      neighbors_[p].Set(m);
+      queues[static_cast<size_t>(i)].receiver = m;
       queues[static_cast<size_t>(i)].rateGroup = linkRate(n, rec.NeighborList[i]);
+      if (queueOf_[p][m] == 0xff) queueOf_[p][m] = static_cast<unsigned char>(i);
     }
     if (deg < 1) continue;
-    DataSource s{n, deg, rec.NeighborList, -1, rec.DataDestination, rec.IsDataSourceOn};
-    if (s.on) {
+    DataSource s{p,  static_cast<unsigned>(deg), Inverse(static_cast<unsigned>(deg)),
+                 rec.NeighborList, -1, rec.DataDestination};
+    sourceOn_.push_back(rec.IsDataSourceOn ? 1 : 0);
+    if (rec.IsDataSourceOn) {
       // The destination of a source left ON by an earlier run.
       for (int i = 0; i < deg && s.destQueue < 0; ++i)
         if (rec.NeighborList[i] == s.dest) s.destQueue = i;
       if (s.destQueue < 0) {
-        // Not a neighbour: its packets have no link, as FindEdge finds none.
+        // Not a neighbour: a packet for it has the rate of an edge to it, if any.
         queues.resize(static_cast<size_t>(deg) + 1);
-        queues[static_cast<size_t>(deg)].receiver = s.dest;
-        queues[static_cast<size_t>(deg)].rateGroup = linkRate(n, s.dest);
+        DataQueue& extra = queues[static_cast<size_t>(deg)];
+        extra.rateGroup = linkRate(n, s.dest);
+        extra.receiver = InNodeRange(s.dest) ? slotOf_[s.dest] : -1;
+        if (extra.receiver < 0) extra.rateGroup = -2;
         s.destQueue = deg;
+        if (extra.receiver >= 0) queueOf_[p][extra.receiver] = static_cast<unsigned char>(deg);
       }
     }
     sources_.push_back(s);
   }
+  emitted_.resize(sources_.size());
 
-  // Transmissions left in progress by an earlier run block as they would have.
-  transmissions_.assign(f.ActiveTransmissions,
-                        f.ActiveTransmissions + std::clamp(f.NumOfActiveTransmissions, 0,
-                                                           ACTIVE_TRANSMISSIONS_CAP));
-  earliestEnd_ = INT_MAX;
-  for (const TActiveTransmission& a : transmissions_) {
-    earliestEnd_ = std::min(earliestEnd_, a.endingTime);
-    if (!InNodeRange(a.TXnodeNum) || !InNodeRange(a.RXnodeNum)) continue;
-    NodeBits hit = neighbors_[a.RXnodeNum], heard = neighbors_[a.TXnodeNum];
-    hit.Set(a.TXnodeNum);
-    hit.Set(a.RXnodeNum);
-    heard.Set(a.TXnodeNum);
-    heard.Set(a.RXnodeNum);
-    hit.ForEach([&](int n) { hot_[n].busyUntil = std::max(hot_[n].busyUntil, a.endingTime); });
-    heard.ForEach([&](int n) { hot_[n].heardUntil = std::max(hot_[n].heardUntil, a.endingTime); });
+  // Transmissions left in progress by an earlier run block as they would
+  // have, each as a send of its own.
+  sends_.clear();
+  busy_.Clear();
+  heard_.Clear();
+  earliestSendEnd_ = INT_MAX;
+  const int numRecords = std::clamp(f.NumOfActiveTransmissions, 0, ACTIVE_TRANSMISSIONS_CAP);
+  numRecords_ = 0;
+  for (int i = 0; i < numRecords; ++i) {
+    const TActiveTransmission& a = f.ActiveTransmissions[i];
+    Send send{a.endingTime, a.TXnodeNum, a.RXnodeNum, nullptr, 0, 1, {}, {}};
+    if (InNodeRange(a.TXnodeNum) && InNodeRange(a.RXnodeNum)) {
+      const int tx = slotOf_[a.TXnodeNum], rx = slotOf_[a.RXnodeNum];
+      send.hit = neighbors_[rx];
+      send.heard = neighbors_[tx];
+      send.hit.Set(tx);
+      send.hit.Set(rx);
+      send.heard.Set(tx);
+      send.heard.Set(rx);
+    }
+    busy_.Add(send.hit);
+    heard_.Add(send.heard);
+    earliestSendEnd_ = std::min(earliestSendEnd_, send.end);
+    sends_.push_back(send);
+    ++numRecords_;
   }
 
   ReadRouting();
+  SetWords();
 
   videoPacketCounter_ = f.VideoPacketCounter;
   lastTreeConstructionTime_ = f.LastTreeConstructionTime;
@@ -234,39 +305,46 @@ void Simulation::Begin(int group) {
 // of the other access areas: fixed from tree construction time on.
 void Simulation::ReadRouting() {
   TForm1& f = *f_;
-  for (int n = 1; n < kNodes; ++n) {
+  for (int s = 0; s < kSlots; ++s) {
+    const int n = nodeOf_[s];
     const TMulticastTreeRecord& duty = f.MulticastTree[group_][n - 1];
-    Hot& h = hot_[n];
+    Hot& h = hot_[s];
     h.member = f.NodeInformation[n - 1].IsMemberOfMulticastGroup[group_];
     h.forwards = false;
     for (int rg = 0; rg < NUM_RATE_GROUPS; ++rg) {
-      VideoQueue& vq = video_[n][rg];
+      VideoQueue& vq = video_[s][rg];
       vq.forwards = duty.IsForwarder[rg];
       vq.receivers = duty.Receivers[rg];
       vq.numReceivers = std::clamp(duty.NumOfReceivers[rg], 0, MAX_RX_NODES);
       vq.blockable = vq.numReceivers > 0;
+      vq.rx.clear();
       vq.receiverSet.Clear();
       for (int j = 0; j < vq.numReceivers; ++j)
-        if (InNodeRange(vq.receivers[j])) vq.receiverSet.Set(vq.receivers[j]);
+        if (InNodeRange(vq.receivers[j])) {
+          vq.rx.push_back(slotOf_[vq.receivers[j]]);
+          vq.receiverSet.Set(slotOf_[vq.receivers[j]]);
+        }
       h.forwards = h.forwards || (vq.forwards && rg < rateGroups_);
     }
   }
-  ugw_ = f.UGW;
+  ugw_ = InNodeRange(f.UGW) ? slotOf_[f.UGW] : -1;
   otherAreaGWs_.clear();
   const int areas = std::min(f.NumOfAccessAreas[group_], MAX_ACCESS_AREAS);
   for (int a = 1; a < areas; ++a) {
     const int gws = std::min(f.NumOfAccessAreaGWs[a], MAXGWNUM_CAP);
     for (int i = 0; i < gws; ++i)
-      if (InNodeRange(f.AccessAreaGWs[a][i])) otherAreaGWs_.push_back(f.AccessAreaGWs[a][i]);
+      if (InNodeRange(f.AccessAreaGWs[a][i])) otherAreaGWs_.push_back(slotOf_[f.AccessAreaGWs[a][i]]);
   }
 }
 
 void Simulation::Finish(bool complete) {
   TForm1& f = *f_;
-  for (int n : active_) f.NodeInformation[n - 1].TotalTransmissionTime = hot_[n].totalTransmissionTime;
-  for (const DataSource& s : sources_) {
-    f.NodeInformation[s.node - 1].IsDataSourceOn = s.on;
-    f.NodeInformation[s.node - 1].DataDestination = s.dest;
+  for (int p = 0; p < numActive_; ++p)
+    f.NodeInformation[nodeOf_[p] - 1].TotalTransmissionTime = hot_[p].totalTransmissionTime;
+  for (size_t i = 0; i < sources_.size(); ++i) {
+    TNodeInformation& rec = f.NodeInformation[nodeOf_[sources_[i].slot] - 1];
+    rec.IsDataSourceOn = sourceOn_[i] != 0;
+    rec.DataDestination = sources_[i].dest;
   }
   f.VideoPacketCounter = videoPacketCounter_;
   f.NextVideoGenerationTime = nextVideoGenerationTime_;
@@ -279,11 +357,13 @@ void Simulation::Finish(bool complete) {
   f.TransmissionsFullWarned = transmissionsFullWarned_;
   f.NumOfTimeValuesToBeJumped = numTimes_;
   std::copy(times_, times_ + numTimes_, f.TimeValuesToBeJumped);
-  f.NumOfActiveTransmissions = static_cast<int>(transmissions_.size());
-  std::copy(transmissions_.begin(), transmissions_.end(), f.ActiveTransmissions);
+  int records = 0;
+  for (const Send& send : sends_)
+    ForEachRecord(send, [&](int rx) { f.ActiveTransmissions[records++] = {send.tx, rx, send.end}; });
+  f.NumOfActiveTransmissions = records;
   f.NumOfNodesWhichHasDataToSendAndAvailableToTransmit = numCandidates_;
-  std::copy(candidates_, candidates_ + numCandidates_,
-            f.ListOfNodesWhichHasDataToSendAndAvailableToTransmit);
+  for (int c = 0; c < numCandidates_; ++c)
+    f.ListOfNodesWhichHasDataToSendAndAvailableToTransmit[c] = nodeOf_[candidates_[c]];
   // The captions as the last event left them.
   if (instantPending_) {
     f.Label8.SetCaption("instantThrVal: " + FloatToStr(instantThroughput_));
@@ -318,27 +398,30 @@ void Simulation::Run(TForm1& form, int group) {
       lastPass_ = now;
       if (now == treeTime_) {
         // The routing reads the sending times of the run so far.
-        for (int n : active_)
-          f.NodeInformation[n - 1].TotalTransmissionTime = hot_[n].totalTransmissionTime;
+        for (int p = 0; p < numActive_; ++p)
+          f.NodeInformation[nodeOf_[p] - 1].TotalTransmissionTime = hot_[p].totalTransmissionTime;
         f.BuildRoutingWithCoverageLoop(group, now);
         ReadRouting();
+        SetWords();
         lastTreeConstructionTime_ = f.TreeConstructionTime;
-        StartVideoStream(StrToInt(f.Edit1.Text), f.TreeConstructionTime, now);
+        StartVideoStream(f.TreeConstructionTime, now);
       }
       if (now == videoTime_) {
         ClearAllVideoBuffers();
         lastTreeConstructionTime_ = f.VideoStartTime;
-        StartVideoStream(StrToInt(f.Edit1.Text), f.VideoStartTime, now);
+        StartVideoStream(f.VideoStartTime, now);
       }
-      RemoveEndedTransmissions(now);
-      if (dataTraffic_) GenerateDataTraffic(now);
-      if (nextVideoGenerationTime_ <= now && videoTraffic_)
-        GenerateNextVideoPacket(StrToInt(f.Edit1.Text), lastTreeConstructionTime_, now);
-      BuildCandidateList(now);
-      while (numCandidates_ > 0) SendAndBlock(candidates_[FormDraw(numCandidates_)], now);
-      now = NextTimeValue();
+      switch (words_) {
+        case 1:
+          now = Pass<1>(now);
+          break;
+        case 2:
+          now = Pass<2>(now);
+          break;
+        default:
+          now = Pass<3>(now);
+      }
       if (now < 0) break;  // nothing is left to happen: the run ends here
-      ShowProgress(now);
     }
   } catch (...) {
     Finish(false);
@@ -347,9 +430,61 @@ void Simulation::Run(TForm1& form, int group) {
   Finish(true);
 }
 
+// The rest of a pass at `now` after the routing and the stream starts: the
+// sends that ended, the data slots and the video packet that are due, and
+// every send the radio model allows. Returns the next clock value.
+template <int W>
+int Simulation::Pass(int now) {
+  EndSends<W>(now);
+  if (dataTraffic_) GenerateDataTraffic(now);
+  if (nextVideoGenerationTime_ <= now && videoTraffic_)
+    GenerateNextVideoPacket(lastTreeConstructionTime_, now);
+  BuildCandidateList<W>(now);
+  while (numCandidates_ > 0) SendAndBlock<W>(CandidateDraw(), now);
+  const int next = NextTimeValue();
+  if (next >= 0) ShowProgress(next);
+  return next;
+}
+
+// The words the slot sets need: the active nodes and every other node the
+// routing or the transmissions left in progress name.
+void Simulation::SetWords() {
+  int top = numActive_ - 1;
+  auto note = [&](int slot) { top = std::max(top, slot); };
+  for (int s = 0; s < kSlots; ++s)
+    for (const VideoQueue& vq : video_[s])
+      if (vq.forwards || !vq.q.Empty()) {
+        note(s);
+        for (int r : vq.rx) note(r);
+      }
+  if (ugw_ >= 0) note(ugw_);
+  for (int gw : otherAreaGWs_) note(gw);
+  for (const Send& send : sends_) {
+    if (InNodeRange(send.tx)) note(slotOf_[send.tx]);
+    ForEachRecord(send, [&](int rx) {
+      if (InNodeRange(rx)) note(slotOf_[rx]);
+    });
+  }
+  for (int p = 0; p < numActive_; ++p)
+    for (const DataQueue& dq : data_[p]) note(dq.receiver);
+  words_ = std::clamp(top / 64 + 1, 1, NodeBits::kWords);
+}
+
 // ---- traffic -------------------------------------------------------------------
 
-void Simulation::StartVideoStream(int source, int T, int now) {
+// The source node of Edit1 (read at each use, as a number; the text is
+// converted again only when it changed).
+int Simulation::SourceSlot() {
+  const std::string& text = f_->Edit1.Text;
+  if (sourceText_.empty() || text != sourceText_) {
+    sourceNode_ = StrToInt(text);
+    sourceText_ = text;
+  }
+  return InNodeRange(sourceNode_) ? slotOf_[sourceNode_] : -1;
+}
+
+void Simulation::StartVideoStream(int T, int now) {
+  const int source = SourceSlot();
   videoPacketCounter_ = 0;
   nextVideoGenerationTime_ = T * 1000000 + videoInterval_;
   AppendTimeValue(nextVideoGenerationTime_);
@@ -363,11 +498,21 @@ void Simulation::StartVideoStream(int source, int T, int now) {
   }
 }
 
-void Simulation::GenerateNextVideoPacket(int source, int T, int now) {
+void Simulation::GenerateNextVideoPacket(int T, int now) {
+  const int source = SourceSlot();
   nextVideoGenerationTime_ += videoInterval_;
   AppendTimeValue(nextVideoGenerationTime_);
   PutSourceVideoPacket(source, false, videoPacketCounter_ * videoInterval_ + T * 1000000, now);
   ++videoPacketCounter_;
+}
+
+// The node's bits of the video queues that hold packets.
+void Simulation::NoteQueues(int n) {
+  const Hot& h = hot_[n];
+  if ((h.unblockableQueues | h.explicitQueues) != 0)
+    special_.Set(n);
+  else
+    special_.Reset(n);
 }
 
 // The source's copies go into its buffer without the conflict check: a copy
@@ -375,7 +520,7 @@ void Simulation::GenerateNextVideoPacket(int source, int T, int now) {
 // own time until that transmission has ended (Simulation.h).
 void Simulation::PutSourceVideoPacket(int source, bool avaliable, int timeToBeReAvaliable,
                                       int now) {
-  if (!InNodeRange(source)) return;
+  if (source < 0) return;
   Hot& h = hot_[source];
   for (int rg = rateGroups_ - 1; rg >= 0; --rg) {
     VideoQueue& vq = video_[source][rg];
@@ -384,20 +529,18 @@ void Simulation::PutSourceVideoPacket(int source, bool avaliable, int timeToBeRe
       const int time = avaliable ? -1 : timeToBeReAvaliable;
       int explicitUntil = INT_MIN;
       if (vq.blockable) {
-        const int mark = std::max(h.busyUntil, ReceiverMark(vq));
+        const int mark = ConflictingSendsEnd(source, vq, now);
         if (mark > now && mark > time) {
           explicitUntil = mark;
-          if (!vq.mayHaveExplicit) {
-            vq.mayHaveExplicit = true;
-            if (std::find(explicitNodes_.begin(), explicitNodes_.end(), source) ==
-                explicitNodes_.end())
-              explicitNodes_.push_back(source);
-          }
+          if (h.explicitQueues == 0) explicitNodes_.push_back(source);
+          h.explicitQueues |= static_cast<std::uint8_t>(1u << rg);
         }
       }
       vq.q.PushBack({h.videoSeq++, now, videoPacketCounter_, time, explicitUntil});
-      if (h.videoCount++ == 0 && h.dataCount == 0 && h.rank >= 0) holders_.Set(h.rank);
-      h.availableFrom = std::min(h.availableFrom, time);
+      h.videoQueues |= static_cast<std::uint8_t>(1u << rg);
+      if (!vq.blockable) h.unblockableQueues |= static_cast<std::uint8_t>(1u << rg);
+      NoteQueues(source);
+      if (h.videoCount++ == 0 && h.dataCount == 0 && source < numActive_) holders_.Set(source);
       if (h.videoCount == videoCapacity_) f_->ShowMessage("Warning: VIDEO buffer is full");
     }
     if (!avaliable) AppendTimeValue(timeToBeReAvaliable);
@@ -407,105 +550,153 @@ void Simulation::PutSourceVideoPacket(int source, bool avaliable, int timeToBeRe
   if (source == ugw_) HandToOtherAreas(videoPacketCounter_, avaliable ? now : timeToBeReAvaliable, now);
 }
 
-void Simulation::GenerateDataTraffic(int now) {
-  while (now >= nextDataGenerationTime_) {
-    nextDataGenerationTime_ += dataInterval_;
-    for (DataSource& s : sources_) {
-      const int r = DataDraw(100);
-      if (s.on) {
-        if (r < stayOn_)
-          CreateDataPacket(s.node, s.destQueue, now);
-        else
-          s.on = false;
-      } else if (r < turnOn_) {
-        const int i = DataDraw(s.numNeighbors);
-        s.dest = s.neighbors[i];
-        s.destQueue = i;
-        CreateDataPacket(s.node, i, now);
-        s.on = true;
-      }
-    }
-  }
-  if (nextDataSlotTime_ <= INT_MAX - dataInterval_) nextDataSlotTime_ += dataInterval_;
-}
-
 // A packet for a link without a rate is never made and uses no number.
-void Simulation::CreateDataPacket(int n, int queue, int now) {
+inline void Simulation::CreateDataPacket(int n, int queue, int now) {
   DataQueue& dq = data_[n][static_cast<size_t>(queue)];
   if (dq.rateGroup < 0 || dq.rateGroup >= rateGroups_) return;
   Hot& h = hot_[n];
   if (h.dataCount < dataCapacity_) {
-    if (dq.q.Empty()) dataInUse_[n].push_back(queue);
+    if (dq.q.Empty()) dataTo_[n].Set(dq.receiver);
     dq.q.PushBack({h.dataSeq++, now});
-    if (h.dataCount++ == 0 && h.videoCount == 0 && h.rank >= 0) holders_.Set(h.rank);
-    h.availableFrom = std::min(h.availableFrom, std::max(h.busyUntil, hot_[dq.receiver].heardUntil));
+    if (h.dataCount++ == 0 && h.videoCount == 0) holders_.Set(n);
     if (h.dataCount == dataCapacity_) f_->ShowMessage("Warning: DATA buffer is full");
   }
   ++nextDataPacketID_;
 }
 
+// Each slot draws for every source in list order first; the packets of the
+// slot are made after its draws (making a packet draws nothing). A source
+// compares the draw's remainder by 100 with its threshold; with the inverse
+// M of 100, x % 100 < c exactly when (M * x mod 2^64) < c * M (the low word
+// of the product grows by M from one remainder to the next and stays within
+// 2^32 of r * M for a 31-bit x).
+void Simulation::GenerateDataTraffic(int now) {
+  const std::uint64_t m100 = Inverse(100);
+  // (Below 2^64 - 1 for every remainder: a threshold of 100 or more lets all pass.)
+  auto threshold = [&](int c) {
+    return c >= 100 ? ~std::uint64_t{0} : m100 * static_cast<std::uint64_t>(std::max(c, 0));
+  };
+  const std::uint64_t stayOn = threshold(stayOn_), turnOn = threshold(turnOn_);
+  DataSource* const sources = sources_.data();
+  unsigned char* const on = sourceOn_.data();
+  const int numSources = static_cast<int>(sources_.size());
+  int* const emitted = emitted_.data();
+  while (now >= nextDataGenerationTime_) {
+    nextDataGenerationTime_ += dataInterval_;
+    int numEmitted = 0;
+    unsigned long long draws = static_cast<unsigned long long>(numSources);
+    {
+      Mt19937::Cursor draw(*dataEngine_);
+      for (int i = 0; i < numSources; ++i) {
+        const std::uint64_t low = m100 * (draw() >> 1);
+        if (on[i]) {
+          if (low < stayOn)
+            emitted[numEmitted++] = i;
+          else
+            on[i] = 0;
+        } else if (__builtin_expect(low < turnOn, 0)) {
+          DataSource& s = sources[i];
+          ++draws;
+          const int q = static_cast<int>(Remainder(draw() >> 1, s.neighborsInverse, s.numNeighbors));
+          s.dest = s.neighbors[q];
+          s.destQueue = q;
+          on[i] = 1;
+          emitted[numEmitted++] = i;
+        }
+      }
+    }
+    *dataDrawCount_ += draws;
+    for (int e = 0; e < numEmitted; ++e) {
+      const DataSource& s = sources[emitted[e]];
+      CreateDataPacket(s.slot, s.destQueue, now);
+    }
+  }
+  if (nextDataSlotTime_ <= INT_MAX - dataInterval_) nextDataSlotTime_ += dataInterval_;
+}
+
 void Simulation::ClearAllVideoBuffers() {
-  for (int n : active_) {
-    Hot& h = hot_[n];
-    for (VideoQueue& vq : video_[n]) {
-      vq.q.Clear();
-      vq.mayHaveExplicit = false;
-    }
+  for (int p = 0; p < numActive_; ++p) {
+    Hot& h = hot_[p];
+    for (VideoQueue& vq : video_[p]) vq.q.Clear();
     h.videoCount = 0;
-    if (h.dataCount == 0) {
-      holders_.Reset(h.rank);
-      h.availableFrom = INT_MAX;
-    }
-    int* times = receptionTimes_[n];
+    h.videoQueues = h.unblockableQueues = h.explicitQueues = 0;
+    special_.Reset(p);
+    if (h.dataCount == 0) holders_.Reset(p);
+    int* times = receptionTimes_[p];
     for (int i = 0; i < receptionSlots_; ++i) times[i] = -1;
   }
   explicitNodes_.erase(std::remove_if(explicitNodes_.begin(), explicitNodes_.end(),
-                                      [&](int n) { return hot_[n].rank >= 0; }),
+                                      [&](int n) { return n < numActive_; }),
                        explicitNodes_.end());
 }
 
 // ---- the radio model -------------------------------------------------------------
 
-int Simulation::ReceiverMark(const VideoQueue& vq) const {
-  int mark = INT_MIN;
-  for (int j = 0; j < vq.numReceivers; ++j) {
-    const int r = vq.receivers[j];
-    if (InNodeRange(r)) mark = std::max(mark, hot_[r].heardUntil);
-  }
-  return mark;
+// The latest end of the sends under way that a packet of the node's queue
+// conflicts with (INT_MIN: none).
+int Simulation::ConflictingSendsEnd(int node, const VideoQueue& vq, int now) const {
+  int end = INT_MIN;
+  if (!vq.blockable) return end;
+  for (const Send& s : sends_)
+    if (s.end > now && (Has(s.hit, node) || Meet3(vq.receiverSet, s.heard))) end = std::max(end, s.end);
+  return end;
 }
 
-bool Simulation::PacketAvailable(const VideoQueue& vq, const VideoPacket& p, int mark,
+bool Simulation::PacketAvailable(const VideoQueue& vq, const VideoPacket& p, bool blocked,
                                  int t) const {
   if (p.explicitUntil > t) return p.time <= t;
-  return p.time <= t && (!vq.blockable || mark <= t);
+  return p.time <= t && !(vq.blockable && blocked);
 }
 
-void Simulation::RemoveEndedTransmissions(int now) {
-  if (earliestEnd_ > now) return;
-  size_t i = 0;
-  int earliest = INT_MAX;
-  while (i < transmissions_.size()) {
-    if (transmissions_[i].endingTime <= now) {
-      transmissions_[i] = transmissions_.back();
-      transmissions_.pop_back();
-    } else {
-      earliest = std::min(earliest, transmissions_[i].endingTime);
-      ++i;
-    }
+// f(rx) for the receiver node number of every record of the send.
+template <class F>
+void Simulation::ForEachRecord(const Send& s, F&& f) const {
+  if (s.receivers == nullptr) {
+    if (s.records > 0) f(s.rx);
+    return;
   }
-  earliestEnd_ = earliest;
+  int left = s.records;
+  for (int j = 0; j < s.numReceivers && left > 0; ++j)
+    if (InNodeRange(s.receivers[j])) {
+      f(s.receivers[j]);
+      --left;
+    }
 }
 
-bool Simulation::AppendTransmission(int tx, int rx, int endingTime) {
-  if (transmissions_.size() >= static_cast<size_t>(ACTIVE_TRANSMISSIONS_CAP)) {
+// The sends that have ended no longer block; their records end.
+template <int W>
+void Simulation::EndSends(int now) {
+  if (earliestSendEnd_ > now) return;
+  Clear<W>(busy_);
+  Clear<W>(heard_);
+  int earliest = INT_MAX;
+  size_t i = 0;
+  while (i < sends_.size()) {
+    Send& s = sends_[i];
+    if (s.end <= now) {
+      numRecords_ -= s.records;
+      s = sends_.back();
+      sends_.pop_back();
+      continue;
+    }
+    Or<W>(busy_, s.hit);
+    Or<W>(heard_, s.heard);
+    earliest = std::min(earliest, s.end);
+    ++i;
+  }
+  earliestSendEnd_ = earliest;
+}
+
+// One more transmission record, unless the form's list of them is full.
+inline bool Simulation::RecordTransmission() {
+  if (numRecords_ >= ACTIVE_TRANSMISSIONS_CAP) {
     if (!transmissionsFullWarned_) {
       transmissionsFullWarned_ = true;
       f_->ShowMessage("Warning: too many transmissions in progress");
     }
     return false;
   }
-  transmissions_.push_back({tx, rx, endingTime});
+  ++numRecords_;
   return true;
 }
 
@@ -517,12 +708,18 @@ void Simulation::EnqueueVideo(int m, int rg, int k, int hold, int now) {
   if (h.videoCount >= videoCapacity_) return;
   VideoQueue& vq = video_[m][rg];
   int time = hold;
-  if (!vq.blockable)
-    for (const TActiveTransmission& a : transmissions_)
-      if (InNodeRange(a.RXnodeNum) && neighbors_[a.RXnodeNum].Has(m)) time = std::max(time, a.endingTime);
+  if (!vq.blockable) {
+    for (const Send& s : sends_)
+      if (s.end > time)
+        ForEachRecord(s, [&](int rx) {
+          if (InNodeRange(rx) && Has(neighbors_[slotOf_[rx]], m)) time = std::max(time, s.end);
+        });
+    h.unblockableQueues |= static_cast<std::uint8_t>(1u << rg);
+    special_.Set(m);
+  }
   vq.q.PushBack({h.videoSeq++, now, k, time, INT_MIN});
-  if (h.videoCount++ == 0 && h.dataCount == 0 && h.rank >= 0) holders_.Set(h.rank);
-  h.availableFrom = std::min(h.availableFrom, time);
+  h.videoQueues |= static_cast<std::uint8_t>(1u << rg);
+  if (h.videoCount++ == 0 && h.dataCount == 0 && m < numActive_) holders_.Set(m);
   if (h.videoCount == videoCapacity_) f_->ShowMessage("Warning: VIDEO buffer is full");
 }
 
@@ -556,36 +753,44 @@ void Simulation::HandToOtherAreas(int k, int end, int now) {
   for (int gw : otherAreaGWs_) HandOverVideoPacket(gw, k, end, now, false);
 }
 
-// What the node may send was worked out when it became a candidate (its
-// offer): the oldest available copy of each rate group and the data queues
-// whose first packet may go.
+// What the node sends: the oldest of the packets it may send now, a data
+// packet only when it entered the buffer later than the oldest video packet
+// it may send. Fills current_ with the send's records, the nodes they block
+// as senders (each receiver and its neighbours; Block adds the sender) and
+// the receivers they block (the sender's neighbours and each receiver; Block
+// adds the sender).
+template <int W>
 int Simulation::SendThePacket(int node, int now) {
   Hot& h = hot_[node];
-  Offer& o = offer_[node];
-  int videoRg = -1, videoAt = -1;
-  for (int rg = 0; rg < NUM_RATE_GROUPS; ++rg) {
-    if (!(o.video & (1u << rg))) continue;
-    const VideoPacket& p = video_[node][rg].q[o.firstVideo[rg]];
-    if (videoRg < 0 || p.seq < video_[node][videoRg].q[videoAt].seq) videoRg = rg, videoAt = o.firstVideo[rg];
+  int videoRg = -1, videoAt = -1, videoSeq = INT_MAX;
+  for (unsigned queues = h.videoQueues; queues != 0; queues &= queues - 1) {
+    const int rg = __builtin_ctz(queues);
+    const int at = FirstVideo<W>(node, rg, now);
+    if (at < 0) continue;
+    const int seq = video_[node][rg].q[at].seq;
+    if (seq < videoSeq) videoRg = rg, videoAt = at, videoSeq = seq;
   }
-  int dataQueue = -1;
-  for (int j = 0; j < o.numData; ++j) {
-    const int qi = offerData_[static_cast<size_t>(o.dataBegin + j)];
-    if (dataQueue < 0 ||
-        data_[node][static_cast<size_t>(qi)].q.Front().seq <
-            data_[node][static_cast<size_t>(dataQueue)].q.Front().seq)
-      dataQueue = qi;
-  }
+  int dataQueue = -1, dataSeq = INT_MAX;
+  if (h.dataCount > 0 && !Has(busy_, node))
+    for (int w = 0; w < W; ++w)
+      for (unsigned long long x = dataTo_[node].w[w] & ~heard_.w[w]; x != 0; x &= x - 1) {
+        const int qi = queueOf_[node][w * 64 + __builtin_ctzll(x)];
+        const int seq = data_[node][static_cast<size_t>(qi)].q.Front().seq;
+        if (seq < dataSeq) dataQueue = qi, dataSeq = seq;
+      }
   bool sendVideo = videoRg >= 0;
   if (videoRg >= 0 && dataQueue >= 0)
     sendVideo = video_[node][videoRg].q[videoAt].insertionTime >=
                 data_[node][static_cast<size_t>(dataQueue)].q.Front().insertionTime;
+  Send& send = current_;
+  send.tx = nodeOf_[node];
+  send.records = 0;
 
   if (videoRg < 0 && dataQueue < 0) {
     TForm1& f = *f_;
     f.ShowMessage("there should be a coding error/nSendThePacket func could not find any avaliable "
                   "data to send");
-    f.ShowMessage("selectedNodeToTransmit: " + IntToStr(node));
+    f.ShowMessage("selectedNodeToTransmit: " + IntToStr(nodeOf_[node]));
     f.ShowMessage("NodeInformation[selectedNodeToTransmit-1].NumOfAvaliableElementsAtDataBuffer: " +
                   IntToStr(0));
     f.ShowMessage("NodeInformation[selectedNodeToTransmit-1].NumOfAvaliableElementsAtVideoBuffer: " +
@@ -595,19 +800,22 @@ int Simulation::SendThePacket(int node, int now) {
 
   if (!sendVideo) {
     DataQueue& dq = data_[node][static_cast<size_t>(dataQueue)];
+    const int rx = dq.receiver;
     const int duration = airtime_[dq.rateGroup];
     h.totalTransmissionTime += duration;
-    AppendTransmission(node, dq.receiver, now + duration);
+    send.end = now + duration;
+    send.rx = nodeOf_[rx];
+    send.receivers = nullptr;
+    if (RecordTransmission()) {
+      send.records = 1;
+      send.hit = neighbors_[rx];
+      send.hit.Set(rx);
+      send.heard = neighbors_[node];
+      send.heard.Set(rx);
+    }
     dq.q.PopFront();
-    if (dq.q.Empty()) {
-      std::vector<int>& inUse = dataInUse_[node];
-      *std::find(inUse.begin(), inUse.end(), dataQueue) = inUse.back();
-      inUse.pop_back();
-    }
-    if (--h.dataCount == 0 && h.videoCount == 0) {
-      holders_.Reset(h.rank);
-      h.availableFrom = INT_MAX;
-    }
+    if (dq.q.Empty()) dataTo_[node].Reset(rx);
+    if (--h.dataCount == 0 && h.videoCount == 0) holders_.Reset(node);
     return duration;
   }
 
@@ -616,12 +824,21 @@ int Simulation::SendThePacket(int node, int now) {
   const int duration = airtime_[videoRg];
   const int end = now + duration;
   h.totalTransmissionTime += duration;
-  for (int j = 0; j < vq.numReceivers; ++j) {
-    const int rx = vq.receivers[j];
-    if (!InNodeRange(rx)) continue;
+  send.end = end;
+  send.rx = -1;
+  send.receivers = vq.receivers;
+  send.numReceivers = vq.numReceivers;
+  send.hit.Clear();
+  send.heard = neighbors_[node];
+  for (const int rx : vq.rx) {
     HandOverVideoPacket(rx, k, end, now, true);
     if (hot_[rx].member && k >= 0 && k < VIDEO_RECEPTION_SLOTS) receptionTimes_[rx][k] = end;
-    AppendTransmission(node, rx, end);
+    if (RecordTransmission()) {
+      ++send.records;
+      send.hit.Add(neighbors_[rx]);
+      send.hit.Set(rx);
+      send.heard.Set(rx);
+    }
     if (rx == ugw_) HandToOtherAreas(k, end, now);
   }
   // The oldest copy of the packet at this rate, which need not be the one sent.
@@ -630,145 +847,157 @@ int Simulation::SendThePacket(int node, int now) {
       vq.q.Erase(i);
       break;
     }
-  if (--h.videoCount == 0 && h.dataCount == 0) {
-    holders_.Reset(h.rank);
-    h.availableFrom = INT_MAX;
+  if (vq.q.Empty()) {
+    const auto keep = static_cast<std::uint8_t>(~(1u << videoRg));
+    h.videoQueues &= keep;
+    h.unblockableQueues &= keep;
+    h.explicitQueues &= keep;
+    NoteQueues(node);
   }
+  if (--h.videoCount == 0 && h.dataCount == 0) holders_.Reset(node);
+  return duration;
+}
+
+// SendThePacket of a node that holds data packets only (and may send one).
+template <int W>
+int Simulation::SendData(int node, int now) {
+  Hot& h = hot_[node];
+  DataQueue* queues = data_[node].data();
+  const unsigned char* queueOf = queueOf_[node];
+  DataQueue* dq = nullptr;
+  int best = INT_MAX;
+  for (int w = 0; w < W; ++w)
+    for (unsigned long long x = dataTo_[node].w[w] & ~heard_.w[w]; x != 0; x &= x - 1) {
+      DataQueue* q = queues + queueOf[w * 64 + __builtin_ctzll(x)];
+      const int seq = q->q.Front().seq;
+      if (seq < best) best = seq, dq = q;
+    }
+  const int rx = dq->receiver;
+  const int duration = airtime_[dq->rateGroup];
+  h.totalTransmissionTime += duration;
+  Send& send = current_;
+  send.tx = nodeOf_[node];
+  send.end = now + duration;
+  send.rx = nodeOf_[rx];
+  send.receivers = nullptr;
+  send.records = 0;
+  if (RecordTransmission()) {
+    send.records = 1;
+    send.hit = neighbors_[rx];
+    send.hit.Set(rx);
+    send.heard = neighbors_[node];
+    send.heard.Set(rx);
+  }
+  dq->q.PopFront();
+  if (dq->q.Empty()) dataTo_[node].Reset(rx);
+  if (--h.dataCount == 0) holders_.Reset(node);
   return duration;
 }
 
 // ---- candidates and blocking ------------------------------------------------------
+//
+// Within a pass the unions busy_ and heard_ hold every send under way, those
+// of the pass included, and a packet queued during the pass is held beyond
+// it: whether a node may send is read from them at any moment of the pass.
 
-// Whether node n may send at `now`; its offer when it may, else the earliest
-// time it might (a lower bound: later transmissions can only delay it).
-bool Simulation::Evaluate(int n, int now) {
+// The position of the oldest copy in the node's queue of rate group rg that
+// may be sent now, -1 when none may.
+template <int W>
+int Simulation::FirstVideo(int n, int rg, int now) {
+  VideoQueue& vq = video_[n][rg];
+  const int size = vq.q.Size();
+  if (!vq.blockable || !(Has(busy_, n) || Meet<W>(vq.receiverSet, heard_))) {
+    for (int i = 0; i < size; ++i)
+      if (vq.q[i].time <= now) return i;
+    return -1;
+  }
   Hot& h = hot_[n];
-  Offer& o = offer_[n];
-  o.video = 0;
-  o.unblockable = 0;
-  o.numData = 0;
-  o.dataBegin = static_cast<int>(offerData_.size());
-  o.receivers.Clear();
-  int next = INT_MAX;
-  if (h.videoCount > 0) {
-    for (int rg = 0; rg < NUM_RATE_GROUPS; ++rg) {
-      VideoQueue& vq = video_[n][rg];
-      const int size = vq.q.Size();
-      if (size == 0) continue;
-      const int mark = vq.blockable ? std::max(h.busyUntil, ReceiverMark(vq)) : INT_MIN;
-      int found = -1;
-      if (mark <= now) {
-        for (int i = 0; i < size; ++i) {
-          const int t = vq.q[i].time;
-          if (t <= now) {
-            found = i;
-            break;
-          }
-          next = std::min(next, t);
-        }
-      } else {
-        next = std::min(next, mark);
-        if (vq.mayHaveExplicit) {
-          bool any = false;
-          for (int i = 0; i < size; ++i) {
-            const VideoPacket& p = vq.q[i];
-            if (p.explicitUntil <= now) continue;
-            any = true;
-            if (p.time <= now) {
-              found = i;
-              break;
-            }
-            next = std::min(next, p.time);
-          }
-          if (!any) vq.mayHaveExplicit = false;
-        }
-      }
-      if (found >= 0) {
-        o.video |= static_cast<std::uint8_t>(1u << rg);
-        o.firstVideo[rg] = found;
-        if (vq.blockable)
-          o.receivers.Add(vq.receiverSet);
-        else
-          o.unblockable |= static_cast<std::uint8_t>(1u << rg);
-      }
-    }
+  if (!(h.explicitQueues & (1u << rg))) return -1;
+  // Blocked, but a copy of the source may go on its own time.
+  bool any = false;
+  for (int i = 0; i < size; ++i) {
+    const VideoPacket& p = vq.q[i];
+    if (p.explicitUntil <= now) continue;
+    any = true;
+    if (p.time <= now) return i;
   }
-  if (h.dataCount > 0) {
-    for (int qi : dataInUse_[n]) {
-      const DataQueue& dq = data_[n][static_cast<size_t>(qi)];
-      const int mark = std::max(h.busyUntil, hot_[dq.receiver].heardUntil);
-      if (mark <= now) {
-        offerData_.push_back(qi);
-        ++o.numData;
-        o.receivers.Set(dq.receiver);
-      } else {
-        next = std::min(next, mark);
-      }
-    }
+  if (!any) {
+    h.explicitQueues &= static_cast<std::uint8_t>(~(1u << rg));
+    NoteQueues(n);
   }
-  if (o.video != 0 || o.numData > 0) return true;
-  h.availableFrom = next;
+  return -1;
+}
+
+// Whether node n may send one of its packets now.
+template <int W>
+inline bool Simulation::Available(int n, int now) {
+  const Hot& h = hot_[n];
+  if (h.dataCount > 0 && !Has(busy_, n) && Beyond<W>(dataTo_[n], heard_)) return true;
+  if (h.videoQueues == 0) return false;
+  for (unsigned queues = h.videoQueues; queues != 0; queues &= queues - 1)
+    if (FirstVideo<W>(n, __builtin_ctz(queues), now) >= 0) return true;
   return false;
 }
 
-// The active nodes, in list order, that may send one of their packets now.
+// The active nodes, in list order, that may send one of their packets now:
+// of those that hold a packet, the ones not blocked as senders, and those with
+// a copy that no sender's block reaches.
+template <int W>
 void Simulation::BuildCandidateList(int now) {
-  numCandidates_ = 0;
-  offerData_.clear();
-  holders_.ForEach([&](int rank) {
-    const int n = active_[static_cast<size_t>(rank)];
-    if (hot_[n].availableFrom > now) return;
-    if (Evaluate(n, now)) candidates_[numCandidates_++] = n;
-  });
+  int count = 0;
+  for (int w = 0; w < W; ++w)
+    for (unsigned long long x = holders_.w[w] & (~busy_.w[w] | special_.w[w]); x != 0; x &= x - 1) {
+      const int n = w * 64 + __builtin_ctzll(x);
+      if (Available<W>(n, now)) candidates_[count++] = n;
+    }
+  numCandidates_ = count;
 }
 
-void Simulation::RemoveCandidate(int node) {
-  for (int i = 0; i < numCandidates_; ++i)
-    if (candidates_[i] == node) {
+// One send of the pass (by the candidate at `index`), the blocking it causes,
+// and the candidates left without a packet that may go, removed as the
+// step-by-step engine does (from the front, the last entry into a removed
+// entry's place).
+template <int W>
+void Simulation::SendAndBlock(int index, int now) {
+  const int sel = candidates_[index];
+  candidates_[index] = candidates_[--numCandidates_];
+  const int d = hot_[sel].videoQueues == 0 ? SendData<W>(sel, now) : SendThePacket<W>(sel, now);
+  if (d > 0) AddTimeValueIfAbsent(now + d);
+  if (current_.records == 0) return;
+  Block<W>();
+  int i = 0;
+  while (i < numCandidates_) {
+    if (Available<W>(candidates_[i], now)) {
+      ++i;
+    } else {
       candidates_[i] = candidates_[numCandidates_ - 1];
       --numCandidates_;
-      return;
     }
+  }
 }
 
-// One send of the pass, the blocking it causes, and the candidates that lose
-// their last packet that may go.
-void Simulation::SendAndBlock(int sel, int now) {
-  sendFirst_ = static_cast<int>(transmissions_.size());
-  const int d = SendThePacket(sel, now);
-  if (d > 0) AddTimeValueIfAbsent(now + d);
-  Block(sel, now + d);
-}
-
-void Simulation::Block(int tx, int end) {
-  const int first = sendFirst_;
-  const int last = static_cast<int>(transmissions_.size());
-  if (first >= last) {
-    RemoveCandidate(tx);
-    return;
-  }
-  // The nodes whose packets are blocked whole, and the receivers packets for
-  // which are blocked.
-  NodeBits hit, heard = neighbors_[tx];
-  hit.Set(tx);
-  heard.Set(tx);
-  for (int i = first; i < last; ++i) {
-    const int rx = transmissions_[static_cast<size_t>(i)].RXnodeNum;
-    hit.Add(neighbors_[rx]);
-    hit.Set(rx);
-    heard.Set(rx);
-  }
-  hit.ForEach([&](int n) { hot_[n].busyUntil = std::max(hot_[n].busyUntil, end); });
-  heard.ForEach([&](int n) { hot_[n].heardUntil = std::max(hot_[n].heardUntil, end); });
-  earliestEnd_ = std::min(earliestEnd_, end);
+// The send in current_ (with records) blocks from now until it ends.
+template <int W>
+void Simulation::Block() {
+  Send& send = current_;
+  const int tx = slotOf_[send.tx];
+  const int end = send.end;
+  send.hit.Set(tx);
+  send.heard.Set(tx);
+  Or<W>(busy_, send.hit);
+  Or<W>(heard_, send.heard);
+  earliestSendEnd_ = std::min(earliestSendEnd_, end);
+  sends_.push_back(send);
+  if (explicitNodes_.empty()) return;
 
   // The source's copies that follow their own time.
   for (size_t s = 0; s < explicitNodes_.size();) {
     const int n = explicitNodes_[s];
-    bool any = false;
-    for (VideoQueue& vq : video_[n]) {
-      if (!vq.mayHaveExplicit) continue;
-      const bool conflict = hit.Has(n) || vq.receiverSet.Meets(heard);
+    Hot& h = hot_[n];
+    for (unsigned queues = h.explicitQueues; queues != 0; queues &= queues - 1) {
+      const int rg = __builtin_ctz(queues);
+      VideoQueue& vq = video_[n][rg];
+      const bool conflict = Has(send.hit, n) || Meet3(vq.receiverSet, send.heard);
       bool live = false;
       for (int i = 0; i < vq.q.Size(); ++i) {
         VideoPacket& p = vq.q[i];
@@ -776,57 +1005,14 @@ void Simulation::Block(int tx, int end) {
         live = true;
         if (conflict) p.time = std::max(p.time, end);
       }
-      vq.mayHaveExplicit = live;
-      any = any || live;
+      if (!live) h.explicitQueues &= static_cast<std::uint8_t>(~(1u << rg));
     }
-    if (any) {
+    NoteQueues(n);
+    if (h.explicitQueues != 0) {
       ++s;
     } else {
       explicitNodes_[s] = explicitNodes_.back();
       explicitNodes_.pop_back();
-    }
-  }
-
-  // The candidates that can no longer send, then the list pruned as the
-  // step-by-step engine does (from the front, the last entry into a removed
-  // entry's place).
-  RemoveCandidate(tx);
-  bool anyGone = false;
-  for (int c = 0; c < numCandidates_; ++c) {
-    const int n = candidates_[c];
-    Offer& o = offer_[n];
-    const bool nodeHit = hit.Has(n);
-    if (!nodeHit && !o.receivers.Meets(heard)) continue;
-    if (nodeHit) {
-      o.video &= o.unblockable;
-      o.numData = 0;
-    } else {
-      for (int rg = 0; rg < NUM_RATE_GROUPS; ++rg)
-        if ((o.video & ~o.unblockable & (1u << rg)) && video_[n][rg].receiverSet.Meets(heard))
-          o.video &= static_cast<std::uint8_t>(~(1u << rg));
-      int kept = 0;
-      for (int j = 0; j < o.numData; ++j) {
-        const int qi = offerData_[static_cast<size_t>(o.dataBegin + j)];
-        if (!heard.Has(data_[n][static_cast<size_t>(qi)].receiver))
-          offerData_[static_cast<size_t>(o.dataBegin + kept++)] = qi;
-      }
-      o.numData = kept;
-    }
-    if (o.video == 0 && o.numData == 0) {
-      gone_[n] = true;
-      anyGone = true;
-    }
-  }
-  if (!anyGone) return;
-  int i = 0;
-  while (i < numCandidates_) {
-    const int n = candidates_[i];
-    if (gone_[n]) {
-      gone_[n] = false;
-      candidates_[i] = candidates_[numCandidates_ - 1];
-      --numCandidates_;
-    } else {
-      ++i;
     }
   }
 }
@@ -906,34 +1092,33 @@ void Simulation::QueuedPackets(int node, std::vector<QueuedVideo>& video,
                                std::vector<QueuedData>& data) const {
   video.clear();
   data.clear();
-  if (!InNodeRange(node)) return;
-  const Hot& h = hot_[node];
+  if (!InNodeRange(node) || f_ == nullptr) return;
+  const int n = slotOf_[node];
   const int t = lastPass_;
   struct Seq {
     int seq, queue, index;
   };
   std::vector<Seq> order;
   for (int rg = 0; rg < NUM_RATE_GROUPS; ++rg)
-    for (int i = 0; i < video_[node][rg].q.Size(); ++i)
-      order.push_back({video_[node][rg].q[i].seq, rg, i});
+    for (int i = 0; i < video_[n][rg].q.Size(); ++i) order.push_back({video_[n][rg].q[i].seq, rg, i});
   std::sort(order.begin(), order.end(), [](const Seq& a, const Seq& b) { return a.seq < b.seq; });
   for (const Seq& s : order) {
-    const VideoQueue& vq = video_[node][s.queue];
+    const VideoQueue& vq = video_[n][s.queue];
     const VideoPacket& p = vq.q[s.index];
-    const int mark = vq.blockable ? std::max(h.busyUntil, ReceiverMark(vq)) : INT_MIN;
-    video.push_back({p.k, s.queue, p.insertionTime, PacketAvailable(vq, p, mark, t), vq.receivers,
-                     vq.numReceivers});
+    const bool blocked = Has(busy_, n) || Meet3(vq.receiverSet, heard_);
+    video.push_back({p.k, s.queue, p.insertionTime, PacketAvailable(vq, p, blocked, t),
+                     vq.receivers, vq.numReceivers});
   }
   order.clear();
-  for (size_t qi = 0; qi < data_[node].size(); ++qi)
-    for (int i = 0; i < data_[node][qi].q.Size(); ++i)
-      order.push_back({data_[node][qi].q[i].seq, static_cast<int>(qi), i});
+  for (size_t qi = 0; qi < data_[n].size(); ++qi)
+    for (int i = 0; i < data_[n][qi].q.Size(); ++i)
+      order.push_back({data_[n][qi].q[i].seq, static_cast<int>(qi), i});
   std::sort(order.begin(), order.end(), [](const Seq& a, const Seq& b) { return a.seq < b.seq; });
   for (const Seq& s : order) {
-    const DataQueue& dq = data_[node][static_cast<size_t>(s.queue)];
+    const DataQueue& dq = data_[n][static_cast<size_t>(s.queue)];
     const DataPacket& p = dq.q[s.index];
-    data.push_back({dq.receiver, dq.rateGroup, p.insertionTime,
-                    std::max(h.busyUntil, hot_[dq.receiver].heardUntil) <= t});
+    data.push_back({nodeOf_[dq.receiver], dq.rateGroup, p.insertionTime,
+                    !Has(busy_, n) && !Has(heard_, dq.receiver)});
   }
 }
 

@@ -18,17 +18,18 @@
 // {tx, rx} and the neighbours of rx (the receiver would hear them), and every
 // packet whose receivers meet {tx, rx} and the neighbours of tx (they would
 // hear the sender), until it ends. Instead of marking packets, a run keeps
-// two marks a node: until when its packets are blocked as a sender
-// (busyUntil) and until when packets for it as a receiver are (heardUntil).
-// A queued packet may be sent at `now` when neither mark of its node and
-// receivers lies beyond `now` and its own time has come (held copies,
-// availability times of the source's packets). A packet that was queued
-// with the conflict check may take every mark, also those of transmissions
-// that ended before it came: they lie in the past. The source's packets are
-// put into its buffer without that check, so a packet made while a
-// conflicting transmission is under way follows its own time, raised by the
-// transmissions that begin after it, until that one has ended. A video copy
-// without receivers is blocked only when it is queued.
+// for each send under way the set of nodes it blocks as senders and the set
+// of receivers it blocks, and at every pass their unions over the sends that
+// have not ended: a queued packet may be sent at `now` when its node is in
+// neither union, none of its receivers is in the second, and its own time
+// has come (held copies, availability times of the source's packets). Sends
+// that ended before a packet was queued do not count then, and the conflict
+// check of a queued packet is exactly the sends under way, so the unions give
+// the packets' state without visiting them. The source's packets are put into
+// its buffer without that check, so a packet made while a conflicting send is
+// under way follows its own time, raised by the sends that begin after it,
+// until that send has ended. A video copy without receivers is blocked only
+// when it is queued.
 //
 // Generators: every choice draws from the form's generator, in the order of
 // the step-by-step engine. The data sources may draw from another generator
@@ -41,6 +42,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/Parameters.h"
@@ -142,84 +144,107 @@ class Simulation {
   // The copies a node forwards in one rate group.
   struct VideoQueue {
     bool forwards = false;
-    bool blockable = false;  // has receivers
-    bool mayHaveExplicit = false;
-    const int* receivers = nullptr;
+    bool blockable = false;          // has receivers
+    const int* receivers = nullptr;  // the forwarding list (node numbers)
     int numReceivers = 0;
-    NodeBits receiverSet;
+    std::vector<int> rx;             // its receivers in node range, as slots
+    NodeBits receiverSet;            // the same as a set
     Fifo<VideoPacket> q;
   };
   // The data packets a node holds for one neighbour.
   struct DataQueue {
-    int receiver = -1;
+    int receiver = -1;  // slot
     int rateGroup = -2;
     Fifo<DataPacket> q;
   };
   // The per-node fields the loop reads at every pass.
   struct Hot {
-    int busyUntil;
-    int heardUntil;
-    int availableFrom;  // a lower bound of the first time a queued packet may be sent
     int videoCount;
     int dataCount;
     int totalTransmissionTime;
-    int rank;  // position in ActiveNodeList, -1 for other node numbers
     int videoSeq;
     int dataSeq;
+    std::uint8_t videoQueues;        // rate groups whose video queue holds a packet
+    std::uint8_t unblockableQueues;  // of them, those without receivers
+    std::uint8_t explicitQueues;     // of them, those that may hold a source packet on its own time
     bool member;
     bool forwards;
   };
+  // A send under way: its transmission records (one per receiver: the data
+  // packet's receiver, or the first `records` receivers in node range of the
+  // video packet's list), the nodes it blocks as senders and the receivers it
+  // blocks, until `end`.
+  struct Send {
+    int end;
+    int tx;                 // node numbers
+    int rx;                 // data; -1 for video
+    const int* receivers;   // video
+    int numReceivers;
+    int records;
+    NodeBits hit;
+    NodeBits heard;
+  };
   // A node with neighbours, as its data source sees it.
   struct DataSource {
-    int node;
-    int numNeighbors;
-    const int* neighbors;
-    int destQueue;  // index into the node's data queues, -1 none
-    int dest;
-    bool on;
+    int slot;
+    unsigned numNeighbors;
+    std::uint64_t neighborsInverse;  // for the remainder by numNeighbors
+    const int* neighbors;            // NeighborList (node numbers)
+    int destQueue;                   // index into the node's data queues, -1 none
+    int dest;                        // DataDestination
   };
-  // What a candidate may send at the pass under way.
-  struct Offer {
-    std::uint8_t video;       // rate groups with a packet that may be sent
-    std::uint8_t unblockable; // of them, those without receivers
-    int firstVideo[NUM_RATE_GROUPS];
-    int numData;
-    int dataBegin;            // first entry in offerData_
-    NodeBits receivers;       // every receiver of the blockable offers
-  };
-
+  // Nodes are kept in slots: the active nodes first, in ActiveNodeList order
+  // (so that a set of slots lists them in that order), then the other node
+  // numbers, which only receive.
+  static constexpr int kSlots = MAXNODENUM_CAP;
   static constexpr int kNodes = MAXNODENUM_CAP + 1;  // node numbers 1 .. 150
 
-  // The steps of a run.
+  // The steps of a run. The loop's steps are made for W words of slot sets
+  // (W = 1: up to 64 slots in use, as in set A; 2 for set B; 3 at most).
   void Begin(int group);
   void Finish(bool complete);
   void ReadRouting();
-  void StartVideoStream(int source, int T, int now);
-  void GenerateNextVideoPacket(int source, int T, int now);
+  void SetWords();
+  template <int W>
+  int Pass(int now);
+  int SourceSlot();
+  void StartVideoStream(int T, int now);
+  void GenerateNextVideoPacket(int T, int now);
   void PutSourceVideoPacket(int source, bool avaliable, int timeToBeReAvaliable, int now);
   void GenerateDataTraffic(int now);
   void CreateDataPacket(int n, int queue, int now);
   void ClearAllVideoBuffers();
-  void RemoveEndedTransmissions(int now);
+  template <int W>
+  void EndSends(int now);
+  template <int W>
   void BuildCandidateList(int now);
-  bool Evaluate(int n, int now);
-  void SendAndBlock(int sel, int now);
+  template <int W>
+  bool Available(int n, int now);
+  template <int W>
+  int FirstVideo(int n, int rg, int now);
+  template <int W>
+  void SendAndBlock(int index, int now);
+  template <int W>
   int SendThePacket(int node, int now);
+  template <int W>
+  int SendData(int node, int now);
+  template <int W>
+  void Block();
   void HandOverVideoPacket(int m, int k, int end, int now, bool showThroughput);
   void HandToOtherAreas(int k, int end, int now);
   void EnqueueVideo(int m, int rg, int k, int hold, int now);
-  bool AppendTransmission(int tx, int rx, int endingTime);
-  void Block(int tx, int end);
-  void RemoveCandidate(int node);
+  bool RecordTransmission();
+  void NoteQueues(int n);
   void AppendTimeValue(int t);
   void AddTimeValueIfAbsent(int t);
   int NextTimeValue();
   void ShowInstantThroughput(int node, int k);
   void ShowProgress(int now);
-  int ReceiverMark(const VideoQueue& vq) const;
-  bool PacketAvailable(const VideoQueue& vq, const VideoPacket& p, int mark, int t) const;
-  int DataDraw(int n);
-  int FormDraw(int n);
+  int ConflictingSendsEnd(int node, const VideoQueue& vq, int now) const;
+  bool PacketAvailable(const VideoQueue& vq, const VideoPacket& p, bool blocked, int t) const;
+  template <class F>
+  void ForEachRecord(const Send& s, F&& f) const;
+  int CandidateDraw();
 
   TForm1* f_ = nullptr;
   int group_ = 0;
@@ -235,18 +260,27 @@ class Simulation {
   bool dataTraffic_ = false, videoTraffic_ = false;
 
   // The network of the run.
-  std::vector<int> active_;  // ActiveNodeList
-  Hot hot_[kNodes];
-  NodeBits neighbors_[kNodes];
-  int* receptionTimes_[kNodes] = {};
-  VideoQueue video_[kNodes][NUM_RATE_GROUPS];
-  std::vector<DataQueue> data_[kNodes];     // one per neighbour (index as in NeighborList)
-  std::vector<int> dataInUse_[kNodes];      // the queues of data_ that hold packets
+  int numActive_ = 0;
+  int words_ = 3;  // words of the slot sets in use
+  int nodeOf_[kSlots] = {};   // node number of a slot
+  int slotOf_[kNodes] = {};   // slot of a node number
+  Hot hot_[kSlots];
+  NodeBits neighbors_[kSlots];
+  int* receptionTimes_[kSlots] = {};
+  VideoQueue video_[kSlots][NUM_RATE_GROUPS];
+  std::vector<DataQueue> data_[kSlots];    // one per neighbour (index as in NeighborList)
+  NodeBits dataTo_[kSlots];                // receivers of the data queues that hold packets
+  unsigned char queueOf_[kSlots][kSlots];  // data queue of slot a for receiver b; 255 none
   std::vector<DataSource> sources_;
-  NodeBits holders_;  // by rank: nodes whose buffers hold a packet
-  int ugw_ = -1;
-  std::vector<int> otherAreaGWs_;  // gateways of access areas 1 .. n - 1, in order
-  std::vector<int> explicitNodes_;  // source nodes with packets that may follow their own time
+  std::vector<unsigned char> sourceOn_;  // IsDataSourceOn of each source
+  std::vector<int> emitted_;  // sources that make a packet in the data slot being drawn
+  NodeBits holders_;   // active nodes whose buffers hold a packet
+  NodeBits special_;   // of them, those with a copy without receivers or on its own time
+  int ugw_ = -1;       // slot
+  std::vector<int> otherAreaGWs_;   // gateways of access areas 1 .. n - 1, in order (slots)
+  std::vector<int> explicitNodes_;  // slots with packets that may follow their own time
+  std::string sourceText_;          // Edit1's text and its value, read once
+  int sourceNode_ = 0;
 
   // Generators.
   Mt19937* dataEngine_ = nullptr;
@@ -259,20 +293,21 @@ class Simulation {
   bool eventListFullWarned_ = false, transmissionsFullWarned_ = false;
   int lastPass_ = INT_MIN;
 
-  // Transmissions in progress, as the form keeps them.
-  std::vector<TActiveTransmission> transmissions_;
-  int earliestEnd_ = INT_MAX;
-  int sendRecords_ = 0;  // records appended by the send under way
-  int sendFirst_ = 0;
+  // The sends under way (their records are the form's transmissions in
+  // progress) with the unions of what they block.
+  std::vector<Send> sends_;
+  int numRecords_ = 0;
+  int earliestSendEnd_ = INT_MAX;
+  NodeBits busy_;   // nodes that may not send a packet with receivers
+  NodeBits heard_;  // receivers no packet may be sent to
+  Send current_{};  // the send under way in SendThePacket
 
   // Event times and candidates.
   int times_[TIME_VALUES_CAP] = {};
   int numTimes_ = 0;
-  int candidates_[CANDIDATES_CAP + 1] = {};
+  int candidates_[CANDIDATES_CAP + 1] = {};  // slots
   int numCandidates_ = 0;
-  Offer offer_[kNodes];
-  std::vector<int> offerData_;
-  bool gone_[kNodes] = {};
+
 
   // Rate group of the link a - b (FindEdge's edge), valid where the stamp is
   // the run's.

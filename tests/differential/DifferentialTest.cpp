@@ -23,6 +23,8 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "ReferenceEngine.h"
 #include "engine/Simulation.h"
@@ -101,11 +103,16 @@ void ExpectSameRunState(TestForm& ta, TestForm& tb, const std::string& what) {
   EQ(ProgressBarSimulation.Position);
   EQ(Label8.Caption);
   EQ(NumOfActiveTransmissions);
-  for (int i = 0; i < std::min(a.NumOfActiveTransmissions, ACTIVE_TRANSMISSIONS_CAP); ++i) {
-    EQ(ActiveTransmissions[i].TXnodeNum);
-    EQ(ActiveTransmissions[i].RXnodeNum);
-    EQ(ActiveTransmissions[i].endingTime);
-  }
+  // The transmissions in progress, which the form keeps in no particular order.
+  auto records = [](const TForm1& f) {
+    std::vector<std::tuple<int, int, int>> r;
+    for (int i = 0; i < std::min(f.NumOfActiveTransmissions, ACTIVE_TRANSMISSIONS_CAP); ++i)
+      r.emplace_back(f.ActiveTransmissions[i].TXnodeNum, f.ActiveTransmissions[i].RXnodeNum,
+                     f.ActiveTransmissions[i].endingTime);
+    std::sort(r.begin(), r.end());
+    return r;
+  };
+  EXPECT_EQ(records(a), records(b)) << what << "ActiveTransmissions";
   EQ(NumOfTimeValuesToBeJumped);
   for (int i = 0; i < std::min(a.NumOfTimeValuesToBeJumped, TIME_VALUES_CAP); ++i)
     EQ(TimeValuesToBeJumped[i]);
