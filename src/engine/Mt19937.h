@@ -86,6 +86,17 @@ class Mt19937 {
       }
       return e_.out_[p_++];
     }
+    // The outputs left in the engine's present block (at least one), from the
+    // next; Skip(n) takes n of them as n draws would.
+    const result_type* Block(std::size_t& left) {
+      if (p_ >= state_size) {
+        e_.Twist();
+        p_ = 0;
+      }
+      left = state_size - p_;
+      return e_.out_ + p_;
+    }
+    void Skip(std::size_t n) { p_ += n; }
 
    private:
     Mt19937& e_;

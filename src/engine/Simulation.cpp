@@ -104,6 +104,21 @@ int Simulation::CandidateDraw() {
   return static_cast<int>(Remainder(f.RandomEngine() >> 1, kInverses.of[n], n));
 }
 
+// A place for one more send under way. A node's send blocks its packets
+// until it ends, so at most one send a node is under way (Begin makes room
+// for that many); a send without receivers makes no records and no entry.
+inline Simulation::Send& Simulation::NewSend() {
+  if (__builtin_expect(static_cast<size_t>(numSends_) == sends_.size(), 0))
+    sends_.resize(2 * sends_.size() + 16);
+  return sends_[static_cast<size_t>(numSends_++)];
+}
+
+inline void Simulation::AddTimeValueIfAbsent(int t) {
+  for (int i = 0; i < numTimes_; ++i)
+    if (times_[i] == t) return;
+  AppendTimeValue(t);
+}
+
 // ---- start and end of a run --------------------------------------------------
 
 void Simulation::Begin(int group) {
@@ -143,6 +158,7 @@ void Simulation::Begin(int group) {
     }
 
   group_ = group;
+  words_ = NodeBits::kWords;  // SetWords narrows it once the network is read
   end_ = f.SimulationDuration * 1000000;
   treeTime_ = f.TreeConstructionTime * 1000000;
   videoTime_ = f.VideoStartTime * 1000000;
@@ -209,7 +225,7 @@ void Simulation::Begin(int group) {
   };
 
   sources_.clear();
-  sourceOn_.clear();
+  sourceOn_.Clear();
   for (int p = 0; p < numActive_; ++p) {
     const int n = nodeOf_[p];
     Hot& h = hot_[p];
@@ -228,7 +244,7 @@ void Simulation::Begin(int group) {
     if (deg < 1) continue;
     DataSource s{p,  static_cast<unsigned>(deg), Inverse(static_cast<unsigned>(deg)),
                  rec.NeighborList, -1, rec.DataDestination};
-    sourceOn_.push_back(rec.IsDataSourceOn ? 1 : 0);
+    if (rec.IsDataSourceOn) sourceOn_.Set(static_cast<int>(sources_.size()));
     if (rec.IsDataSourceOn) {
       // The destination of a source left ON by an earlier run.
       for (int i = 0; i < deg && s.destQueue < 0; ++i)
@@ -250,7 +266,7 @@ void Simulation::Begin(int group) {
 
   // Transmissions left in progress by an earlier run block as they would
   // have, each as a send of its own.
-  sends_.clear();
+  numSends_ = 0;
   busy_.Clear();
   heard_.Clear();
   earliestSendEnd_ = INT_MAX;
@@ -271,10 +287,12 @@ void Simulation::Begin(int group) {
     busy_.Add(send.hit);
     heard_.Add(send.heard);
     earliestSendEnd_ = std::min(earliestSendEnd_, send.end);
-    sends_.push_back(send);
+    NewSend() = send;
     ++numRecords_;
   }
 
+  if (sends_.size() < static_cast<size_t>(numSends_ + kSlots + 1))
+    sends_.resize(static_cast<size_t>(numSends_ + kSlots + 1));
   ReadRouting();
   SetWords();
 
@@ -343,7 +361,7 @@ void Simulation::Finish(bool complete) {
     f.NodeInformation[nodeOf_[p] - 1].TotalTransmissionTime = hot_[p].totalTransmissionTime;
   for (size_t i = 0; i < sources_.size(); ++i) {
     TNodeInformation& rec = f.NodeInformation[nodeOf_[sources_[i].slot] - 1];
-    rec.IsDataSourceOn = sourceOn_[i] != 0;
+    rec.IsDataSourceOn = Has(sourceOn_, static_cast<int>(i));
     rec.DataDestination = sources_[i].dest;
   }
   f.VideoPacketCounter = videoPacketCounter_;
@@ -358,8 +376,10 @@ void Simulation::Finish(bool complete) {
   f.NumOfTimeValuesToBeJumped = numTimes_;
   std::copy(times_, times_ + numTimes_, f.TimeValuesToBeJumped);
   int records = 0;
-  for (const Send& send : sends_)
+  for (int i = 0; i < numSends_; ++i) {
+    const Send& send = sends_[static_cast<size_t>(i)];
     ForEachRecord(send, [&](int rx) { f.ActiveTransmissions[records++] = {send.tx, rx, send.end}; });
+  }
   f.NumOfActiveTransmissions = records;
   f.NumOfNodesWhichHasDataToSendAndAvailableToTransmit = numCandidates_;
   for (int c = 0; c < numCandidates_; ++c)
@@ -459,7 +479,8 @@ void Simulation::SetWords() {
       }
   if (ugw_ >= 0) note(ugw_);
   for (int gw : otherAreaGWs_) note(gw);
-  for (const Send& send : sends_) {
+  for (int i = 0; i < numSends_; ++i) {
+    const Send& send = sends_[static_cast<size_t>(i)];
     if (InNodeRange(send.tx)) note(slotOf_[send.tx]);
     ForEachRecord(send, [&](int rx) {
       if (InNodeRange(rx)) note(slotOf_[rx]);
@@ -467,7 +488,16 @@ void Simulation::SetWords() {
   }
   for (int p = 0; p < numActive_; ++p)
     for (const DataQueue& dq : data_[p]) note(dq.receiver);
-  words_ = std::clamp(top / 64 + 1, 1, NodeBits::kWords);
+  const int words = std::clamp(top / 64 + 1, 1, NodeBits::kWords);
+  if (words > words_) {
+    // The loop wrote only words_ words of the sets it made: the others are
+    // cleared before they are read.
+    for (int i = 0; i < numSends_; ++i)
+      for (int w = words_; w < NodeBits::kWords; ++w)
+        sends_[static_cast<size_t>(i)].hit.w[w] = sends_[static_cast<size_t>(i)].heard.w[w] = 0;
+    for (int w = words_; w < NodeBits::kWords; ++w) busy_.w[w] = heard_.w[w] = 0;
+  }
+  words_ = words;
 }
 
 // ---- traffic -------------------------------------------------------------------
@@ -569,7 +599,9 @@ inline void Simulation::CreateDataPacket(int n, int queue, int now) {
 // compares the draw's remainder by 100 with its threshold; with the inverse
 // M of 100, x % 100 < c exactly when (M * x mod 2^64) < c * M (the low word
 // of the product grows by M from one remainder to the next and stays within
-// 2^32 of r * M for a 31-bit x).
+// 2^32 of r * M for a 31-bit x). The sources that are OFF until the next ON
+// one take one draw each until one of them turns ON: they are read straight
+// from the generator's block.
 void Simulation::GenerateDataTraffic(int now) {
   const std::uint64_t m100 = Inverse(100);
   // (Below 2^64 - 1 for every remainder: a threshold of 100 or more lets all pass.)
@@ -578,7 +610,6 @@ void Simulation::GenerateDataTraffic(int now) {
   };
   const std::uint64_t stayOn = threshold(stayOn_), turnOn = threshold(turnOn_);
   DataSource* const sources = sources_.data();
-  unsigned char* const on = sourceOn_.data();
   const int numSources = static_cast<int>(sources_.size());
   int* const emitted = emitted_.data();
   while (now >= nextDataGenerationTime_) {
@@ -587,21 +618,45 @@ void Simulation::GenerateDataTraffic(int now) {
     unsigned long long draws = static_cast<unsigned long long>(numSources);
     {
       Mt19937::Cursor draw(*dataEngine_);
-      for (int i = 0; i < numSources; ++i) {
-        const std::uint64_t low = m100 * (draw() >> 1);
-        if (on[i]) {
-          if (low < stayOn)
+      int i = 0;
+      while (i < numSources) {
+        if (Has(sourceOn_, i)) {
+          if (m100 * (draw() >> 1) < stayOn)
             emitted[numEmitted++] = i;
           else
-            on[i] = 0;
-        } else if (__builtin_expect(low < turnOn, 0)) {
+            sourceOn_.Reset(i);
+          ++i;
+          continue;
+        }
+        // The OFF sources from i up to the next ON one.
+        int next = numSources;
+        for (int w = i >> 6; w < NodeBits::kWords; ++w) {
+          unsigned long long x = sourceOn_.w[w];
+          if (w == i >> 6) x &= ~0ull << (i & 63);
+          if (x != 0) {
+            next = std::min(numSources, w * 64 + __builtin_ctzll(x));
+            break;
+          }
+        }
+        while (i < next) {
+          std::size_t left = 0;
+          const std::uint32_t* out = draw.Block(left);
+          const int run = static_cast<int>(std::min<std::size_t>(left, static_cast<std::size_t>(next - i)));
+          int k = 0;
+          while (k < run && m100 * (out[k] >> 1) >= turnOn) ++k;
+          draw.Skip(static_cast<std::size_t>(k));
+          i += k;
+          if (k == run) continue;
+          // Source i turns ON: its draw, and one for the destination.
+          draw.Skip(1);
           DataSource& s = sources[i];
           ++draws;
           const int q = static_cast<int>(Remainder(draw() >> 1, s.neighborsInverse, s.numNeighbors));
           s.dest = s.neighbors[q];
           s.destQueue = q;
-          on[i] = 1;
+          sourceOn_.Set(i);
           emitted[numEmitted++] = i;
+          ++i;
         }
       }
     }
@@ -637,8 +692,10 @@ void Simulation::ClearAllVideoBuffers() {
 int Simulation::ConflictingSendsEnd(int node, const VideoQueue& vq, int now) const {
   int end = INT_MIN;
   if (!vq.blockable) return end;
-  for (const Send& s : sends_)
+  for (int i = 0; i < numSends_; ++i) {
+    const Send& s = sends_[static_cast<size_t>(i)];
     if (s.end > now && (Has(s.hit, node) || Meet3(vq.receiverSet, s.heard))) end = std::max(end, s.end);
+  }
   return end;
 }
 
@@ -670,13 +727,13 @@ void Simulation::EndSends(int now) {
   Clear<W>(busy_);
   Clear<W>(heard_);
   int earliest = INT_MAX;
-  size_t i = 0;
-  while (i < sends_.size()) {
-    Send& s = sends_[i];
+  Send* const sends = sends_.data();
+  int i = 0;
+  while (i < numSends_) {
+    Send& s = sends[i];
     if (s.end <= now) {
       numRecords_ -= s.records;
-      s = sends_.back();
-      sends_.pop_back();
+      s = sends[--numSends_];
       continue;
     }
     Or<W>(busy_, s.hit);
@@ -686,6 +743,7 @@ void Simulation::EndSends(int now) {
   }
   earliestSendEnd_ = earliest;
 }
+
 
 // One more transmission record, unless the form's list of them is full.
 inline bool Simulation::RecordTransmission() {
@@ -709,11 +767,13 @@ void Simulation::EnqueueVideo(int m, int rg, int k, int hold, int now) {
   VideoQueue& vq = video_[m][rg];
   int time = hold;
   if (!vq.blockable) {
-    for (const Send& s : sends_)
+    for (int i = 0; i < numSends_; ++i) {
+      const Send& s = sends_[static_cast<size_t>(i)];
       if (s.end > time)
         ForEachRecord(s, [&](int rx) {
           if (InNodeRange(rx) && Has(neighbors_[slotOf_[rx]], m)) time = std::max(time, s.end);
         });
+    }
     h.unblockableQueues |= static_cast<std::uint8_t>(1u << rg);
     special_.Set(m);
   }
@@ -858,42 +918,6 @@ int Simulation::SendThePacket(int node, int now) {
   return duration;
 }
 
-// SendThePacket of a node that holds data packets only (and may send one).
-template <int W>
-int Simulation::SendData(int node, int now) {
-  Hot& h = hot_[node];
-  DataQueue* queues = data_[node].data();
-  const unsigned char* queueOf = queueOf_[node];
-  DataQueue* dq = nullptr;
-  int best = INT_MAX;
-  for (int w = 0; w < W; ++w)
-    for (unsigned long long x = dataTo_[node].w[w] & ~heard_.w[w]; x != 0; x &= x - 1) {
-      DataQueue* q = queues + queueOf[w * 64 + __builtin_ctzll(x)];
-      const int seq = q->q.Front().seq;
-      if (seq < best) best = seq, dq = q;
-    }
-  const int rx = dq->receiver;
-  const int duration = airtime_[dq->rateGroup];
-  h.totalTransmissionTime += duration;
-  Send& send = current_;
-  send.tx = nodeOf_[node];
-  send.end = now + duration;
-  send.rx = nodeOf_[rx];
-  send.receivers = nullptr;
-  send.records = 0;
-  if (RecordTransmission()) {
-    send.records = 1;
-    send.hit = neighbors_[rx];
-    send.hit.Set(rx);
-    send.heard = neighbors_[node];
-    send.heard.Set(rx);
-  }
-  dq->q.PopFront();
-  if (dq->q.Empty()) dataTo_[node].Reset(rx);
-  if (--h.dataCount == 0) holders_.Reset(node);
-  return duration;
-}
-
 // ---- candidates and blocking ------------------------------------------------------
 //
 // Within a pass the unions busy_ and heard_ hold every send under way, those
@@ -956,15 +980,57 @@ void Simulation::BuildCandidateList(int now) {
 // One send of the pass (by the candidate at `index`), the blocking it causes,
 // and the candidates left without a packet that may go, removed as the
 // step-by-step engine does (from the front, the last entry into a removed
-// entry's place).
+// entry's place). A node that holds data packets only sends the oldest
+// packet whose receiver is free (its own SendThePacket, written out here).
 template <int W>
 void Simulation::SendAndBlock(int index, int now) {
   const int sel = candidates_[index];
   candidates_[index] = candidates_[--numCandidates_];
-  const int d = hot_[sel].videoQueues == 0 ? SendData<W>(sel, now) : SendThePacket<W>(sel, now);
-  if (d > 0) AddTimeValueIfAbsent(now + d);
-  if (current_.records == 0) return;
-  Block<W>();
+  Hot& h = hot_[sel];
+  Send* send = nullptr;
+  if (h.videoQueues == 0) {
+    DataQueue* queues = data_[sel].data();
+    const unsigned char* queueOf = queueOf_[sel];
+    DataQueue* dq = nullptr;
+    int best = INT_MAX;
+    for (int w = 0; w < W; ++w)
+      for (unsigned long long x = dataTo_[sel].w[w] & ~heard_.w[w]; x != 0; x &= x - 1) {
+        DataQueue* q = queues + queueOf[w * 64 + __builtin_ctzll(x)];
+        const int seq = q->q.Front().seq;
+        if (seq < best) best = seq, dq = q;
+      }
+    const int rx = dq->receiver;
+    const int duration = airtime_[dq->rateGroup];
+    const int end = now + duration;
+    h.totalTransmissionTime += duration;
+    dq->q.PopFront();
+    if (dq->q.Empty()) dataTo_[sel].Reset(rx);
+    if (--h.dataCount == 0) holders_.Reset(sel);
+    const bool recorded = RecordTransmission();
+    AddTimeValueIfAbsent(end);
+    if (!recorded) return;
+    send = &NewSend();
+    send->end = end;
+    send->tx = nodeOf_[sel];
+    send->rx = nodeOf_[rx];
+    send->receivers = nullptr;
+    send->numReceivers = 0;
+    send->records = 1;
+    Copy<W>(send->hit, neighbors_[rx]);
+    Copy<W>(send->heard, neighbors_[sel]);
+    send->hit.Set(rx);
+    send->heard.Set(rx);
+  } else {
+    const int d = SendThePacket<W>(sel, now);
+    if (d > 0) AddTimeValueIfAbsent(now + d);
+    if (current_.records == 0) return;
+    send = &NewSend();
+    *send = current_;
+  }
+  send->hit.Set(sel);
+  send->heard.Set(sel);
+  Block<W>(*send, now);
+
   int i = 0;
   while (i < numCandidates_) {
     if (Available<W>(candidates_[i], now)) {
@@ -976,18 +1042,12 @@ void Simulation::SendAndBlock(int index, int now) {
   }
 }
 
-// The send in current_ (with records) blocks from now until it ends.
+// A send (with records) blocks from now until it ends.
 template <int W>
-void Simulation::Block() {
-  Send& send = current_;
-  const int tx = slotOf_[send.tx];
-  const int end = send.end;
-  send.hit.Set(tx);
-  send.heard.Set(tx);
+void Simulation::Block(Send& send, int now) {
   Or<W>(busy_, send.hit);
   Or<W>(heard_, send.heard);
-  earliestSendEnd_ = std::min(earliestSendEnd_, end);
-  sends_.push_back(send);
+  earliestSendEnd_ = std::min(earliestSendEnd_, send.end);
   if (explicitNodes_.empty()) return;
 
   // The source's copies that follow their own time.
@@ -997,13 +1057,13 @@ void Simulation::Block() {
     for (unsigned queues = h.explicitQueues; queues != 0; queues &= queues - 1) {
       const int rg = __builtin_ctz(queues);
       VideoQueue& vq = video_[n][rg];
-      const bool conflict = Has(send.hit, n) || Meet3(vq.receiverSet, send.heard);
+      const bool conflict = Has(send.hit, n) || Meet<W>(vq.receiverSet, send.heard);
       bool live = false;
       for (int i = 0; i < vq.q.Size(); ++i) {
         VideoPacket& p = vq.q[i];
-        if (p.explicitUntil <= lastPass_) continue;
+        if (p.explicitUntil <= now) continue;
         live = true;
-        if (conflict) p.time = std::max(p.time, end);
+        if (conflict) p.time = std::max(p.time, send.end);
       }
       if (!live) h.explicitQueues &= static_cast<std::uint8_t>(~(1u << rg));
     }
@@ -1038,11 +1098,6 @@ void Simulation::AppendTimeValue(int t) {
       }
 }
 
-void Simulation::AddTimeValueIfAbsent(int t) {
-  for (int i = 0; i < numTimes_; ++i)
-    if (times_[i] == t) return;
-  AppendTimeValue(t);
-}
 
 int Simulation::NextTimeValue() {
   int m = end_ + videoInterval_ + 1;

@@ -227,9 +227,8 @@ class Simulation {
   template <int W>
   int SendThePacket(int node, int now);
   template <int W>
-  int SendData(int node, int now);
-  template <int W>
-  void Block();
+  void Block(Send& send, int now);
+  Send& NewSend();
   void HandOverVideoPacket(int m, int k, int end, int now, bool showThroughput);
   void HandToOtherAreas(int k, int end, int now);
   void EnqueueVideo(int m, int rg, int k, int hold, int now);
@@ -272,7 +271,7 @@ class Simulation {
   NodeBits dataTo_[kSlots];                // receivers of the data queues that hold packets
   unsigned char queueOf_[kSlots][kSlots];  // data queue of slot a for receiver b; 255 none
   std::vector<DataSource> sources_;
-  std::vector<unsigned char> sourceOn_;  // IsDataSourceOn of each source
+  NodeBits sourceOn_;  // IsDataSourceOn of each source (by index into sources_)
   std::vector<int> emitted_;  // sources that make a packet in the data slot being drawn
   NodeBits holders_;   // active nodes whose buffers hold a packet
   NodeBits special_;   // of them, those with a copy without receivers or on its own time
@@ -295,7 +294,8 @@ class Simulation {
 
   // The sends under way (their records are the form's transmissions in
   // progress) with the unions of what they block.
-  std::vector<Send> sends_;
+  std::vector<Send> sends_;  // the first numSends_ are under way
+  int numSends_ = 0;
   int numRecords_ = 0;
   int earliestSendEnd_ = INT_MAX;
   NodeBits busy_;   // nodes that may not send a packet with receivers
