@@ -1,0 +1,176 @@
+// Whole experiments of the command line with the previous engine and the
+// simulation class side by side: for each parameter set and mode (one core,
+// --jobs N), `tessaran-cli experiment` runs once with TESSARAN_ENGINE=previous
+// and once without, one after the other on the same machine, each in a
+// result folder of its own under the system's temporary folder. Printed: the
+// wall time and user time of each, their ratio, the peak resident memory of
+// each run, and whether the two result folders hold the same bytes (every
+// file). A difference makes the exit status 1.
+//
+// Usage: experiment_bench [--sets A,B] [--jobs N] [--modes serial,jobs]
+//                         [--trials T] [--keep]
+// (defaults: both sets, both modes, N = 8, every trial; --keep leaves the
+// result folders in place and prints where they are)
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  double wall = 0, user = 0, peakMb = 0;
+  int status = -1;
+};
+
+// Runs the command line with its output to a log file; the environment gets
+// TESSARAN_ENGINE=previous when asked.
+Outcome RunCli(const std::vector<std::string>& args, bool previous, const fs::path& log) {
+  Outcome o;
+  const auto t0 = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (previous)
+      setenv("TESSARAN_ENGINE", "previous", 1);
+    else
+      unsetenv("TESSARAN_ENGINE");
+    FILE* out = std::fopen(log.c_str(), "w");
+    if (out) {
+      dup2(fileno(out), STDOUT_FILENO);
+      dup2(fileno(out), STDERR_FILENO);
+    }
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  o.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  o.user = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6;
+  o.peakMb = usage.ru_maxrss / 1024.0;
+  o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return o;
+}
+
+std::string Contents(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The files of a that b lacks or holds with other bytes, and b's extra ones.
+int Differences(const fs::path& a, const fs::path& b, std::string& first) {
+  int n = 0;
+  auto note = [&](const std::string& what) {
+    if (n++ == 0) first = what;
+  };
+  for (const auto& e : fs::directory_iterator(a)) {
+    const fs::path other = b / e.path().filename();
+    if (!fs::exists(other))
+      note(e.path().filename().string() + " missing");
+    else if (Contents(e.path()) != Contents(other))
+      note(e.path().filename().string() + " differs");
+  }
+  for (const auto& e : fs::directory_iterator(b))
+    if (!fs::exists(a / e.path().filename())) note(e.path().filename().string() + " extra");
+  return n;
+}
+
+std::vector<std::string> Split(const std::string& s) {
+  std::vector<std::string> parts;
+  std::stringstream in(s);
+  for (std::string p; std::getline(in, p, ',');)
+    if (!p.empty()) parts.push_back(p);
+  return parts;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> sets{"A", "B"}, modes{"serial", "jobs"};
+  int jobs = 8, trials = 0;
+  bool keep = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "%s needs a value\n", a.c_str());
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--sets") sets = Split(value());
+    else if (a == "--modes") modes = Split(value());
+    else if (a == "--jobs") jobs = std::atoi(value().c_str());
+    else if (a == "--trials") trials = std::atoi(value().c_str());
+    else if (a == "--keep") keep = true;
+    else {
+      std::fprintf(stderr,
+                   "usage: experiment_bench [--sets A,B] [--jobs N] [--modes serial,jobs] "
+                   "[--trials T] [--keep]\n");
+      return 2;
+    }
+  }
+  if (jobs < 1) jobs = 1;
+  const fs::path root = fs::temp_directory_path() / ("experiment_bench." + std::to_string(getpid()));
+  fs::create_directories(root);
+
+  std::printf("%-3s %-8s %12s %12s %8s %12s %12s %9s %9s %s\n", "set", "mode", "previous s",
+              "class s", "ratio", "prev user s", "class user s", "prev MB", "class MB",
+              "result files");
+  bool allSame = true;
+  for (const std::string& set : sets)
+    for (const std::string& mode : modes) {
+      Outcome out[2];
+      fs::path dirs[2];
+      for (int engine = 0; engine < 2; ++engine) {  // 0: previous, 1: the class
+        dirs[engine] = root / (set + "-" + mode + (engine == 0 ? "-previous" : "-class"));
+        fs::remove_all(dirs[engine]);
+        std::vector<std::string> args{TESSARAN_CLI, "--parameter-set", set, "experiment",
+                                      "--dir", dirs[engine].string(), "--base",
+                                      std::string(TESSARAN_EXAMPLES) + "/base-" +
+                                          (set == "B" ? "b" : "a") + ".txt"};
+        if (mode == "jobs") {
+          args.push_back("--jobs");
+          args.push_back(std::to_string(jobs));
+        }
+        if (trials > 0) {
+          args.push_back("--trials");
+          args.push_back(std::to_string(trials));
+        }
+        out[engine] = RunCli(args, engine == 0, dirs[engine].string() + ".log");
+      }
+      std::string first;
+      const bool ran = out[0].status == 0 && out[1].status == 0;
+      const int diffs = ran ? Differences(dirs[0], dirs[1], first) : -1;
+      allSame = allSame && diffs == 0;
+      const std::string verdict =
+          !ran ? "a run failed (see its .log)"
+               : diffs == 0 ? "identical" : std::to_string(diffs) + " DIFFER (" + first + ")";
+      const std::string label = mode == "jobs" ? "jobs " + std::to_string(jobs) : "1 core";
+      std::printf("%-3s %-8s %12.1f %12.1f %7.2fx %12.1f %12.1f %9.1f %9.1f %s\n", set.c_str(),
+                  label.c_str(), out[0].wall, out[1].wall, out[0].wall / out[1].wall,
+                  out[0].user, out[1].user, out[0].peakMb, out[1].peakMb, verdict.c_str());
+      std::fflush(stdout);
+    }
+  if (keep)
+    std::printf("result folders and logs kept in %s\n", root.c_str());
+  else
+    fs::remove_all(root);
+  return allSame ? 0 : 1;
+}
