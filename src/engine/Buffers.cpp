@@ -116,7 +116,7 @@ void TForm1::RemoveFromVideoBuffer(TNodeInformation& rec, int multicastID, int v
     if (e.multicastID == multicastID && e.videoPacketID == videoPacketID &&
         e.TransmissionRate == TransmissionRate) {
       if (e.avaliable) --rec.NumOfAvaliableElementsAtVideoBuffer;
-      ShiftOut(rec.VideoBuffer, rec.NumOfElementsAtVideoBuffer, i);
+      ShiftOut(rec.VideoBuffer.data(), rec.NumOfElementsAtVideoBuffer, i);
       ForgetReceiversIfEmpty(rec, SummaryOf(rec));
       return;
     }
@@ -148,7 +148,7 @@ void TForm1::RemoveFromDataBuffer(TNodeInformation& rec, int dataPacketID) {
     const TDataBufferElement& e = rec.DataBuffer[i];
     if (e.dataPacketID == dataPacketID) {
       if (e.avaliable) --rec.NumOfAvaliableElementsAtDataBuffer;
-      ShiftOut(rec.DataBuffer, rec.NumOfElementsAtDataBuffer, i);
+      ShiftOut(rec.DataBuffer.data(), rec.NumOfElementsAtDataBuffer, i);
       ForgetReceiversIfEmpty(rec, SummaryOf(rec));
       return;
     }

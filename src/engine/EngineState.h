@@ -1,6 +1,7 @@
 // Per-node simulation records, packet buffers and the engine's lists.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,49 @@ namespace tess {
 
 class Simulation;
 bool PreviousEngineRequested();
+
+// An array of N elements that takes its memory only when an element is
+// first written (or asked for to be written): until then every element reads
+// as its start value. The packet buffers of a node are 260 kB; a form whose
+// simulations run in the simulation class never writes them, so they cost
+// nothing there, and a task of the parallel experiment needs a few MB.
+template <class T, int N>
+class LazyArray {
+ public:
+  LazyArray() = default;
+  LazyArray(const LazyArray& o) { *this = o; }
+  LazyArray& operator=(const LazyArray& o) {
+    if (this != &o) {
+      if (!o.p_) {
+        p_.reset();
+      } else {
+        if (!p_) p_.reset(new T[N]);
+        std::copy(o.p_.get(), o.p_.get() + N, p_.get());
+      }
+    }
+    return *this;
+  }
+  T& operator[](int i) {
+    if (!p_) p_.reset(new T[N]());
+    return p_[i];
+  }
+  const T& operator[](int i) const { return p_ ? p_[i] : Start(); }
+  T* data() {
+    if (!p_) p_.reset(new T[N]());
+    return p_.get();
+  }
+  // Every element back to its start value; the memory is given back.
+  void Reset() { p_.reset(); }
+  bool Made() const { return p_ != nullptr; }
+  static constexpr int size() { return N; }
+
+ private:
+  static const T& Start() {
+    static const T start{};
+    return start;
+  }
+  std::unique_ptr<T[]> p_;
+};
 
 // A queued video packet. The receivers of a forwarded copy are always one of
 // the Receivers lists of MulticastTree (or a list the caller keeps alive for
@@ -45,10 +89,10 @@ struct TNodeInformation {
   int NodeType = -1;  // -1 never used, 0 node, 1 GW
   bool IsMemberOfMulticastGroup[NUM_MULTICAST_GROUPS] = {};
   int TotalTransmissionTime = 0;
-  TVideoBufferElement VideoBuffer[VIDEO_BUFFER_CAP];
+  LazyArray<TVideoBufferElement, VIDEO_BUFFER_CAP> VideoBuffer;
   int NumOfElementsAtVideoBuffer = 0;
   int NumOfAvaliableElementsAtVideoBuffer = 0;
-  TDataBufferElement DataBuffer[DATA_BUFFER_CAP];
+  LazyArray<TDataBufferElement, DATA_BUFFER_CAP> DataBuffer;
   int NumOfElementsAtDataBuffer = 0;
   int NumOfAvaliableElementsAtDataBuffer = 0;
   int VideoPacketReceptionTime[VIDEO_RECEPTION_SLOTS];
