@@ -47,7 +47,7 @@ void EnqueueVideoPacket(TForm1& f, int n, const int* receivers, int count, int g
                         int videoPacketID, int rateGroup, int now);
 void AppendTransmission(TForm1& f, int tx, int rx, int endingTime);
 void HandOverVideoPacket(TForm1& f, int m, int g, int k, int end, int now, bool showThroughput);
-void HandToOtherAreas(TForm1& f, int g, int k, int end, int now);
+void HandToOtherAreas(TForm1& f, int g, int k, int end, int now, bool madeNow);
 int SendThePacket(TForm1& f, int node, int now);
 void BlockConflictingPackets(TForm1& f, int first);
 void RemoveEndedTransmissions(TForm1& f, int now);

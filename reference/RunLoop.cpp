@@ -125,6 +125,10 @@ void ShowSimulationProgress(TForm1& f, int now) {
 
 void RunSimulation(TForm1& f, int group) {
   f.CheckStop();
+  // The links' rates hold for the whole run from its start: data packets take
+  // the rate group of their link from time 0 (the routing refreshes the same
+  // groups at 10 s).
+  f.AssignEdgeRateGroups();
   const int end = f.SimulationDuration * 1000000;
   const int treeTime = f.TreeConstructionTime * 1000000;
   const int videoTime = f.VideoStartTime * 1000000;

@@ -27,8 +27,10 @@ void PutSourceVideoPacket(TForm1& f, int source, int group, bool avaliable, int 
   // the moment they are made, and the wired side hands each packet to the
   // other areas' gateways, to be sent on from its availability time (which
   // is also a generation time of the stream, so the clock stops there).
+  // A packet available at once is there as it is at the source.
   if (source == f.UGW)
-    HandToOtherAreas(f, group, f.VideoPacketCounter, avaliable ? now : timeToBeReAvaliable, now);
+    HandToOtherAreas(f, group, f.VideoPacketCounter, avaliable ? now : timeToBeReAvaliable, now,
+                     avaliable);
 }
 
 void StartVideoStream(TForm1& f, int source, int group, int T, int now) {

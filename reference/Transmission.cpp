@@ -123,13 +123,34 @@ void HandOverVideoPacket(TForm1& f, int m, int g, int k, int end, int now, bool 
 
 // The wired side from the UGW: every gateway of access areas 1 .. n - 1 gets
 // the packet at once, without airtime, transmission record or membership test.
-void HandToOtherAreas(TForm1& f, int g, int k, int end, int now) {
+// A gateway that two parents took is listed twice in its area; it gets the
+// packet once, in the order of its first listing.
+//
+// A packet that the source, being the UGW itself, makes ready to send this
+// instant (`madeNow`, packet 0 of a stream) is at the gateways as it is at
+// the source: their copies are put there available, as the source puts its
+// own, and are not held back by transmissions in progress.
+void HandToOtherAreas(TForm1& f, int g, int k, int end, int now, bool madeNow) {
   const int areas = std::min(f.NumOfAccessAreas[g], MAX_ACCESS_AREAS);
+  bool handed[MAXNODENUM_CAP + 1] = {};
   for (int a = 1; a < areas; ++a) {
     const int gws = std::min(f.NumOfAccessAreaGWs[a], MAXGWNUM_CAP);
     for (int i = 0; i < gws; ++i) {
       const int gw = f.AccessAreaGWs[a][i];
-      if (InNodeRange(gw)) HandOverVideoPacket(f, gw, g, k, end, now, false);
+      if (!InNodeRange(gw) || handed[gw]) continue;
+      handed[gw] = true;
+      if (!madeNow) {
+        HandOverVideoPacket(f, gw, g, k, end, now, false);
+        continue;
+      }
+      TNodeInformation& rec = f.NodeInformation[gw - 1];
+      const TMulticastTreeRecord& duty = f.MulticastTree[g][gw - 1];
+      for (int rg = f.NumOfRateGroups - 1; rg >= 0; --rg) {
+        if (!duty.IsForwarder[rg]) continue;
+        AddToVideoBuffer(f, rec, duty.Receivers[rg], duty.NumOfReceivers[rg], g, k, rg, true, -1,
+                         now);
+        SetReceptionTime(rec, k, now);
+      }
     }
   }
 }
@@ -189,7 +210,7 @@ int SendThePacket(TForm1& f, int node, int now) {
     if (f.NodeInformation[rx - 1].IsMemberOfMulticastGroup[g])
       SetReceptionTime(f.NodeInformation[rx - 1], k, end);
     AppendTransmission(f, node, rx, end);
-    if (rx == f.UGW) HandToOtherAreas(f, g, k, end, now);
+    if (rx == f.UGW) HandToOtherAreas(f, g, k, end, now, false);
   }
   RemoveFromVideoBuffer(f, rec, g, k, e.TransmissionRate);
   return duration;

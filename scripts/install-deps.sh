@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages Tessaran needs, those that are missing only.
 set -euo pipefail
 packages=(cmake g++ make qt6-base-dev qt6-charts-dev libgl1-mesa-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libcli11-dev libfmt-dev xvfb xauth gnuplot-nox)
+          libbenchmark-dev libcli11-dev libfmt-dev libtomlplusplus-dev xvfb xauth gnuplot-nox)
 if [ "${TESSARAN_SANITIZE_DEPS:-0}" = 1 ]; then packages+=(clang-14 libclang-rt-14-dev); fi
 missing=()
 for p in "${packages[@]}"; do

@@ -31,8 +31,11 @@ constexpr int MAX_LEVEL_MEMBERS = 100;
 constexpr int MAX_PARENTS = 80;
 constexpr int MAX_CHILDS = 20;
 constexpr int NUM_SIMULATIONS_CAP = 10;
-// The larger of the two sets' topologies per trial (11 and 24).
-constexpr int MAX_TOPOLOGIES_CAP = 24;
+// Topologies one trial can step through: a first topology with 0 non-GW
+// nodes grown by 1 node a step up to MAXNODENUM, so every block whose node
+// counts fit the node numbers fits the per-trial lists (set A needs 11, set B
+// 24).
+constexpr int MAX_TOPOLOGIES_CAP = MAXNODENUM_CAP + 1;
 
 struct SimulationParameters {
   int SimulationDuration;

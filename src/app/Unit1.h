@@ -267,6 +267,7 @@ class TForm1 : public SimulationParameters,
   void BuildMulticastRouting(int g, int K, int T);
   void ReleaseNode(int v, bool force);
   void HandBackSurplusGWs(int a);
+  bool ReleaseTakesUGW(int a, int gw) const;
   void SelectForwarders(int a, int g, int L0);
   void MakeForwarder(int a, int g, int f, int l);
   // The routing of a simulation at tree construction time: BuildMulticastRouting
@@ -343,7 +344,7 @@ class TForm1 : public SimulationParameters,
   void CreateDataPacket(int n, int d, int now);
   void AppendTransmission(int tx, int rx, int endingTime);
   void HandOverVideoPacket(int m, int g, int k, int end, int now, bool showThroughput);
-  void HandToOtherAreas(int g, int k, int end, int now);
+  void HandToOtherAreas(int g, int k, int end, int now, bool madeNow);
   void ShowSimulationProgress(int now);
   // Book-keeping that lets the engine skip buffers it would not change.
   TBufferSummary& SummaryOf(const TNodeInformation& rec);
@@ -351,11 +352,8 @@ class TForm1 : public SimulationParameters,
                      int count);
   void ForgetReceiversIfEmpty(const TNodeInformation& rec, TBufferSummary& sum);
   void ForgetReceivers(const TNodeInformation& rec, TBufferSummary& sum);
-  void BlockNodeOneByOne(const TActiveTransmission& a, int n);
-  void BlockConflictingPacketsOneByOne(const TActiveTransmission& a);
   int LinkRateGroup(int n, int d);
-  // The active nodes as a set; false when a number lies outside the node numbers.
-  bool ActiveNodeSet(NodeBits& active) const;
+  void ActiveNodeSet(NodeBits& active) const;  // the active nodes as a set
   void ReleaseBlockedPacketsOf(int n, int now);
 
   // ---- experiments and results (experiment/) ---------------------------------

@@ -101,6 +101,7 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   AddRouteCommand(app, ctx, handler);
   AddSimulateCommand(app, ctx, handler);
   AddExperimentCommands(app, ctx, handler);
+  AddStudyCommand(app, ctx, handler);
   app.require_subcommand(0, 1);
   try {
     app.parse(argc, argv);

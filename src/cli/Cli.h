@@ -2,6 +2,8 @@
 #pragma once
 
 #include <deque>
+#include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -53,6 +55,27 @@ void AddTopologyCommand(CLI::App& app, Context& ctx, Handler& handler);
 void AddRouteCommand(CLI::App& app, Context& ctx, Handler& handler);
 void AddSimulateCommand(CLI::App& app, Context& ctx, Handler& handler);
 void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler);
+void AddStudyCommand(CLI::App& app, Context& ctx, Handler& handler);
+
+// One experiment into a folder, as the `experiment` command runs it: the
+// topology sets grown from `base`, "Run Simulation" over them, the result
+// files, results.csv, the plots, the summary and run-info.txt. `prepare` gets
+// the session's form before the base is read; `runInfo` ends run-info.txt.
+// Returns the exit code.
+struct ExperimentRun {
+  std::string base;
+  std::string dir;
+  int trials = 0;       // 0: NumOfTrials
+  int simulations = 0;  // 0: NumOfSimulationsPerTopology
+  int jobs = 0;
+  unsigned seed = 1;
+  std::vector<int> variants;  // algorithm numbers, ascending; empty: "TIA Enh1" ... "AllEnhancements"
+  std::function<void(TForm1&)> prepare;
+  std::vector<std::string> runInfo;
+};
+int RunExperimentFolder(const Context& ctx, const ExperimentRun& run);
+// The bundled example networks: next to the program, or in the source tree.
+std::filesystem::path ExamplesFolder();
 
 // A message on one line: line breaks shown as " | ".
 std::string OneLine(std::string text);

@@ -28,7 +28,11 @@ struct Options {
   int algorithm = 0;
   int jobs = 0;       // 0: the one generator of the form, in order
   unsigned seed = 1;  // base seed of the parallel mode
+  std::vector<int> variants;          // algorithm numbers; empty: the window's
+  std::vector<std::string> runInfo;   // lines that end run-info.txt
 };
+
+}  // namespace
 
 // The bundled example networks: next to the program (an installed copy), or
 // in the source tree the program was built from.
@@ -46,6 +50,8 @@ fs::path ExamplesFolder() {
   return fs::path("examples");
 #endif
 }
+
+namespace {
 
 std::string Seconds(double s) {
   char buf[32];
@@ -231,6 +237,7 @@ void WriteRunInfo(const fs::path& dir, const Options& opt) {
     info.Add("generator: the form's one std::mt19937 from its start state, in order over every");
     info.Add("variant, trial, topology and simulation");
   }
+  for (const std::string& line : opt.runInfo) info.Add(line);
   info.SaveToFile(dir / "run-info.txt");
 }
 
@@ -249,7 +256,7 @@ int RunSets(const Context& ctx, Session& s, const fs::path& dir, const Options& 
   o.jobs = opt.jobs;
   o.seed = opt.seed;
   WriteRunInfo(dir, opt);
-  const std::vector<int> variants = VariantsOf(o, f);
+  const std::vector<int> variants = opt.variants.empty() ? VariantsOf(o, f) : opt.variants;
   const int trials = opt.trials > 0 ? opt.trials : f.NumOfTrials;
   const int sims = opt.simulations > 0 ? opt.simulations : f.NumOfSimulationsPerTopology;
   Progress progress(*ctx.err, IsTerminal(ctx), static_cast<int>(variants.size()), trials, sims,
@@ -258,7 +265,21 @@ int RunSets(const Context& ctx, Session& s, const fs::path& dir, const Options& 
   const auto start = std::chrono::steady_clock::now();
   int rc = 0;
   try {
-    f.RunExperiment(o);  // the folder dialog is answered with Cancel: dir is used
+    // the folder dialog is answered with Cancel: dir is used
+    if (opt.variants.empty()) {
+      f.RunExperiment(o);
+    } else {
+      // A list of variants runs as its consecutive stretches, in order: the
+      // same draws as one run when the list has no gap.
+      for (size_t i = 0; i < variants.size();) {
+        size_t j = i;
+        while (j + 1 < variants.size() && variants[j + 1] == variants[j] + 1) ++j;
+        o.firstAlgorithm = variants[i] - 1;
+        o.lastAlgorithm = variants[j] - 1;
+        f.RunExperiment(o);
+        i = j + 1;
+      }
+    }
   } catch (const EAbort&) {
     progress.Finish();
     *ctx.err << "interrupted: every result file finished so far is whole; the running trial "
@@ -280,7 +301,44 @@ int RunSets(const Context& ctx, Session& s, const fs::path& dir, const Options& 
   return rc;
 }
 
+// The experiment command: sets from the base, then Run Simulation over them.
+int ExperimentInFolder(const Context& ctx, const Options& opt,
+                       const std::function<void(TForm1&)>& prepare) {
+  std::string base = opt.base;
+  if (base.empty())
+    base = (ExamplesFolder() / (ctx.Set() == ParameterSet::B ? "base-b.txt" : "base-a.txt"))
+               .string();
+  const fs::path dir = PrepareFolder(opt.dir);
+  Session s(ctx);
+  if (prepare) prepare(*s.form);
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    if (int rc = GenerateSets(ctx, s, base, dir, opt.trials); rc != 0) return rc;
+  } catch (const EAbort&) {
+    *ctx.err << "interrupted while the topology sets were generated\n";
+    return 130;
+  }
+  const int rc = RunSets(ctx, s, dir, opt);
+  const double secs =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  *ctx.out << "total wall time " << Clock(secs) << "\n";
+  return rc;
+}
+
 }  // namespace
+
+int RunExperimentFolder(const Context& ctx, const ExperimentRun& run) {
+  Options opt;
+  opt.base = run.base;
+  opt.dir = run.dir;
+  opt.trials = run.trials;
+  opt.simulations = run.simulations;
+  opt.jobs = run.jobs;
+  opt.seed = run.seed;
+  opt.variants = run.variants;
+  opt.runInfo = run.runInfo;
+  return ExperimentInFolder(ctx, opt, run.prepare);
+}
 
 void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
   auto opt = std::make_shared<Options>();
@@ -313,26 +371,7 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
   addCounts(exp, true);
   addJobs(exp);
   exp->callback([&ctx, &handler, opt] {
-    handler = [&ctx, opt] {
-      std::string base = opt->base;
-      if (base.empty())
-        base = (ExamplesFolder() / (ctx.Set() == ParameterSet::B ? "base-b.txt" : "base-a.txt"))
-                   .string();
-      const fs::path dir = PrepareFolder(opt->dir);
-      Session s(ctx);
-      const auto start = std::chrono::steady_clock::now();
-      try {
-        if (int rc = GenerateSets(ctx, s, base, dir, opt->trials); rc != 0) return rc;
-      } catch (const EAbort&) {
-        *ctx.err << "interrupted while the topology sets were generated\n";
-        return 130;
-      }
-      const int rc = RunSets(ctx, s, dir, *opt);
-      const double secs =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      *ctx.out << "total wall time " << Clock(secs) << "\n";
-      return rc;
-    };
+    handler = [&ctx, opt] { return ExperimentInFolder(ctx, *opt, nullptr); };
   });
 
   CLI::App* gen = app.add_subcommand("generate-sets", "Grow topology sets from a base network");

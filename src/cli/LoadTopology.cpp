@@ -1,10 +1,12 @@
 #include "cli/Cli.h"
+#include "topology/TopologyText.h"
 
 namespace tess::cli {
 
 bool LoadTopology(TForm1& form, const std::string& file, std::string& error) {
   try {
     form.MemoNodeText.Lines.LoadFromFile(form.PathOf(file));
+    DropByteOrderMark(form.MemoNodeText.Lines);
     form.ParseTopologyText();
     return true;
   } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "cli/Cli.h"
+#include "routing/RoutingSummary.h"
 
 namespace tess::cli {
 
@@ -43,57 +44,35 @@ int RateIndexOf(const std::string& text) {
   return -1;
 }
 
-std::string List(const int* values, int count) {
+std::string List(const std::vector<int>& values) {
   std::string s;
-  for (int i = 0; i < count; ++i) s += (i ? " " : "") + IntToStr(values[i]);
+  for (size_t i = 0; i < values.size(); ++i) s += (i ? " " : "") + IntToStr(values[i]);
   return s.empty() ? "none" : s;
 }
 
-void PrintRouting(std::ostream& out, TForm1& f) {
-  out << "final K: " << f.CurrentK << "\n";
-  if (f.UGW >= 1 && f.UGW <= MAXNODENUM_CAP)
-    out << "UGW: " << f.UGW << " (hop count " << f.UGWHopCount << ")\n";
+void PrintRouting(std::ostream& out, const RoutingSummary& r) {
+  out << "final K: " << r.finalK << "\n";
+  if (r.ugw >= 0)
+    out << "UGW: " << r.ugw << " (hop count " << r.ugwHopCount << ")\n";
   else
     out << "UGW: none\n";
-  const int areas = std::min(f.NumOfAccessAreas[0], MAX_ACCESS_AREAS);
-  out << "access areas: " << areas << "\n";
-  for (int a = 0; a < areas; ++a) {
-    const int deepest = std::min(f.MaxNodeLevelNumber[a], LEVEL_ROWS - 1);
-    int members = 0;
-    for (int l = 0; l <= deepest; ++l) members += f.NumOfLevelMembers[a][l];
-    if (members == 0) {
-      out << "area " << a << ": empty\n";
+  out << "access areas: " << r.areas.size() << "\n";
+  for (const RoutingAreaSummary& a : r.areas) {
+    if (a.empty) {
+      out << "area " << a.area << ": empty\n";
       continue;
     }
-    out << "area " << a << ": gateways "
-        << List(f.AccessAreaGWs[a], std::min(f.NumOfAccessAreaGWs[a], MAXGWNUM_CAP)) << "\n";
-    for (int l = 0; l <= deepest; ++l)
-      out << "  level " << l << ": "
-          << List(f.LevelMembers[a][l], std::min(f.NumOfLevelMembers[a][l], MAX_LEVEL_MEMBERS))
-          << "\n";
+    out << "area " << a.area << ": gateways " << List(a.gateways) << "\n";
+    for (size_t l = 0; l < a.levels.size(); ++l)
+      out << "  level " << l << ": " << List(a.levels[l]) << "\n";
   }
-  int forwarders = 0;
-  for (int n = 1; n <= MAXNODENUM_CAP; ++n) forwarders += f.MulticastTree[0][n - 1].IsForwarder[0];
-  out << "forwarders: " << forwarders << "\n";
-  for (int n = 1; n <= MAXNODENUM_CAP; ++n) {
-    const TMulticastTreeRecord& duty = f.MulticastTree[0][n - 1];
-    if (!duty.IsForwarder[0]) continue;
-    const int a = f.AccessAreaOfNode[n - 1];
-    out << "  " << n << " (area " << a << ", hop count "
-        << (a >= 0 ? f.RouteTree[a][n - 1].HopCount : -1) << ") -> "
-        << List(duty.Receivers[0], std::min(duty.NumOfReceivers[0], MAX_RX_NODES)) << "\n";
-  }
-  out << "unserved: " << List(f.UnservedNodes, f.NumOfUnservedNodes) << "\n";
-
-  int receivers = 0, covered = 0;
-  for (int i = 0; i < f.NumOfActiveNodes; ++i) {
-    const int n = f.ActiveNodeList[i];
-    if (!f.NodeInformation[n - 1].IsMemberOfMulticastGroup[0] || n == f.UGW) continue;
-    ++receivers;
-    covered += f.IsCovered[n - 1];
-  }
-  out << "coverage: " << FloatToStr(f.CoveragePercentage(0)) << " % (" << covered
-      << " of " << receivers << " receivers)\n";
+  out << "forwarders: " << r.forwarders.size() << "\n";
+  for (const RoutingForwarder& fw : r.forwarders)
+    out << "  " << fw.node << " (area " << fw.area << ", hop count " << fw.hopCount << ") -> "
+        << List(fw.receivers) << "\n";
+  out << "unserved: " << List(r.unserved) << "\n";
+  out << "coverage: " << r.coverage << " % (" << r.covered << " of " << r.receivers
+      << " receivers)\n";
 }
 
 int RunRoute(const Context& ctx, const RouteOptions& opt) {
@@ -114,12 +93,8 @@ int RunRoute(const Context& ctx, const RouteOptions& opt) {
   f.Edit2.Text = opt.k;
   if (!opt.rateGroup.empty()) f.ComboBoxFixRateSelection.SetItemIndex(RateIndexOf(opt.rateGroup));
 
-  // As at tree construction time of a simulation in which no node has sent.
-  for (int i = 0; i < f.NumOfActiveNodes; ++i)
-    f.NodeInformation[f.ActiveNodeList[i] - 1].TotalTransmissionTime = 0;
-  const int now = f.TreeConstructionTime * 1000000;
   const auto start = std::chrono::steady_clock::now();
-  const bool ran = f.Invoke([&] { f.BuildRoutingWithCoverageLoop(0, now); });
+  const bool routed = RouteAsAtTreeConstruction(f);
   const auto elapsed = std::chrono::steady_clock::now() - start;
 
   out << "file: " << opt.file << "\n";
@@ -130,8 +105,7 @@ int RunRoute(const Context& ctx, const RouteOptions& opt) {
       << f.ComboBoxFixRateSelection.Text << ")\n";
   out << "initial K: " << f.Edit2.Text << "\n";
   // A refused source builds nothing, so no area count is set.
-  const bool routed = ran && f.NumOfAccessAreas[0] > 0;
-  if (routed) PrintRouting(out, f);
+  if (routed) PrintRouting(out, SummariseRouting(f));
   PrintMessages(out, host.Messages);
   if (opt.timing)
     err << "routing time: "

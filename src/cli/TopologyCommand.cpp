@@ -1,12 +1,15 @@
-// `tessaran-cli topology FILE [--write OUT]`: reads a topology file the way
-// "Open File" does and prints what the network holds and every message the
-// reader gave; --write saves the network as the writer builds it.
+// `tessaran-cli topology FILE [--write OUT]`: reads a topology file as "Open
+// File" does (a byte-order mark skipped, a file without either header line
+// refused) and prints what the network holds and every message the reader
+// gave; a reading that stops prints what was read before the line. --write
+// saves the network as the writer builds it.
 #include <CLI/CLI.hpp>
 #include <map>
 #include <memory>
 #include <ostream>
 
 #include "cli/Cli.h"
+#include "topology/TopologyText.h"
 
 namespace tess::cli {
 
@@ -30,6 +33,15 @@ int RunTopology(const Context& ctx, const TopologyOptions& opt) {
     f.MemoNodeText.Lines.LoadFromFile(f.PathOf(opt.file));
   } catch (const std::exception& e) {
     err << "error: " << e.what() << "\n";
+    return 1;
+  }
+  DropByteOrderMark(f.MemoNodeText.Lines);
+  // A file without either header would read as an empty network.
+  if (!HasTopologyHeader(f.MemoNodeText.Lines)) {
+    err << "error: " << opt.file
+        << " is not a topology file: it holds neither the node header line nor the edge header "
+           "line\n";
+    if (!opt.write.empty()) err << "nothing written to " << opt.write << "\n";
     return 1;
   }
   try {

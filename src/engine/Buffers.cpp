@@ -38,7 +38,6 @@ TBufferSummary& TForm1::SummaryOf(const TNodeInformation& rec) {
   if (i < 0 || i >= MAXNODENUM_CAP) {
     static thread_local TBufferSummary spare;
     spare = TBufferSummary{};
-    spare.strayReceiver = true;
     spare.videoHighWater = VIDEO_BUFFER_CAP;
     spare.dataHighWater = DATA_BUFFER_CAP;
     return spare;
@@ -56,15 +55,12 @@ void TForm1::NoteReceivers(const TNodeInformation& rec, TBufferSummary& sum,
                            const int* receivers, int count) {
   const int n = NodeOf(NodeInformation, rec);
   if (n > 0) PacketHolders.Set(n);
+  // Receivers are node numbers of the network (forwarding lists, neighbours).
   for (int j = 0; j < count; ++j) {
     const int r = receivers[j];
-    if (NodeBits::InRange(r)) {
-      sum.receivers.Set(r);
-      if (n > 0) HoldersOfReceiver[r].Set(n);
-    } else {
-      sum.strayReceiver = true;
-      if (n > 0) StrayHolders.Set(n);
-    }
+    if (!NodeBits::InRange(r)) continue;
+    sum.receivers.Set(r);
+    if (n > 0) HoldersOfReceiver[r].Set(n);
   }
 }
 
@@ -72,11 +68,9 @@ void TForm1::ForgetReceivers(const TNodeInformation& rec, TBufferSummary& sum) {
   const int n = NodeOf(NodeInformation, rec);
   if (n > 0) {
     sum.receivers.ForEach([&](int r) { HoldersOfReceiver[r].Reset(n); });
-    StrayHolders.Reset(n);
     PacketHolders.Reset(n);
   }
   sum.receivers.Clear();
-  sum.strayReceiver = false;
 }
 
 void TForm1::ForgetReceiversIfEmpty(const TNodeInformation& rec, TBufferSummary& sum) {
@@ -176,7 +170,7 @@ int TForm1::GetFirstAvailableDataInsertionTime(int node) const {
 void TForm1::ReleaseBlockedPackets(int now) {
   // In a run only the active nodes that may hold a packet are looked at (in
   // node order: each node is released alone).
-  if (SimulationRunning && ActiveNodesInRange) {
+  if (SimulationRunning) {
     NodeBits nodes = PacketHolders;
     nodes.Keep(ActiveNodesOfRun);
     nodes.ForEach([&](int n) { ReleaseBlockedPacketsOf(n, now); });

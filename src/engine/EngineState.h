@@ -149,9 +149,6 @@ struct TBufferSummary {
   int dataHighWater = 0;
   // Every receiver of a queued packet is in this set (it may hold more).
   NodeBits receivers;
-  // A queued packet has a receiver outside the node numbers: the set does
-  // not describe it and no element of the node is skipped.
-  bool strayReceiver = false;
 };
 
 struct EngineState {
@@ -174,7 +171,7 @@ struct EngineState {
   int NextDataSlotTime = 0;
 
   // Radio model.
-  int TransmissionDurationOfRate[NUM_RATE_GROUPS] = {13206, 6926, 2930, 1788};
+  int TransmissionDurationOfRate[NUM_RATE_GROUPS];  // airtime (us) per rate group, set by FormCreate
   TActiveTransmission ActiveTransmissions[ACTIVE_TRANSMISSIONS_CAP];
   int NumOfActiveTransmissions = 0;
 
@@ -200,12 +197,11 @@ struct EngineState {
   // Book-keeping of the buffers (node n at n - 1).
   TBufferSummary BufferSummary[MAXNODENUM_CAP];
   // The same sets turned round, so that a transmission visits only the nodes
-  // it can reach: the nodes whose buffers may hold a packet, the nodes whose
-  // receivers set holds r (at r), and the nodes with a stray receiver. Each
-  // is a superset of what the buffers hold.
+  // it can reach: the nodes whose buffers may hold a packet, and the nodes
+  // whose receivers set holds r (at r). Each is a superset of what the
+  // buffers hold.
   NodeBits PacketHolders;
   NodeBits HoldersOfReceiver[NodeBits::kWords * 64];
-  NodeBits StrayHolders;
   // Rate group of the link n -> d met during the running simulation, valid
   // while LinkRateStamp[n - 1][d - 1] equals LinkRateGeneration (the edges do
   // not change while a simulation runs; outside one the edge table is read).
@@ -215,10 +211,8 @@ struct EngineState {
   // the summaries describe the buffers completely.
   bool SimulationRunning = false;
   // The active nodes of the running simulation (the list does not change in
-  // a run); false in ActiveNodesInRange when a number lies outside 1 ..
-  // MAXNODENUM_CAP.
+  // a run).
   NodeBits ActiveNodesOfRun;
-  bool ActiveNodesInRange = false;
   int LinkRateStamp[MAXNODENUM_CAP][MAXNODENUM_CAP] = {};
   signed char LinkRate[MAXNODENUM_CAP][MAXNODENUM_CAP] = {};
 };

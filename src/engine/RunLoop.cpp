@@ -174,8 +174,12 @@ void TForm1::RunSimulation(int group) {
     return;
   }
   CheckStop();
+  // The links' rates hold for the whole run from its start: data packets take
+  // the rate group of their link from time 0 (the routing refreshes the same
+  // groups at 10 s), and the rates kept for the run are the ones assigned.
+  AssignEdgeRateGroups();
   LinkRatesOfRun linkRates(*this);
-  ActiveNodesInRange = ActiveNodeSet(ActiveNodesOfRun);
+  ActiveNodeSet(ActiveNodesOfRun);
   const int end = SimulationDuration * 1000000;
   const int treeTime = TreeConstructionTime * 1000000;
   const int videoTime = VideoStartTime * 1000000;

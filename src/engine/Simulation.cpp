@@ -346,12 +346,19 @@ void Simulation::ReadRouting() {
     }
   }
   ugw_ = InNodeRange(f.UGW) ? slotOf_[f.UGW] : -1;
+  // A gateway that two parents took is listed twice in its area: it gets
+  // each packet once, in the order of its first listing.
   otherAreaGWs_.clear();
+  NodeBits listed;
   const int areas = std::min(f.NumOfAccessAreas[group_], MAX_ACCESS_AREAS);
   for (int a = 1; a < areas; ++a) {
     const int gws = std::min(f.NumOfAccessAreaGWs[a], MAXGWNUM_CAP);
-    for (int i = 0; i < gws; ++i)
-      if (InNodeRange(f.AccessAreaGWs[a][i])) otherAreaGWs_.push_back(slotOf_[f.AccessAreaGWs[a][i]]);
+    for (int i = 0; i < gws; ++i) {
+      const int gw = f.AccessAreaGWs[a][i];
+      if (!InNodeRange(gw) || listed.Has(gw)) continue;
+      listed.Set(gw);
+      otherAreaGWs_.push_back(slotOf_[gw]);
+    }
   }
 }
 
@@ -410,6 +417,9 @@ void Simulation::Run(TForm1& form, int group) {
   f_ = &form;
   TForm1& f = form;
   f.CheckStop();
+  // The links' rates hold for the whole run from its start (the routing
+  // refreshes the same groups at tree construction time).
+  f.AssignEdgeRateGroups();
   Begin(group);
   try {
     int now = 0;
@@ -545,39 +555,45 @@ void Simulation::NoteQueues(int n) {
     special_.Reset(n);
 }
 
-// The source's copies go into its buffer without the conflict check: a copy
-// made while a transmission that it conflicts with is under way follows its
-// own time until that transmission has ended (Simulation.h).
+// A copy put into node n's queue of rate group rg without the conflict check
+// (the source's own packets, and a packet at the other areas' gateways as it
+// is at a source that is the UGW): made while a transmission that it
+// conflicts with is under way, it follows its own time until that
+// transmission has ended (Simulation.h).
+void Simulation::PutUnchecked(int n, int rg, int k, int time, int now) {
+  Hot& h = hot_[n];
+  if (h.videoCount >= videoCapacity_) return;
+  VideoQueue& vq = video_[n][rg];
+  int explicitUntil = INT_MIN;
+  if (vq.blockable) {
+    const int mark = ConflictingSendsEnd(n, vq, now);
+    if (mark > now && mark > time) {
+      explicitUntil = mark;
+      if (h.explicitQueues == 0) explicitNodes_.push_back(n);
+      h.explicitQueues |= static_cast<std::uint8_t>(1u << rg);
+    }
+  }
+  vq.q.PushBack({h.videoSeq++, now, k, time, explicitUntil});
+  h.videoQueues |= static_cast<std::uint8_t>(1u << rg);
+  if (!vq.blockable) h.unblockableQueues |= static_cast<std::uint8_t>(1u << rg);
+  NoteQueues(n);
+  if (h.videoCount++ == 0 && h.dataCount == 0 && n < numActive_) holders_.Set(n);
+  if (h.videoCount == videoCapacity_) f_->ShowMessage("Warning: VIDEO buffer is full");
+}
+
 void Simulation::PutSourceVideoPacket(int source, bool avaliable, int timeToBeReAvaliable,
                                       int now) {
   if (source < 0) return;
-  Hot& h = hot_[source];
   for (int rg = rateGroups_ - 1; rg >= 0; --rg) {
-    VideoQueue& vq = video_[source][rg];
-    if (!vq.forwards) continue;
-    if (h.videoCount < videoCapacity_) {
-      const int time = avaliable ? -1 : timeToBeReAvaliable;
-      int explicitUntil = INT_MIN;
-      if (vq.blockable) {
-        const int mark = ConflictingSendsEnd(source, vq, now);
-        if (mark > now && mark > time) {
-          explicitUntil = mark;
-          if (h.explicitQueues == 0) explicitNodes_.push_back(source);
-          h.explicitQueues |= static_cast<std::uint8_t>(1u << rg);
-        }
-      }
-      vq.q.PushBack({h.videoSeq++, now, videoPacketCounter_, time, explicitUntil});
-      h.videoQueues |= static_cast<std::uint8_t>(1u << rg);
-      if (!vq.blockable) h.unblockableQueues |= static_cast<std::uint8_t>(1u << rg);
-      NoteQueues(source);
-      if (h.videoCount++ == 0 && h.dataCount == 0 && source < numActive_) holders_.Set(source);
-      if (h.videoCount == videoCapacity_) f_->ShowMessage("Warning: VIDEO buffer is full");
-    }
+    if (!video_[source][rg].forwards) continue;
+    PutUnchecked(source, rg, videoPacketCounter_, avaliable ? -1 : timeToBeReAvaliable, now);
     if (!avaliable) AppendTimeValue(timeToBeReAvaliable);
   }
   // A source that is itself the UGW hands its packets to the other areas at
-  // once (see PutSourceVideoPacket of the form).
-  if (source == ugw_) HandToOtherAreas(videoPacketCounter_, avaliable ? now : timeToBeReAvaliable, now);
+  // once (see PutSourceVideoPacket of the form); a packet available at once
+  // is there as it is at the source.
+  if (source == ugw_)
+    HandToOtherAreas(videoPacketCounter_, avaliable ? now : timeToBeReAvaliable, now, avaliable);
 }
 
 // A packet for a link without a rate is never made and uses no number.
@@ -809,8 +825,22 @@ void Simulation::HandOverVideoPacket(int m, int k, int end, int now, bool showTh
   }
 }
 
-void Simulation::HandToOtherAreas(int k, int end, int now) {
-  for (int gw : otherAreaGWs_) HandOverVideoPacket(gw, k, end, now, false);
+// The wired side from the UGW: every gateway of access areas 1 .. n - 1 gets
+// the packet at once, without airtime, transmission record or membership test
+// (see HandToOtherAreas of the form); a packet made ready this instant at a
+// source that is the UGW (`madeNow`) is put there available, as at the source.
+void Simulation::HandToOtherAreas(int k, int end, int now, bool madeNow) {
+  for (int gw : otherAreaGWs_) {
+    if (!madeNow) {
+      HandOverVideoPacket(gw, k, end, now, false);
+      continue;
+    }
+    for (int rg = rateGroups_ - 1; rg >= 0; --rg) {
+      if (!video_[gw][rg].forwards) continue;
+      PutUnchecked(gw, rg, k, -1, now);
+      if (k >= 0 && k < VIDEO_RECEPTION_SLOTS) receptionTimes_[gw][k] = now;
+    }
+  }
 }
 
 // What the node sends: the oldest of the packets it may send now, a data
@@ -899,7 +929,7 @@ int Simulation::SendThePacket(int node, int now) {
       send.hit.Set(rx);
       send.heard.Set(rx);
     }
-    if (rx == ugw_) HandToOtherAreas(k, end, now);
+    if (rx == ugw_) HandToOtherAreas(k, end, now, false);
   }
   // The oldest copy of the packet at this rate, which need not be the one sent.
   for (int i = 0; i < vq.q.Size(); ++i)

@@ -230,7 +230,8 @@ class Simulation {
   void Block(Send& send, int now);
   Send& NewSend();
   void HandOverVideoPacket(int m, int k, int end, int now, bool showThroughput);
-  void HandToOtherAreas(int k, int end, int now);
+  void HandToOtherAreas(int k, int end, int now, bool madeNow);
+  void PutUnchecked(int n, int rg, int k, int time, int now);
   void EnqueueVideo(int m, int rg, int k, int hold, int now);
   bool RecordTransmission();
   void NoteQueues(int n);

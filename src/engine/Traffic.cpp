@@ -26,9 +26,11 @@ void TForm1::PutSourceVideoPacket(int source, int group, bool avaliable, int tim
   // they would never reach the other access areas: they are at the UGW from
   // the moment they are made, and the wired side hands each packet to the
   // other areas' gateways, to be sent on from its availability time (which
-  // is also a generation time of the stream, so the clock stops there).
+  // is also a generation time of the stream, so the clock stops there); a
+  // packet available at once is there as it is at the source.
   if (source == UGW)
-    HandToOtherAreas(group, VideoPacketCounter, avaliable ? now : timeToBeReAvaliable, now);
+    HandToOtherAreas(group, VideoPacketCounter, avaliable ? now : timeToBeReAvaliable, now,
+                     avaliable);
 }
 
 void TForm1::StartVideoStream(int source, int group, int T, int now) {

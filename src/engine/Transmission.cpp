@@ -50,19 +50,12 @@ inline void BlockUntil(Element& e, int& avaliableCount, int& bound, int end) {
   }
 }
 
-// The nodes of {n} and n's neighbours into `bits`; false when a neighbour
-// lies outside the node numbers the set can hold.
-bool AddNodeAndNeighbors(const TNodeInformation* info, int n, NodeBits& bits) {
-  if (!NodeBits::InRange(n)) return false;
+// The nodes of {n} and n's neighbours (node numbers of the network) into
+// `bits`.
+void AddNodeAndNeighbors(const TNodeInformation* info, int n, NodeBits& bits) {
   bits.Set(n);
-  if (n < 1 || n > MAXNODENUM_CAP) return true;
   const TNodeInformation& rec = info[n - 1];
-  for (int i = 0; i < rec.NumOfNeighbors; ++i) {
-    const int m = rec.NeighborList[i];
-    if (!NodeBits::InRange(m)) return false;
-    bits.Set(m);
-  }
-  return true;
+  for (int i = 0; i < rec.NumOfNeighbors; ++i) bits.Set(rec.NeighborList[i]);
 }
 
 void SetReceptionTime(TNodeInformation& rec, int k, int end) {
@@ -151,13 +144,36 @@ void TForm1::HandOverVideoPacket(int m, int g, int k, int end, int now, bool sho
 
 // The wired side from the UGW: every gateway of access areas 1 .. n - 1 gets
 // the packet at once, without airtime, transmission record or membership test.
-void TForm1::HandToOtherAreas(int g, int k, int end, int now) {
+// A gateway that two parents took is listed twice in its area; it gets the
+// packet once, in the order of its first listing.
+//
+// A packet that the source, being the UGW itself, makes ready to send this
+// instant (`madeNow`, packet 0 of a stream) is at the gateways as it is at
+// the source: their copies are put there available, as the source puts its
+// own, and are not held back by transmissions in progress. (At 20 s the
+// stream starts once per stored copy of that time; a copy held back by the
+// gateway's own transmission of packet 0 from the pass before would cost
+// its receivers one airtime.)
+void TForm1::HandToOtherAreas(int g, int k, int end, int now, bool madeNow) {
   const int areas = std::min(NumOfAccessAreas[g], MAX_ACCESS_AREAS);
+  NodeBits handed;
   for (int a = 1; a < areas; ++a) {
     const int gws = std::min(NumOfAccessAreaGWs[a], MAXGWNUM_CAP);
     for (int i = 0; i < gws; ++i) {
       const int gw = AccessAreaGWs[a][i];
-      if (InNodeRange(gw)) HandOverVideoPacket(gw, g, k, end, now, false);
+      if (!InNodeRange(gw) || handed.Has(gw)) continue;
+      handed.Set(gw);
+      if (!madeNow) {
+        HandOverVideoPacket(gw, g, k, end, now, false);
+        continue;
+      }
+      TNodeInformation& rec = NodeInformation[gw - 1];
+      const TMulticastTreeRecord& duty = MulticastTree[g][gw - 1];
+      for (int rg = NumOfRateGroups - 1; rg >= 0; --rg) {
+        if (!duty.IsForwarder[rg]) continue;
+        AddToVideoBuffer(rec, duty.Receivers[rg], duty.NumOfReceivers[rg], g, k, rg, true, -1, now);
+        SetReceptionTime(rec, k, now);
+      }
     }
   }
 }
@@ -214,7 +230,7 @@ int TForm1::SendThePacket(int node, int now) {
     if (NodeInformation[rx - 1].IsMemberOfMulticastGroup[g])
       SetReceptionTime(NodeInformation[rx - 1], k, end);
     AppendTransmission(node, rx, end);
-    if (rx == UGW) HandToOtherAreas(g, k, end, now);
+    if (rx == UGW) HandToOtherAreas(g, k, end, now, false);
   }
   RemoveFromVideoBuffer(rec, g, k, e.TransmissionRate);
   return duration;
@@ -226,46 +242,33 @@ int TForm1::SendThePacket(int node, int now) {
 // would hear the sender) -- the six conditions of IsConflicting, read per
 // node and per receiver. A video packet without receivers is never blocked
 // here. Nodes whose queued packets can meet neither set are skipped.
-bool TForm1::ActiveNodeSet(NodeBits& active) const {
+//
+// Every node number the engine meets (senders, receivers, neighbours, the
+// active nodes) is one of the network's, 1 .. MAXNODENUM_CAP, which the sets
+// hold.
+void TForm1::ActiveNodeSet(NodeBits& active) const {
   active.Clear();
-  bool inRange = true;
-  for (int p = 0; p < NumOfActiveNodes; ++p) {
-    const int n = ActiveNodeList[p];
-    if (n >= 1 && n <= MAXNODENUM_CAP)
-      active.Set(n);
-    else
-      inRange = false;
-  }
-  return inRange;
+  for (int p = 0; p < NumOfActiveNodes; ++p) active.Set(ActiveNodeList[p]);
 }
 
 void TForm1::BlockConflictingPackets(int first) {
   if (first >= NumOfActiveTransmissions) return;
   NodeBits active = ActiveNodesOfRun;
-  bool activeInRange = ActiveNodesInRange;
-  if (!SimulationRunning) activeInRange = ActiveNodeSet(active);
+  if (!SimulationRunning) ActiveNodeSet(active);
   for (int t = first; t < NumOfActiveTransmissions; ++t) {
     const TActiveTransmission& a = ActiveTransmissions[t];
     NodeBits hitNodes, hitReceivers;
-    bool exact = NodeBits::InRange(a.TXnodeNum) && NodeBits::InRange(a.RXnodeNum);
-    if (exact) {
-      hitNodes.Set(a.TXnodeNum);
-      exact = AddNodeAndNeighbors(NodeInformation, a.RXnodeNum, hitNodes);
-      hitReceivers.Set(a.RXnodeNum);
-      exact = exact && AddNodeAndNeighbors(NodeInformation, a.TXnodeNum, hitReceivers);
-    }
-    if (!exact || !activeInRange) {
-      BlockConflictingPacketsOneByOne(a);
-      continue;
-    }
+    hitNodes.Set(a.TXnodeNum);
+    AddNodeAndNeighbors(NodeInformation, a.RXnodeNum, hitNodes);
+    hitReceivers.Set(a.RXnodeNum);
+    AddNodeAndNeighbors(NodeInformation, a.TXnodeNum, hitReceivers);
     const int end = a.endingTime;
-    // The nodes this transmission can reach: those it blocks whole, those
-    // that may queue a packet for a receiver it blocks, and those with a
-    // stray receiver; of them the active nodes that may hold a packet. The
-    // order of the visits does not matter: each element is changed alone.
+    // The nodes this transmission can reach: those it blocks whole and those
+    // that may queue a packet for a receiver it blocks; of them the active
+    // nodes that may hold a packet. The order of the visits does not matter:
+    // each element is changed alone.
     NodeBits visit = hitNodes;
     hitReceivers.ForEach([&](int r) { visit.Add(HoldersOfReceiver[r]); });
-    visit.Add(StrayHolders);
     visit.Keep(PacketHolders);
     visit.Keep(active);
     visit.ForEach([&](int n) {
@@ -280,10 +283,6 @@ void TForm1::BlockConflictingPackets(int first) {
         for (int i = 0; i < rec.NumOfElementsAtDataBuffer; ++i)
           BlockUntil(rec.DataBuffer[i], rec.NumOfAvaliableElementsAtDataBuffer,
                      sum.dataReleaseBound, end);
-        return;
-      }
-      if (sum.strayReceiver) {
-        BlockNodeOneByOne(a, n);
         return;
       }
       // The copies of a node share a few receivers lists: remember the last.
@@ -309,32 +308,6 @@ void TForm1::BlockConflictingPackets(int first) {
       }
     });
   }
-}
-
-// The plain test of every packet against one transmission, for node numbers
-// the sets cannot hold.
-void TForm1::BlockNodeOneByOne(const TActiveTransmission& a, int n) {
-  TNodeInformation& rec = NodeInformation[n - 1];
-  TBufferSummary& sum = SummaryOf(rec);
-  for (int i = 0; i < rec.NumOfElementsAtVideoBuffer; ++i) {
-    TVideoBufferElement& e = rec.VideoBuffer[i];
-    for (int j = 0; j < e.NumOfRXnodes; ++j) {
-      if (IsConflicting(a.TXnodeNum, a.RXnodeNum, n, e.RXnodes[j])) {
-        BlockUntil(e, rec.NumOfAvaliableElementsAtVideoBuffer, sum.videoReleaseBound,
-                   a.endingTime);
-        break;
-      }
-    }
-  }
-  for (int i = 0; i < rec.NumOfElementsAtDataBuffer; ++i) {
-    TDataBufferElement& e = rec.DataBuffer[i];
-    if (IsConflicting(a.TXnodeNum, a.RXnodeNum, n, e.RXnodeNum))
-      BlockUntil(e, rec.NumOfAvaliableElementsAtDataBuffer, sum.dataReleaseBound, a.endingTime);
-  }
-}
-
-void TForm1::BlockConflictingPacketsOneByOne(const TActiveTransmission& a) {
-  for (int p = 0; p < NumOfActiveNodes; ++p) BlockNodeOneByOne(a, ActiveNodeList[p]);
 }
 
 void TForm1::RemoveEndedTransmissions(int now) {

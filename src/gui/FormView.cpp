@@ -82,6 +82,12 @@ QPoint FormView::SymbolCentre(int node) const {
   return QPoint(-1, -1);
 }
 
+QRect FormView::LabelRect(int node) const {
+  for (const NodeItem& n : nodes_)
+    if (n.node == node && n.label.visible) return n.label.rect;
+  return QRect();
+}
+
 void FormView::PaintLabel(QPainter& p, const LabelItem& l) {
   if (!l.visible) return;
   if (!l.transparent) p.fillRect(l.rect, ToQColor(l.color));

@@ -45,6 +45,8 @@ class FormView : public QWidget {
   int SymbolCount() const { return static_cast<int>(nodes_.size()); }
   // Centre of node n's symbol as painted, or (-1, -1).
   QPoint SymbolCentre(int node) const;
+  // Where node n's number label is painted (empty when it is not).
+  QRect LabelRect(int node) const;
   const TShape* Dragged() const { return dragged_; }
 
  protected:

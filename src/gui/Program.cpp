@@ -7,18 +7,19 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 
 #include "controls/SysUtils.h"
 #include "gui/GuiSupport.h"
 #include "gui/MainWindow.h"
+#include "gui/RoutingView.h"
 
 namespace tess::gui {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("tessaran"));
-  setApplicationDisplayName(QStringLiteral("Tessaran"));
+  // No display name: the platform would append it to every window's caption,
+  // and the main window's caption is "WMN Simulation" exactly.
   setApplicationVersion(QStringLiteral(TESSARAN_VERSION));
 }
 
@@ -35,16 +36,20 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 
 void ShowError(const QString& text) {
   std::fprintf(stderr, "tessaran: %s\n", text.toLocal8Bit().constData());
-  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
-                  QMessageBox::Ok);
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("WMN Simulation"), text, QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
-  if (const char* ms = std::getenv("TESSARAN_TEST_DISMISS_MS")) {
-    QTimer::singleShot(std::atoi(ms), &box, [&box] {
-      std::fprintf(stderr, "message box shown: %s\n", box.text().toLocal8Bit().constData());
-      box.accept();
-    });
-  }
   box.exec();
+}
+
+int RunGuarded(const std::function<int()>& body) {
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    ShowError(QString::fromStdString(e.what()));
+  } catch (...) {
+    ShowError(QString());
+  }
+  return 0;
 }
 
 namespace {
@@ -74,13 +79,28 @@ int RunWindow(Application& app, ParameterSet set) {
   const QCommandLineOption page(QStringLiteral("info-page"),
                                 QStringLiteral("Show the info screen on page N (0-3)."),
                                 QStringLiteral("N"));
-  args.addOptions({screenshot, open, page});
+  const QCommandLineOption algorithm(
+      QStringLiteral("algorithm"),
+      QStringLiteral("Choose the routing variant: 1..8 (1 = \"Original Paper\") or its caption."),
+      QStringLiteral("N"));
+  const QCommandLineOption routing(QStringLiteral("routing"),
+                                   QStringLiteral("Show View > Routing at start."));
+  args.addOptions({screenshot, open, page, algorithm, routing});
   args.process(app);
 
-  if (std::getenv("TESSARAN_TEST_FAIL_AT_START"))
-    throw Exception("Start-up failed (requested by TESSARAN_TEST_FAIL_AT_START)");
-
   MainWindow w(set);
+  if (args.isSet(algorithm)) {
+    TComboBox& box = w.Form().ComboBoxAlgorithmSet;
+    const QString a = args.value(algorithm);
+    bool number = false;
+    const int n = a.toInt(&number);
+    int item = number && n >= 1 && n <= static_cast<int>(box.Items.size()) ? n - 1 : -1;
+    for (size_t i = 0; !number && i < box.Items.size(); ++i)
+      if (a == Q(box.Items[i])) item = static_cast<int>(i);
+    if (item < 0) throw Exception("--algorithm takes 1..8 or a caption of the routing box, not \"" + S(a) + "\"");
+    box.SetItemIndex(item);
+    w.SyncAll();
+  }
   if (args.isSet(open)) {
     // The Open File handler with its dialog answered by the option.
     const std::string file = S(args.value(open));
@@ -94,6 +114,7 @@ int RunWindow(Application& app, ParameterSet set) {
     if (auto* refresh = qobject_cast<QPushButton*>(w.WidgetOf(w.Form().ButtonRefreshEdges)))
       refresh->click();
   }
+  if (args.isSet(routing)) w.Routing().SetShown(true);
   if (args.isSet(page)) {
     w.Form().TabbedNotebookInfoScreen.Visible = true;
     w.Form().TabbedNotebookInfoScreen.PageIndex = args.value(page).toInt();
@@ -114,14 +135,7 @@ int RunWindow(Application& app, ParameterSet set) {
 }  // namespace
 
 int RunProgram(Application& app, ParameterSet set) {
-  try {
-    return RunWindow(app, set);
-  } catch (const std::exception& e) {
-    ShowError(QString::fromStdString(e.what()));
-  } catch (...) {
-    ShowError(QString());
-  }
-  return 0;
+  return RunGuarded([&] { return RunWindow(app, set); });
 }
 
 }  // namespace tess::gui

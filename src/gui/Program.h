@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <functional>
 
 #include "app/Parameters.h"
 
@@ -16,17 +17,19 @@ class Application : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Shows an error in a message box (and on stderr). With the environment
-// variable TESSARAN_TEST_DISMISS_MS set, the box closes itself after that
-// many milliseconds (for tests of the program entry).
+// Shows an error in a message box (and on stderr).
 void ShowError(const QString& text);
+
+// Runs `body` as the program entry runs the program: an exception escaping
+// it is shown with ShowError and 0 is returned; otherwise body's result.
+int RunGuarded(const std::function<int()>& body);
 
 // Builds the window with the parameter set, runs the event loop and returns
 // 0; an exception escaping start-up or the loop is shown and 0 returned.
-// Options: --screenshot FILE (save a picture of the window after start and
-// quit), --open FILE (open a topology file at start), --info-page N (show
-// the info screen on page N). The environment variable
-// TESSARAN_TEST_FAIL_AT_START makes start-up fail (for tests).
+// Options: --open FILE (open a topology file at start), --algorithm N (the
+// routing variant, 1..8 or its caption), --routing (View → Routing at
+// start), --info-page N (the info screen on page N), --screenshot FILE (save
+// a picture of the window after start and quit).
 int RunProgram(Application& app, ParameterSet set);
 
 }  // namespace tess::gui

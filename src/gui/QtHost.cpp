@@ -1,10 +1,16 @@
 #include "gui/QtHost.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QThread>
+#include <QVBoxLayout>
 
 #include "gui/GuiSupport.h"
 
@@ -45,13 +51,87 @@ void QtHost::BeginRun() {
 
 void QtHost::EndRun() { running_ = false; }
 
+bool QtHost::IsInformation(const std::string& text) {
+  for (const char* figure :
+       {"number value of time: ", "combination table row count: ", "selectedNodeToTransmit: ",
+        "NodeInformation[selectedNodeToTransmit-1].", "RN_I1: "})
+    if (text.rfind(figure, 0) == 0) return true;
+  return text.find(" th island's minDistance is : ") != std::string::npos;
+}
+
+QString QtHost::Title() const {
+  return operation_.isEmpty() ? QStringLiteral("WMN Simulation") : operation_;
+}
+
+void QtHost::BeginBatch(std::function<std::string()> annotate) {
+  batching_ = true;
+  annotate_ = std::move(annotate);
+  batch_.clear();
+}
+
+std::vector<QtHost::BatchedMessage> QtHost::EndBatch() {
+  batching_ = false;
+  annotate_ = nullptr;
+  return std::move(batch_);
+}
+
+void QtHost::ShowMessageList(const QString& heading, const std::vector<std::string>& items) {
+  lastTitle_ = Title();
+  lastWarning_ = true;
+  if (MessageHook) {
+    std::string text = S(heading);
+    for (const std::string& m : items) text += "\n" + m;
+    MessageHook(text, false);
+    return;
+  }
+  QDialog box(window_);
+  box.setWindowTitle(lastTitle_);
+  auto* layout = new QVBoxLayout(&box);
+  auto* top = new QHBoxLayout;
+  auto* icon = new QLabel(&box);
+  icon->setPixmap(box.style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+  top->addWidget(icon, 0, Qt::AlignTop);
+  top->addWidget(new QLabel(heading, &box), 1);
+  layout->addLayout(top);
+  auto* list = new QPlainTextEdit(&box);
+  list->setObjectName("MessageList");
+  list->setReadOnly(true);
+  list->setLineWrapMode(QPlainTextEdit::NoWrap);
+  QStringList lines;
+  for (const std::string& m : items) lines << Q(m).replace('\n', QStringLiteral(" — "));
+  list->setPlainText(lines.join('\n'));
+  list->setMinimumSize(560, 220);
+  layout->addWidget(list);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+  connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+  layout->addWidget(buttons);
+  box.exec();
+}
+
+SaveChoice QtHost::AskSave(const QString& text) {
+  lastTitle_ = Title();
+  lastWarning_ = true;
+  if (SaveHook) return SaveHook(S(text));
+  QMessageBox box(QMessageBox::Warning, lastTitle_, text,
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window_);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::Save);
+  switch (box.exec()) {
+    case QMessageBox::Save: return SaveChoice::Save;
+    case QMessageBox::Discard: return SaveChoice::Discard;
+    default: return SaveChoice::Cancel;
+  }
+}
+
 MessageChoice QtHost::AskMessage(const std::string& text, bool duringRun) {
+  lastTitle_ = Title();
+  lastWarning_ = !IsInformation(text);
   if (MessageHook) return MessageHook(text, duringRun);
   QMessageBox box(window_);
-  box.setWindowTitle(QApplication::applicationDisplayName());
+  box.setWindowTitle(lastTitle_);
   box.setTextFormat(Qt::PlainText);
   box.setText(Q(text));
-  box.setIcon(QMessageBox::Information);
+  box.setIcon(lastWarning_ ? QMessageBox::Warning : QMessageBox::Information);
   QPushButton* ok = box.addButton(QMessageBox::Ok);
   QPushButton* stop = nullptr;
   QPushButton* log = nullptr;
@@ -69,6 +149,10 @@ MessageChoice QtHost::AskMessage(const std::string& text, bool duringRun) {
 
 void QtHost::ShowMessage(const std::string& text) {
   const bool duringRun = !OnGuiThread();
+  if (!duringRun && batching_) {
+    batch_.push_back({annotate_ ? annotate_() : std::string(), text});
+    return;
+  }
   if (duringRun && logged_texts_.count(text)) {
     // The person asked for no more boxes with this text during this run:
     // count the copy; the log pane shows the counts at the next refresh.
@@ -110,7 +194,10 @@ bool QtHost::RunDialog(bool save, std::string title, const std::string& filter,
       ok = dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty();
       if (ok) chosen = S(dlg.selectedFiles().first());
     }
-    if (ok) fileName = chosen;
+    if (ok) {
+      fileName = chosen;
+      ++dialogsConfirmed_;
+    }
   });
   return ok;
 }

@@ -29,6 +29,8 @@ namespace tess::gui {
 
 // What the person chose in a message box raised during a long run.
 enum class MessageChoice { Ok, StopRun, LogFurther };
+// The answer to "save the changes first?".
+enum class SaveChoice { Save, Discard, Cancel };
 
 class QtHost : public QObject, public THost {
   Q_OBJECT
@@ -48,13 +50,43 @@ class QtHost : public QObject, public THost {
   std::function<void()> ScheduleSync;             // ... soon, from the event loop
   std::function<std::filesystem::path()> InitialFolder;  // where dialogs open
 
+  // ---- what the boxes say ------------------------------------------------------
+  // The title of the operation going on: message boxes carry it (GUI thread).
+  void SetOperation(const QString& title) { operation_ = title; }
+  const QString& Operation() const { return operation_; }
+  // Error messages show the warning icon; these few report a figure or a
+  // state and stay information.
+  static bool IsInformation(const std::string& text);
+  // The title and icon of the last box (shown or answered by the hook).
+  const QString& LastTitle() const { return lastTitle_; }
+  bool LastWasWarning() const { return lastWarning_; }
+
+  // Messages of one operation gathered for one box (GUI thread): between
+  // BeginBatch and EndBatch each message is kept with what `annotate` says
+  // at that moment (where in a file the reader was, for instance).
+  struct BatchedMessage {
+    std::string where, text;
+  };
+  void BeginBatch(std::function<std::string()> annotate);
+  std::vector<BatchedMessage> EndBatch();
+  // One box for many messages: a heading and a scrollable list.
+  void ShowMessageList(const QString& heading, const std::vector<std::string>& items);
+  // Asks whether to save the changes of the network first.
+  SaveChoice AskSave(const QString& text);
+
   // ---- test hooks: when set they stand in for the modal box / dialogs -------
-  // duringRun tells whether the box would offer the run choices.
+  // duringRun tells whether the box would offer the run choices. A list box
+  // comes as one text: its heading, then one line per message.
   std::function<MessageChoice(const std::string& text, bool duringRun)> MessageHook;
+  std::function<SaveChoice(const std::string& text)> SaveHook;
   // Returns false for Cancel; otherwise sets fileName.
   std::function<bool(bool save, const std::string& title, const QString& filter,
                      std::string& fileName)>
       DialogHook;
+
+  // Number of file dialogs confirmed so far (tells whether an operation
+  // went as far as its file).
+  int DialogsConfirmed() const { return dialogsConfirmed_; }
 
   // ---- run state ------------------------------------------------------------
   void BeginRun();   // GUI thread, before the worker starts
@@ -87,7 +119,16 @@ class QtHost : public QObject, public THost {
                  const std::string& defaultExt, std::string& fileName,
                  const std::string& initialDir);
 
+  QString Title() const;
+
   QWidget* window_;
+  QString operation_;
+  QString lastTitle_;
+  bool lastWarning_ = false;
+  bool batching_ = false;
+  std::function<std::string()> annotate_;
+  std::vector<BatchedMessage> batch_;
+  int dialogsConfirmed_ = 0;
   std::atomic<bool> stop_{false};
   bool running_ = false;     // GUI thread
   int workerWaiting_ = 0;    // GUI thread: depth of calls the worker waits for

@@ -7,12 +7,22 @@
 
 namespace tess::gui {
 
+QColor HatchColour(TColor c) {
+  const QColor q = ToQColor(c);
+  // Perceived brightness: a white or light hatch on the light form would not
+  // show, so it is drawn in a darker shade of the same colour.
+  const int brightness = (299 * q.red() + 587 * q.green() + 114 * q.blue()) / 1000;
+  constexpr int kDarkest = 70;
+  if (brightness <= 140) return q;
+  return q.darker(brightness * 100 / kDarkest);
+}
+
 void PaintShape(QPainter& p, const QRect& r, TShapeType shape, const TBrush& brush, bool pen) {
   p.save();
   QBrush b;
   switch (brush.Style) {
     case TBrushStyle::bsSolid: b = QBrush(ToQColor(brush.Color), Qt::SolidPattern); break;
-    case TBrushStyle::bsDiagCross: b = QBrush(ToQColor(brush.Color), Qt::DiagCrossPattern); break;
+    case TBrushStyle::bsDiagCross: b = QBrush(HatchColour(brush.Color), Qt::DiagCrossPattern); break;
     case TBrushStyle::bsClear: b = Qt::NoBrush; break;
   }
   p.setBrush(b);

@@ -9,6 +9,11 @@
 
 namespace tess::gui {
 
+// The colour of a diagonal-cross hatch: the brush colour, darkened when it is
+// so light that it would not show on the form (a video member before any run
+// is a white symbol with the hatch).
+QColor HatchColour(TColor c);
+
 // Draws a shape control's figure into r: the brush colour fills it (solid) or
 // draws the diagonal-cross hatching (the background shows through, as with
 // the platform's hatched brushes); a 1-pixel black pen unless switched off.

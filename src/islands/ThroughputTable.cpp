@@ -44,8 +44,9 @@ void TForm1::RefreshThroughputTable() {
     for (int k = 0; k < 3; ++k)
       g.SetCell(4 + k, r, FloatToStr(IslandInformation[k].IslandAvgThroughput));
     for (int k = 0; k < 3; ++k) {
-      const int R = StrToInt(g.Cell(1 + k, r));
-      const double after = 108.0 / (108.0 / R + IslandInformation[k].IslandAirtimeSum);
+      // Single precision throughout, like every other figure of the table.
+      const float R = static_cast<float>(StrToInt(g.Cell(1 + k, r)));
+      const float after = 108.0f / (108.0f / R + IslandInformation[k].IslandAirtimeSum);
       g.SetCell(7 + k, r, FloatToStr(after));
     }
 

@@ -2,12 +2,104 @@
 // or three croppable island members and attaches them again through the
 // island connection, recording after every step what the throughput table
 // shows, until the overall average throughput stops growing.
+#include <algorithm>
+#include <string>
+
 #include "app/Unit1.h"
 
 namespace tess {
 
 namespace {
 const char* kStartingTopologyFile = "networkConfBeforeOpt.txt";
+
+// A number as its cell text writes it, exactly: the value is
+// (negative ? -1 : 1) x digits x 10^exponent, digits a decimal integer
+// without leading zeros ("" for zero).
+struct ExactDecimal {
+  bool negative = false;
+  std::string digits;
+  long long exponent = 0;
+};
+
+// Reads a cell text the way the text-to-float conversion does (blanks
+// around it, a sign, digits with the locale's decimal separator, an exponent
+// after E or e) but keeps every digit. A text that conversion refuses fails
+// with its own message, as every other read of a cell does.
+ExactDecimal ReadExactDecimal(const std::string& text) {
+  StrToFloat(text);
+  size_t b = 0, e = text.size();
+  while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
+  while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
+  const char sep = DecimalSeparator();
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  ExactDecimal d;
+  size_t i = b;
+  if (i < e && (text[i] == '+' || text[i] == '-')) d.negative = text[i++] == '-';
+  for (; i < e && isDigit(text[i]); ++i) d.digits += text[i];
+  if (i < e && text[i] == sep)
+    for (++i; i < e && isDigit(text[i]); ++i) {
+      d.digits += text[i];
+      --d.exponent;
+    }
+  if (i < e && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    bool negativeExponent = false;
+    if (i < e && (text[i] == '+' || text[i] == '-')) negativeExponent = text[i++] == '-';
+    // Exponents this large mean a value the conversion has already refused
+    // (too large) or one far below anything a float can show (too small);
+    // they are held at a bound instead of overflowing.
+    constexpr long long kBound = 1000000000000000LL;
+    long long x = 0;
+    for (; i < e && isDigit(text[i]); ++i) x = std::min(kBound, x * 10 + (text[i] - '0'));
+    d.exponent += negativeExponent ? -x : x;
+  }
+  const size_t lead = d.digits.find_first_not_of('0');
+  d.digits.erase(0, lead == std::string::npos ? d.digits.size() : lead);
+  while (!d.digits.empty() && d.digits.back() == '0') {
+    d.digits.pop_back();
+    ++d.exponent;
+  }
+  if (d.digits.empty()) d = ExactDecimal{};
+  return d;
+}
+
+// The exact product of a decimal and a small positive factor.
+ExactDecimal Times(ExactDecimal d, int factor) {
+  std::string out(d.digits.size(), '0');
+  int carry = 0;
+  for (size_t k = d.digits.size(); k-- > 0;) {
+    const int v = (d.digits[k] - '0') * factor + carry;
+    out[k] = static_cast<char>('0' + v % 10);
+    carry = v / 10;
+  }
+  for (; carry > 0; carry /= 10) out.insert(out.begin(), static_cast<char>('0' + carry % 10));
+  d.digits = out;
+  return d;
+}
+
+// -1, 0 or 1 as the magnitude of a is below, equal to or above that of b.
+int CompareMagnitude(const ExactDecimal& a, const ExactDecimal& b) {
+  if (a.digits.empty() || b.digits.empty()) return !a.digits.empty() - !b.digits.empty();
+  // The power of ten just above the leading digit decides first.
+  const long long ta = static_cast<long long>(a.digits.size()) + a.exponent;
+  const long long tb = static_cast<long long>(b.digits.size()) + b.exponent;
+  if (ta != tb) return ta < tb ? -1 : 1;
+  for (size_t k = 0; k < std::max(a.digits.size(), b.digits.size()); ++k) {
+    const char ca = k < a.digits.size() ? a.digits[k] : '0';
+    const char cb = k < b.digits.size() ? b.digits[k] : '0';
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return 0;
+}
+
+// a > b, exactly.
+bool Greater(const ExactDecimal& a, const ExactDecimal& b) {
+  const bool aNegative = a.negative && !a.digits.empty();
+  const bool bNegative = b.negative && !b.digits.empty();
+  if (aNegative != bNegative) return bNegative;
+  const int m = CompareMagnitude(a, b);
+  return aNegative ? m < 0 : m > 0;
+}
 }  // namespace
 
 // Connection orders of the triple step; the detach order is the reverse.
@@ -133,11 +225,13 @@ bool TForm1::ApplyStep(StepKind kind) {
 bool TForm1::OptimizationStopRuleFires(int i) const {
   if (i <= 20) return false;
   const TStringGrid& H = StringGridOptimizationDB;
-  // Double precision, so that growth of exactly 5 % compares as equal (in
-  // extended precision 0.05 x cur would come out a hair above cur / 20).
-  const double cur = static_cast<double>(StrToFloat(H.Cell(4, i + 2)));
-  const double old = static_cast<double>(StrToFloat(H.Cell(4, i - 18)));
-  return 0.05 * cur > cur - old;
+  // 0.05 x cur > cur - old is 20 x old > 19 x cur. Neither 0.05 nor most
+  // decimal texts have an exact binary value, so binary arithmetic would
+  // stop some runs that grew by exactly 5 % (cur 7, old 6.65): the two
+  // products are taken exactly on the digits the cells hold.
+  const ExactDecimal cur = ReadExactDecimal(H.Cell(4, i + 2));
+  const ExactDecimal old = ReadExactDecimal(H.Cell(4, i - 18));
+  return Greater(Times(old, 20), Times(cur, 19));
 }
 
 void TForm1::RunOptimizationSteps(StepKind kind, bool timedHistory) {

@@ -77,11 +77,30 @@ void TForm1::ReleaseNode(int v, bool force) {
   }
 }
 
+// Whether releasing gateway gw from area a would take the UGW with it: the
+// release goes on to every child that has one parent, so it reaches the UGW
+// when the UGW hangs on gw through nodes that each have one parent.
+bool TForm1::ReleaseTakesUGW(int a, int gw) const {
+  int v = UGW;
+  for (int steps = 0; IsNodeNumber(v) && steps <= MAXNODENUM_CAP; ++steps) {
+    if (v == gw) return true;
+    if (AccessAreaOfNode[v - 1] != a) return false;
+    const TRouteTreeRecord& rec = RouteTree[a][v - 1];
+    if (rec.NumOfParentNodes != 1) return false;
+    v = rec.ParentNode[0];
+  }
+  return false;
+}
+
+// The UGW stays, and so does a gateway whose release would take the UGW with
+// it (the UGW hangs on it alone): without the UGW in area 0 no packet would
+// leave the source's area, and the members of the other areas would be
+// covered by trees that nothing feeds.
 void TForm1::HandBackSurplusGWs(int a) {
   if (a < 0 || a >= MAX_ACCESS_AREAS) return;
   for (int k = 0; k < NumOfAccessAreaGWs[a];) {
     const int gw = AccessAreaGWs[a][k];
-    if (gw == UGW) {
+    if (gw == UGW || ReleaseTakesUGW(a, gw)) {
       ++k;
       continue;
     }
@@ -198,12 +217,12 @@ void TForm1::BuildMulticastRouting(int g, int K, int T) {
 
 // Forwarders are chosen in the rate group of the rate box; text typed into the
 // box instead of a chosen item leaves no rate group, and then no forwarder is
-// selected at all.
+// selected at all. The trees are built all the same, and their coverage still
+// grows with K, so the coverage loop goes on.
 bool TForm1::RateGroupChosenForSelection() {
   if (MulticastRateGroup() >= 0) return true;
   ShowMessage("ERROR!!!\nMulticast rate \"" + ComboBoxFixRateSelection.Text +
               "\" is not one of the listed rates\nno forwarder is selected");
-  RoutingRunRefused = true;
   return false;
 }
 
@@ -223,7 +242,7 @@ void TForm1::BuildRoutingWithCoverageLoop(int group, int now) {
   BuildMulticastRouting(0, initialK, now);
   CurrentK = initialK;
   float c = CoveragePercentage(group);
-  // A refused run (no such source, no rate chosen) does not improve with K.
+  // A refused run (no such source) does not improve with K.
   while (!RoutingRunRefused && c < 100.0f && CurrentK < MaxK) {
     // Every K up to 0 grows no hop beyond the roots, so a negative K typed in
     // the box goes on at 0: rebuilding the same routing once per step from

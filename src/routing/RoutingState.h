@@ -61,8 +61,8 @@ struct RoutingState {
   // leaves them without a forwarder.
   int UnservedNodes[MAXNODENUM_CAP];
   int NumOfUnservedNodes = 0;
-  // The run refused its input (a source that is no node, no multicast rate
-  // chosen); a larger K cannot change that, so the coverage loop stops.
+  // The run refused its input (a source that is no node); a larger K cannot
+  // change that, so the coverage loop stops.
   bool RoutingRunRefused = false;
 };
 

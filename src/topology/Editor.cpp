@@ -93,11 +93,19 @@ void TForm1::ButtonCreateEdgeClick() {
   }
   // A value beyond single precision (infinite) or one whose text does not fit
   // the EdgeValue column could be drawn but never saved and read back.
-  const bool storable = std::isfinite(value) && FloatToStr(value).size() < 20;
+  const bool finite = std::isfinite(value);
+  const std::string written = finite ? FloatToStr(value) : std::string();
+  const bool storable = finite && written.size() < 20;
   if (FirstEdgeNodeFound && SecondEdgeNodeFound && !storable)
     ShowMessage("Edge creation error\nThe edge value " + EditEdgeValue.Text +
                 " can not be stored, so the edge " + IntToStr(a) + "-" + IntToStr(b) +
-                " was not created");
+                " was not created\n" +
+                (finite ? "Widened as the file writes it, it takes the text \"" + written + "\" (" +
+                              IntToStr(static_cast<int>(written.size())) +
+                              " characters), which does not fit the 19 characters of the "
+                              "EdgeValue column"
+                        : std::string("It lies beyond single precision, so the file could not "
+                                      "hold it")));
   else if (FirstEdgeNodeFound && SecondEdgeNodeFound)
     CreateEdge(a, b, value, island);
   else if (FirstEdgeNodeFound)

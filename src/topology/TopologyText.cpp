@@ -1,6 +1,8 @@
 // The topology text file: fixed text columns built by inserting the field
 // texts into a template of blanks, and read back field by field from the
 // same columns. Files are written and read through the lines of MemoNodeText.
+#include "topology/TopologyText.h"
+
 #include <cmath>
 #include <vector>
 
@@ -77,38 +79,50 @@ std::string FieldText(const std::string& line, const Field& f) {
 }
 
 int IntField(const std::string& line, const Field& f) { return StrToInt(FieldText(line, f)); }
+
+// The text from a field's column up to the next blank, or to the end; no
+// checks (for naming a line, not for reading it).
+std::string LooseFieldText(const std::string& line, int column) {
+  const size_t start = static_cast<size_t>(column - 1);
+  if (start >= line.size()) return "";
+  return line.substr(start, line.find(' ', start) - start);
+}
+
+bool Holds(const std::string& line, const char* part) {
+  return line.find(part) != std::string::npos;
+}
+
+const char kByteOrderMark[] = "\xEF\xBB\xBF";
 }  // namespace
 
-void TForm1::BuildTopologyText() {
-  // The lines are built aside first: a field that does not fit leaves the
-  // memo (and any file saved from it) as it was.
+std::vector<std::string> TopologyTextOf(const TForm1& form) {
   std::vector<std::string> lines;
-  lines.push_back(kNodeCount + IntToStr(NumOfActiveNodes));
-  lines.push_back(kEdgeCount + IntToStr(NumOfActiveEdges));
+  lines.push_back(kNodeCount + IntToStr(form.NumOfActiveNodes));
+  lines.push_back(kEdgeCount + IntToStr(form.NumOfActiveEdges));
   lines.push_back("");
   std::string groups;
-  for (int g = 1; g <= NumOfMulticastGroups; ++g) groups += "VMcastID-" + IntToStr(g) + "   ";
+  for (int g = 1; g <= form.NumOfMulticastGroups; ++g) groups += "VMcastID-" + IntToStr(g) + "   ";
   lines.push_back(std::string(kNodeHeader) + "   " + groups);
-  const int numGroups =
-      NumOfMulticastGroups < NUM_MULTICAST_GROUPS ? NumOfMulticastGroups : NUM_MULTICAST_GROUPS;
-  for (int i = 0; i < NumOfActiveNodes; ++i) {
-    const int n = ActiveNodeList[i];
-    const TNodeInformation& rec = NodeInformation[n - 1];
+  const int numGroups = form.NumOfMulticastGroups < NUM_MULTICAST_GROUPS ? form.NumOfMulticastGroups
+                                                                          : NUM_MULTICAST_GROUPS;
+  for (int i = 0; i < form.NumOfActiveNodes; ++i) {
+    const int n = form.ActiveNodeList[i];
+    const TNodeInformation& rec = form.NodeInformation[n - 1];
     LineBuilder b(kNodeTemplate, "node " + IntToStr(n));
     b.Insert(kNodeNum.name, kNodeNum.column, kNodeNum.room, IntToStr(n));
-    b.Insert(kXCoord.name, kXCoord.column, kXCoord.room, IntToStr(NodeLocations[n].XCoord));
-    b.Insert(kYCoord.name, kYCoord.column, kYCoord.room, IntToStr(NodeLocations[n].YCoord));
+    b.Insert(kXCoord.name, kXCoord.column, kXCoord.room, IntToStr(form.NodeLocations[n].XCoord));
+    b.Insert(kYCoord.name, kYCoord.column, kYCoord.room, IntToStr(form.NodeLocations[n].YCoord));
     b.Insert(kNodeType.name, kNodeType.column, kNodeType.room, IntToStr(rec.NodeType));
     for (int g = 0; g < numGroups; ++g)
       b.Insert("VMcastID-" + IntToStr(g + 1), kGroupColumn + kGroupRoom * g, kGroupRoom,
-               booltostr(rec.IsMemberOfMulticastGroup[g]));
+               TForm1::booltostr(rec.IsMemberOfMulticastGroup[g]));
     lines.push_back(b.Line());
   }
   lines.push_back("");
   lines.push_back(std::string(kEdgeHeader) + "   EdgeIsland   ");
-  for (int i = 0; i < NumOfActiveEdges; ++i) {
-    const int e = ActiveEdgeList[i];
-    const TEdgeInformation& rec = EdgeInformation[e];
+  for (int i = 0; i < form.NumOfActiveEdges; ++i) {
+    const int e = form.ActiveEdgeList[i];
+    const TEdgeInformation& rec = form.EdgeInformation[e];
     LineBuilder b(kEdgeTemplate, "edge " + IntToStr(e));
     b.Insert(kEdgeNum.name, kEdgeNum.column, kEdgeNum.room, IntToStr(e));
     b.Insert(kFirst.name, kFirst.column, kFirst.room, IntToStr(rec.FirstNodeNum));
@@ -117,6 +131,13 @@ void TForm1::BuildTopologyText() {
     b.Insert(kIsland.name, kIsland.column, kIsland.room, IntToStr(rec.EdgeIsland));
     lines.push_back(b.Line());
   }
+  return lines;
+}
+
+void TForm1::BuildTopologyText() {
+  // The lines are built aside first: a field that does not fit leaves the
+  // memo (and any file saved from it) as it was.
+  const std::vector<std::string> lines = TopologyTextOf(*this);
   MemoNodeText.Lines.Clear();
   for (const std::string& l : lines) MemoNodeText.Lines.Add(l);
 }
@@ -232,8 +253,180 @@ void TForm1::ButtonOpenFileClick() {
   const std::string chosen = OpenDialogNodeText.FileName;
   const std::filesystem::path file = PathOf(chosen);
   AdoptDialogFolder(chosen);
-  MemoNodeText.Lines.LoadFromFile(file);
-  ParseTopologyText();
+  OpenTopologyFile(*this, file, chosen);
+}
+
+// ---- around the reader -----------------------------------------------------------
+
+void DropByteOrderMark(TStrings& lines) {
+  if (lines.Count() > 0 && lines[0].rfind(kByteOrderMark, 0) == 0) lines[0].erase(0, 3);
+}
+
+bool HasTopologyHeader(const TStrings& lines) {
+  for (const std::string& l : lines.Items)
+    if (Holds(l, kNodeHeader) || Holds(l, kEdgeHeader)) return true;
+  return false;
+}
+
+std::string TopologyLineSubject(const TStrings& lines, int lineNumber) {
+  // The sections as ParseTopologyText walks them.
+  bool nodeSection = false, edgeSection = false;
+  for (int i = 0; i < lines.Count(); ++i) {
+    std::string text = lines[i];
+    if (!Holds(text, kNodeCount) && !Holds(text, kEdgeCount)) {
+      if (Holds(text, kNodeHeader)) {
+        if (i + 1 == lineNumber) return "";
+        nodeSection = true;
+        ++i;
+        text = i < lines.Count() ? lines[i] : std::string();
+      } else if (Holds(text, kEdgeHeader)) {
+        if (i + 1 == lineNumber) return "";
+        nodeSection = false;
+        edgeSection = true;
+        ++i;
+        text = i < lines.Count() ? lines[i] : std::string();
+      }
+    }
+    const bool target = i + 1 == lineNumber;
+    if (nodeSection) {
+      if (text.empty()) nodeSection = false;
+      else if (target) return "node " + text.substr(0, text.find(' '));
+    }
+    if (edgeSection) {
+      if (text.empty()) edgeSection = false;
+      else if (target)
+        return "edge " + LooseFieldText(text, kFirst.column) + "-" + LooseFieldText(text, kSecond.column);
+    }
+    if (target || i + 1 > lineNumber) return "";
+  }
+  return "";
+}
+
+ScratchNetwork::ScratchNetwork() = default;
+ScratchNetwork::~ScratchNetwork() = default;
+
+std::unique_ptr<ScratchNetwork> NewScratchNetwork(ParameterSet set) {
+  auto scratch = std::make_unique<ScratchNetwork>();
+  scratch->form = std::make_unique<TForm1>(scratch->host, set);
+  return scratch;
+}
+
+void OpenTopologyFile(TForm1& form, const std::filesystem::path& file, const std::string& shownName) {
+  const std::string name = "\"" + shownName + "\"";
+  const std::string unchanged = "\nThe network was left as it was";
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec))
+    throw EFileError(name + " is a folder, not a topology file" + unchanged);
+  TStrings lines;
+  lines.LoadFromFile(file);
+  DropByteOrderMark(lines);
+  if (!HasTopologyHeader(lines))
+    throw EConvertError(name + " is not a topology file\nIt holds neither the node header line (\"" +
+                        kNodeHeader + " ...\") nor the edge header line (\"" + kEdgeHeader +
+                        " ...\")" + unchanged);
+  // The whole file is read aside first: a line that stops the reader leaves
+  // the form as it was. Whether the reading ends well depends on the text
+  // alone, so the form's own reading below reads to the end as well.
+  {
+    const std::unique_ptr<ScratchNetwork> scratch = NewScratchNetwork(form.BuildSet);
+    TForm1& aside = *scratch->form;
+    aside.MemoNodeText.Lines = lines;
+    try {
+      aside.ParseTopologyText();
+    } catch (const std::exception& e) {
+      throw EConvertError(name + " was not opened: reading stopped at line " +
+                          IntToStr(aside.LastParsedLine) + "\n" + e.what() + unchanged);
+    }
+  }
+  form.MemoNodeText.Lines = lines;
+  form.ParseTopologyText();
+}
+
+// ---- snapshots -------------------------------------------------------------------
+
+TopologySnapshot TakeTopologySnapshot(const TForm1& form) {
+  TopologySnapshot s;
+  s.lines = TopologyTextOf(form);
+  s.edgeSlots.assign(form.ActiveEdgeList, form.ActiveEdgeList + form.NumOfActiveEdges);
+  s.freeEdgeSlots.assign(form.FreeEdgeSlots, form.FreeEdgeSlots + form.NumOfFreeEdgeSlots);
+  for (int e : s.edgeSlots) {
+    s.edgeRateGroups.push_back(form.EdgeInformation[e].EdgeRateGroup);
+    const TLabel* l = form.EdgeLabels[e].get();
+    s.edgeLabels.push_back(l ? TopologySnapshot::Place{l->Left, l->Top} : TopologySnapshot::Place{});
+  }
+  s.gwList.assign(form.GWList, form.GWList + form.NumOfGWs);
+  for (int i = 0; i < form.NumOfActiveNodes; ++i) {
+    const int n = form.ActiveNodeList[i];
+    const TShape* shape = form.NodeShapes[n].get();
+    const TLabel* label = form.NodeLabels[n].get();
+    s.symbols.push_back(shape ? TopologySnapshot::Place{shape->Left, shape->Top}
+                              : TopologySnapshot::Place{});
+    s.nodeLabels.push_back(label ? TopologySnapshot::Place{label->Left, label->Top}
+                                 : TopologySnapshot::Place{});
+  }
+  s.randomNode = form.RandomNode;
+  return s;
+}
+
+void RestoreTopologySnapshot(TForm1& form, const TopologySnapshot& s) {
+  const std::vector<std::string> memo = form.MemoNodeText.Lines.Items;
+  const std::string nextItem = form.EditItemNum.Text;
+  form.MemoNodeText.Lines.Items = s.lines;
+  try {
+    form.ParseTopologyText();
+  } catch (...) {
+    form.MemoNodeText.Lines.Items = memo;
+    form.EditItemNum.Text = nextItem;
+    throw;
+  }
+  form.MemoNodeText.Lines.Items = memo;
+  form.EditItemNum.Text = nextItem;
+
+  // The edges back into their slots, the pool in its order.
+  const int n = form.NumOfActiveEdges;
+  if (static_cast<int>(s.edgeSlots.size()) == n &&
+      static_cast<int>(s.freeEdgeSlots.size()) == form.NumOfFreeEdgeSlots) {
+    std::vector<TEdgeInformation> records(static_cast<size_t>(n));
+    std::vector<std::unique_ptr<TLabel>> labels(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const int e = form.ActiveEdgeList[i];
+      records[i] = form.EdgeInformation[e];
+      labels[i] = std::move(form.EdgeLabels[e]);
+    }
+    for (int i = 0; i < n; ++i) {
+      const int e = s.edgeSlots[i];
+      form.EdgeInformation[e] = records[i];
+      form.EdgeInformation[e].EdgeRateGroup = s.edgeRateGroups[i];
+      form.EdgeLabels[e] = std::move(labels[i]);
+      if (TLabel* l = form.EdgeLabels[e].get()) {
+        l->Left = s.edgeLabels[i].left;
+        l->Top = s.edgeLabels[i].top;
+      }
+      form.ActiveEdgeList[i] = e;
+    }
+    for (size_t k = 0; k < s.freeEdgeSlots.size(); ++k)
+      form.FreeEdgeSlots[k] = s.freeEdgeSlots[k];
+  }
+  // The gateways in their order (the reader lists them in file order).
+  if (static_cast<int>(s.gwList.size()) == form.NumOfGWs)
+    for (int k = 0; k < form.NumOfGWs; ++k) form.GWList[k] = s.gwList[k];
+  for (int i = 0; i < form.NumOfActiveNodes && i < static_cast<int>(s.symbols.size()); ++i) {
+    const int node = form.ActiveNodeList[i];
+    if (TShape* shape = form.NodeShapes[node].get()) {
+      shape->Left = s.symbols[i].left;
+      shape->Top = s.symbols[i].top;
+    }
+    if (TLabel* label = form.NodeLabels[node].get()) {
+      label->Left = s.nodeLabels[i].left;
+      label->Top = s.nodeLabels[i].top;
+    }
+  }
+  // The reader's deleting of every node forgot the random node.
+  if (s.randomNode != -1 && form.IsActiveNode(s.randomNode)) {
+    form.RandomNode = s.randomNode;
+    form.ButtonCreateRandomNode.Enabled = false;
+    form.ButtonConnectNode.Enabled = true;
+  }
 }
 
 }  // namespace tess

@@ -1,6 +1,9 @@
 // Start-up state of the form and the parameter sets.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "support/TestForm.h"
 
 namespace tess::test {
@@ -86,6 +89,8 @@ struct SetCase {
   int topologies;
 };
 
+void PrintTo(const SetCase& c, std::ostream* os) { *os << "set " << ParameterSetName(c.set); }
+
 class ParameterSets : public ::testing::TestWithParam<SetCase> {};
 
 TEST_P(ParameterSets, DifferOnlyWhereDesigned) {
@@ -104,7 +109,10 @@ TEST_P(ParameterSets, DifferOnlyWhereDesigned) {
 
 INSTANTIATE_TEST_SUITE_P(Both, ParameterSets,
                          ::testing::Values(SetCase{ParameterSet::A, 0.4f, 42, 11},
-                                           SetCase{ParameterSet::B, 0.3f, 92, 24}));
+                                           SetCase{ParameterSet::B, 0.3f, 92, 24}),
+                         [](const ::testing::TestParamInfo<SetCase>& p) {
+                           return "Set" + std::string(ParameterSetName(p.param.set));
+                         });
 
 TEST(Startup, TB2ChangesNothing) {
   TestForm f;

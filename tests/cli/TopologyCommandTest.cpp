@@ -72,6 +72,24 @@ TEST(TopologyCommand, StoppedReadNamesTheLineAndWritesNothing) {
   EXPECT_TRUE(Has(missing.err, "error: ")) << missing.err;
 }
 
+TEST(TopologyCommand, FilesWithoutHeaderLinesAreRefusedAndABomIsSkipped) {
+  TempFolder dir;
+  for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+           {"plain.txt", "just some notes\r\n"}, {"empty.txt", ""}, {"bytes.bin", "\x01\x02\xff"}}) {
+    dir.Write(name, bytes);
+    const std::string out = (dir.path() / "copy.txt").string();
+    const CliResult r = RunTopology({(dir.path() / name).string(), "--write", out});
+    EXPECT_EQ(r.rc, 1) << name;
+    EXPECT_TRUE(Has(r.err, "is not a topology file")) << r.err;
+    EXPECT_FALSE(Has(r.out, "nodes: ")) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+  dir.Write("bom.txt", "\xEF\xBB\xBF" + ReadFile(ExamplePath("small-a.txt")));
+  const CliResult bom = RunTopology({(dir.path() / "bom.txt").string()});
+  EXPECT_EQ(bom.rc, 0) << bom.err;
+  EXPECT_TRUE(Has(bom.out, "nodes: 14\n")) << bom.out;
+}
+
 TEST(TopologyCommand, ParameterSetAndUsage) {
   std::vector<std::string> args = {"tessaran-cli", "--parameter-set", "B", "topology",
                                    ExamplePath("small-a.txt")};

@@ -16,13 +16,15 @@ struct LinkSpec {
   float mbps;
 };
 
-// Nodes, 1 Mbps (or given) links with their rate groups, members of group 0.
+// Nodes, 1 Mbps (or given) links with their rate groups (or none assigned
+// yet), members of group 0.
 inline void BuildNetwork(TForm1& f, std::initializer_list<NodeSpec> nodes,
-                         std::initializer_list<LinkSpec> links, std::initializer_list<int> members) {
+                         std::initializer_list<LinkSpec> links, std::initializer_list<int> members,
+                         bool assignRateGroups = true) {
   for (const NodeSpec& s : nodes) f.AddNode(s.n, s.x, s.y, s.type);
   for (const LinkSpec& l : links) f.CreateEdge(l.a, l.b, l.mbps, 1);
   for (int m : members) f.NodeInformation[m - 1].IsMemberOfMulticastGroup[0] = true;
-  f.AssignEdgeRateGroups();
+  if (assignRateGroups) f.AssignEdgeRateGroups();
 }
 
 // A chain source(1) - 2 - ... - (hops + 1) of 1 Mbps links, the last node the

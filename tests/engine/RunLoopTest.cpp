@@ -193,6 +193,34 @@ TEST(WholeRun, RepeatsExactlyFromTheSameStart) {
   EXPECT_GT(a->DelayOfSimulation[0], 2 * 13206.0f);
 }
 
+// A caller that has not assigned the links their rate groups gets the run of
+// one that has: the data sources send from the start, at the links' rates.
+TEST(WholeRun, LinksWithoutAssignedRateGroupsRunAsAssignedOnes) {
+  auto run = [](TestForm& f, bool assigned) {
+    BuildNetwork(*f,
+                 {{1, 100, 100, 0}, {2, 160, 100, 0}, {3, 220, 100, 0}, {4, 160, 160, 0},
+                  {5, 100, 40, 1}},
+                 {{1, 2, 1.0f}, {2, 3, 2.0f}, {2, 4, 5.5f}, {3, 4, 11.0f}, {1, 5, 1.0f}}, {3, 4},
+                 assigned);
+    ASSERT_EQ(f->EdgeInformation[f->ActiveEdgeList[0]].EdgeRateGroup, assigned ? 0 : -1);
+    SetRun(*f, 1, 1, 0, true);
+    SimulateOnce(*f);
+  };
+  TestForm assigned, unassigned;
+  run(assigned, true);
+  run(unassigned, false);
+  EXPECT_GT(assigned->NextDataPacketID, 100);
+  EXPECT_EQ(unassigned->NextDataPacketID, assigned->NextDataPacketID);
+  EXPECT_EQ(unassigned->RandomDrawCount, assigned->RandomDrawCount);
+  for (int n = 1; n <= 5; ++n)
+    EXPECT_EQ(unassigned->NodeInformation[n - 1].TotalTransmissionTime,
+              assigned->NodeInformation[n - 1].TotalTransmissionTime)
+        << "node " << n;
+  EXPECT_EQ(unassigned->DelayOfSimulation[0], assigned->DelayOfSimulation[0]);
+  EXPECT_EQ(unassigned->JitterOfSimulation[0], assigned->JitterOfSimulation[0]);
+  EXPECT_EQ(unassigned->ThroughputOfSimulation[0], assigned->ThroughputOfSimulation[0]);
+}
+
 TEST(WholeRun, StopRequestEndsTheRunBeforeItStarts) {
   TestForm f;
   BuildChain(*f, 1);

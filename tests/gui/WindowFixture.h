@@ -39,6 +39,17 @@ class WindowTest : public ::testing::Test {
       }
       return c;
     };
+    // "Save the changes first?": each question takes the next scripted
+    // answer, Discard when none is left.
+    w->Host().SaveHook = [this](const std::string& text) {
+      saveQuestions.push_back(text);
+      SaveChoice c = SaveChoice::Discard;
+      if (!saveAnswers.empty()) {
+        c = saveAnswers.front();
+        saveAnswers.pop_front();
+      }
+      return c;
+    };
     w->Host().DialogHook = [this](bool save, const std::string& title, const QString& filter,
                                   std::string& name) {
       dialogs.push_back({save, title, filter});
@@ -78,6 +89,8 @@ class WindowTest : public ::testing::Test {
   std::vector<std::string> messages;
   std::vector<bool> duringRunFlags;
   std::deque<MessageChoice> choices;
+  std::vector<std::string> saveQuestions;
+  std::deque<SaveChoice> saveAnswers;
   std::deque<std::optional<std::string>> answers;
   std::vector<DialogCall> dialogs;
 };

@@ -3,12 +3,15 @@
 // entry's handling of a failing start.
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QTabWidget>
 
 #include "WindowFixture.h"
+#include "gui/Program.h"
 
 namespace tess::gui::test {
 
@@ -72,18 +75,22 @@ TEST(WindowSets, EachProgramBuildsTheFormWithItsSet) {
 }
 
 TEST(ProgramEntry, FailingStartIsShownAndEndsWithZero) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("TESSARAN_TEST_FAIL_AT_START", "1");
-  env.insert("TESSARAN_TEST_DISMISS_MS", "100");
-  p.setProcessEnvironment(env);
-  p.start(QStringLiteral(TESSARAN_GUI_BINARY), {});
-  ASSERT_TRUE(p.waitForFinished(30000));
-  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(p.exitCode(), 0);
-  const QString err = QString::fromLocal8Bit(p.readAllStandardError());
-  EXPECT_TRUE(err.contains("message box shown: Start-up failed")) << err.toStdString();
+  // The program entry's guard around a start that throws: the error box
+  // (answered here), then 0.
+  QString shown;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = box->text();
+      box->accept();
+    }
+  });
+  poll.start(10);
+  const int rc = RunGuarded([]() -> int { throw Exception("Start-up failed"); });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(shown, "Start-up failed");
+  // A body that ends normally gives its own result.
+  EXPECT_EQ(RunGuarded([] { return 3; }), 3);
 }
 
 TEST(ProgramEntry, ScreenshotOptionWritesAPictureOfTheOpenedNetwork) {

@@ -71,6 +71,25 @@ TEST(ThroughputTable, RefreshRewritesWhateverDiffers) {
   EXPECT_EQ(g.Cell(5, 5), "2.5");
 }
 
+// 108 / (108 / R + airtime sum) in single precision, shown as the float's
+// 15-digit text (in double, row 6 would read 0.999074930606025,
+// 11.13402063224 and 24).
+TEST(ThroughputTable, AfterAdditionInSinglePrecision) {
+  TestForm f;
+  const float airtime[3] = {0.1f, 0.7f, 2.5f};
+  for (int k = 0; k < 3; ++k) f->IslandInformation[k].IslandAirtimeSum = airtime[k];
+  f->RefreshThroughputTable();
+  using V = std::vector<std::string>;
+  auto afterAddition = [&](int r) {
+    const TStringGrid& g = f->StringGridThroughputTable;
+    return V{g.Cell(7, r), g.Cell(8, r), g.Cell(9, r)};
+  };
+  // Row 6: rates 1, 12, 54; row 20: 54, 1, 12; row 16: 12, 54, 1.
+  EXPECT_EQ(afterAddition(6), (V{"0.999074935913086", "11.1340208053589", "24"}));
+  EXPECT_EQ(afterAddition(20), (V{"51.4285736083984", "0.993560314178467", "9.39130401611328"}));
+  EXPECT_EQ(afterAddition(16), (V{"11.8681316375732", "40", "0.977375566959381"}));
+}
+
 TEST(ThroughputTable, FindRowByRates) {
   TestForm f;
   f->RefreshThroughputTable();

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "islands/IslandNetwork.h"
 #include "support/TestForm.h"
 
 namespace tess::test {
@@ -184,6 +185,29 @@ TEST(BruteForce, TenNodesEndWithTheResultShown) {
     ASSERT_GE(i, 0) << a << "-" << b;
     EXPECT_EQ(f->EdgeInformation[f->ActiveEdgeList[i]].EdgeIsland, island);
   }
+}
+
+
+// With island weights the overall value is a real figure, and since it comes
+// from the island records alone every line reads the same: all 75600 lines
+// tie, and the earliest of them is the result. (The islands have no members,
+// so the attachments fail and the search is as quick as it can be.)
+TEST(BruteForce, EqualBestLinesReportTheEarliest) {
+  TestForm f;
+  BuildNodes(f, 10);
+  SetIsland(*f, 1, {}, 1, 10.0f);
+  SetIsland(*f, 2, {}, 2, 20.0f);
+  SetIsland(*f, 3, {}, 3, 30.0f);
+  const std::string overall = f->StringGridThroughputTable.Cell(10, 1);
+  ASSERT_EQ(overall, FloatToStr(140.0f / 6));
+  f->Button3Click();
+  const TStringGrid& B = f->StringGridBruteForceTable;
+  ASSERT_EQ(B.RowCount(), 75601);
+  int tied = 0;
+  for (int i = 1; i < B.RowCount(); ++i) tied += B.Cell(11, i) == overall;
+  EXPECT_EQ(tied, 75600);
+  EXPECT_EQ(f->LabelBruteForceResultingLineNum.Caption, "1");
+  EXPECT_EQ(f->LabelBruteForceResultingThr.Caption, overall);
 }
 
 }  // namespace

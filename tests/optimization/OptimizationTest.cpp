@@ -3,6 +3,8 @@
 // and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <set>
 
@@ -76,6 +78,101 @@ TEST(Optimization, StopRuleNeedsFivePercentGrowthOverTwentySteps) {
     H.SetCell(4, c.i - 18, c.old);
     H.SetCell(4, c.i + 2, c.cur);
     EXPECT_EQ(f->OptimizationStopRuleFires(c.i), c.stops) << c.i << " " << c.old << " " << c.cur;
+  }
+}
+
+// units x 10^-decimals as a cell writes it: no trailing zeros after the
+// separator, no separator for a whole number.
+std::string DecimalText(long long units, int decimals, char sep) {
+  std::string s = std::to_string(units);
+  if (static_cast<int>(s.size()) <= decimals) s.insert(0, decimals + 1 - s.size(), '0');
+  const std::string whole = s.substr(0, s.size() - decimals);
+  std::string fraction = s.substr(s.size() - decimals);
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  return fraction.empty() ? whole : whole + sep + fraction;
+}
+
+// The stop rule after step 21 with the overall values old (row 3) and cur
+// (row 23) of the history.
+bool StopsAt21(TForm1& f, const std::string& old, const std::string& cur) {
+  TStringGrid& H = f.StringGridOptimizationDB;
+  H.SetRowCount(24);
+  H.SetCell(4, 3, old);
+  H.SetCell(4, 23, cur);
+  return f.OptimizationStopRuleFires(21);
+}
+
+TEST(Optimization, StopRuleIsExactOnTheCellTexts) {
+  TestForm f;
+  struct Separator {
+    explicit Separator(char sep) { SetDecimalSeparator(sep); }
+    ~Separator() { SetDecimalSeparator('.'); }
+  };
+  for (char sep : {'.', ','}) {
+    Separator guard(sep);
+    // cur = k / 20 and old = 0.95 x cur: exactly 5 %, never a stop. One unit
+    // of the 15th significant digit more on old (a little less growth)
+    // stops the run, one unit less does not.
+    std::vector<std::string> wrong;
+    for (int k = 1; k <= 2000; ++k) {
+      const std::string cur = DecimalText(5LL * k, 2, sep);
+      long long old = 475LL * k;
+      int decimals = 4;
+      if (StopsAt21(*f, DecimalText(old, decimals, sep), cur))
+        wrong.push_back(DecimalText(old, decimals, sep) + " / " + cur);
+      while (std::to_string(old).size() < 15) {
+        old *= 10;
+        ++decimals;
+      }
+      if (!StopsAt21(*f, DecimalText(old + 1, decimals, sep), cur))
+        wrong.push_back(DecimalText(old + 1, decimals, sep) + " / " + cur);
+      if (StopsAt21(*f, DecimalText(old - 1, decimals, sep), cur))
+        wrong.push_back(DecimalText(old - 1, decimals, sep) + " / " + cur);
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " pairs judged wrongly, the first: " << wrong[0];
+
+    // Texts of the exponent form, alone and beside the plain form (1E-5 is
+    // written 0.00001, 9.5E-6 in the exponent form), and negative values.
+    struct Case {
+      const char* old;
+      const char* cur;
+      bool stops;
+    };
+    for (const Case& c : {Case{"9.5E-7", "1E-6", false},
+                          Case{"9.50000000000001E-7", "1E-6", true},
+                          Case{"9.49999999999999E-7", "1E-6", false},
+                          Case{"9.5E-6", "0.00001", false},
+                          Case{"9.50000000000001E-6", "0.00001", true},
+                          Case{"1.14E-6", "1.2E-6", false},
+                          Case{"1.9E15", "2E15", false},
+                          Case{"1.90000000000001E15", "2E15", true},
+                          Case{"1.9E18", "2000000000000000000", false},
+                          Case{"-0.9", "-1", true},  // fell
+                          Case{"-1.05", "-1", false},
+                          Case{"0", "0.05", false},
+                          Case{"0.05", "0", true}}) {
+      std::string old = c.old, cur = c.cur;
+      std::replace(old.begin(), old.end(), '.', sep);
+      std::replace(cur.begin(), cur.end(), '.', sep);
+      EXPECT_EQ(StopsAt21(*f, old, cur), c.stops) << old << " / " << cur;
+    }
+
+    // Texts of floats as the throughput table writes them: 19 x 2^-j against
+    // 20 x 2^-j is exactly 5 %; the neighbouring floats of old fall either side.
+    for (int j = 0; j <= 19; ++j) {
+      const float cur = std::ldexp(20.0f, -j), old = std::ldexp(19.0f, -j);
+      ASSERT_EQ(StrToFloat(FloatToStr(old)), old) << j;  // the text holds old exactly
+      EXPECT_FALSE(StopsAt21(*f, FloatToStr(old), FloatToStr(cur))) << FloatToStr(old);
+      EXPECT_TRUE(StopsAt21(*f, FloatToStr(std::nextafter(old, 100.0f)), FloatToStr(cur))) << j;
+      EXPECT_FALSE(StopsAt21(*f, FloatToStr(std::nextafter(old, 0.0f)), FloatToStr(cur))) << j;
+    }
+  }
+  // An empty cell holds no number: the conversion's own error.
+  try {
+    StopsAt21(*f, "", "1");
+    ADD_FAILURE() << "no conversion error";
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "'' is not a valid floating point value");
   }
 }
 

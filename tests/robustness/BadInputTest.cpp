@@ -162,11 +162,12 @@ TEST(BadInput, EveryEditBoxRefusesTextItCannotUse) {
       // never read back.
       {"EditEdgeValue", TEXT_OF(EditEdgeValue), CreateEdge, "1e39",
        "Edge creation error\nThe edge value 1e39 can not be stored, so the edge 2-3 was not "
-       "created"},
+       "created\nIt lies beyond single precision, so the file could not hold it"},
       // A value whose text does not fit the file's column could never be saved.
       {"EditEdgeValue", TEXT_OF(EditEdgeValue), CreateEdge, "-1.2e-38",
        "Edge creation error\nThe edge value -1.2e-38 can not be stored, so the edge 2-3 was not "
-       "created"},
+       "created\nWidened as the file writes it, it takes the text \"-1.19999997810671E-38\" (21 "
+       "characters), which does not fit the 19 characters of the EdgeValue column"},
       {"EditEdgeValue", TEXT_OF(EditEdgeValue), CreateEdge, "-7", "", true},
       {"EditEdgeValue", TEXT_OF(EditEdgeValue), CreateEdge, "1e30", "", true},
       {"EditNode2Mgroup", TEXT_OF(EditNode2Mgroup), SetMember, "Node2Mgroup",
@@ -470,10 +471,12 @@ TEST(BadInput, TopologyFilesLoadWhatTheyCanAndSayWhereTheyStop) {
   for (const FileCase& c : FileCases()) {
     SCOPED_TRACE(c.what);
     TestForm f;
-    SmallNetwork(*f);  // replaced by the file, as Open File does
+    SmallNetwork(*f);  // replaced by what the reader reads of the file
     f.folder.Write("net.txt", c.bytes);
-    f.host.DialogAnswers = {"net.txt"};
-    f->Invoke([&] { f->ButtonOpenFileClick(); });
+    f->Invoke([&] {
+      f->MemoNodeText.Lines.LoadFromFile(f->PathOf("net.txt"));
+      f->ParseTopologyText();
+    });
     EXPECT_EQ(f.host.Messages, c.messages);
     EXPECT_EQ(f->NumOfActiveNodes, c.nodes);
     EXPECT_EQ(f->NumOfGWs, c.gateways);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 
 #include "engine/Simulation.h"
 #include "robustness/Networks.h"
@@ -104,6 +105,12 @@ std::string NameOf(const testing::TestParamInfo<CapacityRun>& p) {
   return "Item" + std::string(p.param.item < 0 ? "None" : std::to_string(p.param.item)) +
          (p.param.allOn ? "AllSourcesOn" : "") +
          (p.param.videoBuffer ? "Video" + std::to_string(p.param.videoBuffer) : "");
+}
+
+// How a run reads in the test list and in failure messages.
+void PrintTo(const CapacityRun& r, std::ostream* os) {
+  *os << "item " << r.item << (r.allOn ? ", every data source on" : "");
+  if (r.videoBuffer) *os << ", video buffer " << r.videoBuffer;
 }
 
 class WholeSimulation : public testing::TestWithParam<CapacityRun> {};

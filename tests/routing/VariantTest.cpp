@@ -2,6 +2,10 @@
 // of surplus gateways, merging, the messages of a run and the coverage loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "RoutingNet.h"
 
 namespace tess::test {
@@ -32,6 +36,18 @@ void ExpectSound(TForm1& f) {
   EXPECT_TRUE(v.empty()) << v.size() << " violations, first: " << v.front();
 }
 
+// The number of areas and the gateways of each; an area without gateways is
+// empty.
+void ExpectAreaGateways(TForm1& f, const std::vector<V>& gateways) {
+  ASSERT_EQ(f.NumOfAccessAreas[0], static_cast<int>(gateways.size()));
+  for (size_t a = 0; a < gateways.size(); ++a) {
+    EXPECT_EQ(AreaGWs(f, static_cast<int>(a)), gateways[a]) << "area " << a;
+    if (a > 0 && gateways[a].empty()) {
+      EXPECT_EQ(f.MaxNodeLevelNumber[a], -1) << "area " << a;
+    }
+  }
+}
+
 TEST(Variants, SwitchesShapeTheAreasOfTheFourGatewayNet) {
   struct Case {
     int variant;
@@ -59,15 +75,92 @@ TEST(Variants, SwitchesShapeTheAreasOfTheFourGatewayNet) {
     EXPECT_TRUE(f.host.Messages.empty());
     EXPECT_EQ(f->UGW, 3);
     EXPECT_EQ(f->UGWHopCount, 1);
-    ASSERT_EQ(f->NumOfAccessAreas[0], static_cast<int>(c.gateways.size()));
-    for (size_t a = 0; a < c.gateways.size(); ++a) {
-      EXPECT_EQ(AreaGWs(*f, static_cast<int>(a)), c.gateways[a]) << "area " << a;
-      if (a > 0 && c.gateways[a].empty()) {
-        EXPECT_EQ(f->MaxNodeLevelNumber[a], -1);
-      }
-    }
+    ExpectAreaGateways(*f, c.gateways);
     EXPECT_EQ(f->AccessAreaOfNode[9 - 1], c.areaOf9);
     EXPECT_EQ(Forwarders(*f), c.forwarders);
+    EXPECT_EQ(f->CoveragePercentage(0), 100.0f);
+    ExpectSound(*f);
+  }
+}
+
+// A network on which every switch of every variant shows, item by item:
+// - source 1 with gateways 8 (the UGW) and 9 next to it; node 10 hangs on 2
+//   and on 9, so the hand-back of 9 leaves 9 among 10's parents, while
+//   admitting one gateway to area 0 would never take 9 at all;
+// - 2 and 3 on level 1 above members 4 (on both), 7 (on 2 alone), 5 and 6 (on
+//   3 alone), so the single-parent pass makes 2 forwarder first where the
+//   greedy step starts with 3;
+// - member 13 three hops out behind 3 and 12, one hop from gateway 20, which
+//   roots area 1 (hop count 1) and takes 13 away from area 0 when stealing;
+// - gateway 22 two hops from 20 through 21: admitted to area 1 unless one
+//   gateway per secondary area, else it roots an area of its own.
+// All links 1 Mbps, K 3.
+void DrawSwitchNet(TForm1& f) {
+  Draw(f,
+       {{1, 100, 100},
+        {2, 200, 50},
+        {3, 200, 150},
+        {4, 300, 100, false, true},
+        {5, 300, 150, false, true},
+        {6, 300, 200, false, true},
+        {7, 300, 0, false, true},
+        {8, 100, 200, true},
+        {9, 700, 600, true},
+        {10, 250, 300},
+        {12, 250, 200},
+        {13, 250, 250, false, true},
+        {20, 300, 300, true},
+        {21, 350, 300},
+        {22, 400, 300, true}},
+       {{1, 2}, {1, 3}, {1, 8}, {1, 9}, {2, 4}, {2, 7}, {2, 10}, {9, 10}, {3, 4}, {3, 5}, {3, 6},
+        {3, 12}, {12, 13}, {13, 20}, {20, 21}, {21, 22}});
+  f.Edit1.Text = "1";
+}
+
+TEST(Variants, EverySwitchOfEveryVariantChangesTheRouting) {
+  struct Forwarder {
+    int node;
+    V receivers;
+  };
+  struct Case {
+    int variant;
+    std::vector<V> gateways;  // per area
+    int areaOf13;
+    V parentsOf10;
+    std::vector<Forwarder> forwarders;
+  };
+  // Forwarders of area 0: greedy alone (3 first, with 12 while 13 stays in
+  // area 0), or the single-parent pass (2 first).
+  const Forwarder greedy1 = {1, {8, 3, 2}}, greedy2 = {2, {7}}, single1 = {1, {8, 2, 3}},
+                  single2 = {2, {4, 7}}, to13 = {12, {13}}, stolen13 = {20, {13}};
+  const Case cases[] = {
+      {0, {{8, 9}, {20, 22}}, 0, {2, 9}, {greedy1, greedy2, {3, {4, 5, 6, 12}}, to13}},
+      {1, {{8, 9}, {20, 22}}, 1, {2, 9}, {greedy1, greedy2, {3, {4, 5, 6}}, stolen13}},
+      {2, {{8}, {20}, {22}, {9}}, 0, {2, 9}, {greedy1, greedy2, {3, {4, 5, 6, 12}}, to13}},
+      {3, {{8}, {20}, {22}, {9}}, 1, {2, 9}, {greedy1, greedy2, {3, {4, 5, 6}}, stolen13}},
+      {4, {{8, 9}, {20, 22}}, 0, {2, 9}, {single1, single2, {3, {12, 5, 6}}, to13}},
+      {5, {{8, 9}, {}, {20, 22}}, 0, {2, 9}, {greedy1, greedy2, {3, {4, 5, 6, 12}}, to13}},
+      {6, {{8, 9}, {}, {20, 22}}, 0, {2, 9}, {single1, single2, {3, {12, 5, 6}}, to13}},
+      {7, {{8}, {}, {}, {}, {20, 22, 9}}, 4, {2, 9}, {single1, single2, {3, {6, 5}}, stolen13}},
+      {-1, {{8, 9}, {20}, {22}}, 1, {2, 9}, {greedy1, greedy2, {3, {4, 5, 6}}, stolen13}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("variant " + std::to_string(c.variant));
+    TestForm f;
+    DrawSwitchNet(*f);
+    Route(f, c.variant, 3);
+    EXPECT_TRUE(f.host.Messages.empty());
+    EXPECT_EQ(f->UGW, 8);
+    ExpectAreaGateways(*f, c.gateways);
+    EXPECT_EQ(f->AccessAreaOfNode[13 - 1], c.areaOf13);
+    EXPECT_EQ(Parents(*f, 0, 10), c.parentsOf10);
+    V expected, actual = Forwarders(*f);
+    for (const Forwarder& w : c.forwarders) {
+      expected.push_back(w.node);
+      EXPECT_EQ(Receivers(*f, w.node), w.receivers) << "forwarder " << w.node;
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(actual, expected);
     EXPECT_EQ(f->CoveragePercentage(0), 100.0f);
     ExpectSound(*f);
   }
@@ -161,6 +254,36 @@ TEST(Stealing, ReleasesTheNodeAndWhatHangsOnItAloneThenTakesWhatItReaches) {
   }
 }
 
+// Source 1; gateway 2 next to it and gateway 3 behind 2, member 4 behind 3;
+// gateway 5 also next to the source. 2 and 5 have been busy for 6 of the
+// first 10 s, so 3 has the best idle ratio per hop (1 / 2 against 0.4 / 1)
+// and becomes the UGW, hanging on 2 alone. The hand-back releases 5 but keeps
+// 2: releasing 2 would take the UGW, and with it the only way to member 4.
+TEST(HandBack, KeepsTheGatewayTheUGWHangsOnAlone) {
+  TestForm f;
+  Draw(*f,
+       {{1, 100, 100}, {2, 200, 100, true}, {3, 300, 100, true}, {4, 400, 100, false, true},
+        {5, 100, 200, true}},
+       {{1, 2}, {2, 3}, {3, 4}, {1, 5}});
+  f->Edit1.Text = "1";
+  f->NodeInformation[2 - 1].TotalTransmissionTime = 6000000;
+  f->NodeInformation[5 - 1].TotalTransmissionTime = 6000000;
+  Route(f, 2, 3);  // TIA Enh2
+  EXPECT_EQ(f->UGW, 3);
+  EXPECT_EQ(f->UGWHopCount, 2);
+  EXPECT_EQ(AreaGWs(*f, 0), V({2, 3}));
+  EXPECT_EQ(f->AccessAreaOfNode[3 - 1], 0);
+  EXPECT_EQ(f->AccessAreaOfNode[4 - 1], 0);
+  // 5 went back to the pool and roots the next area, which reaches nothing.
+  ASSERT_EQ(f->NumOfAccessAreas[0], 2);
+  EXPECT_EQ(AreaGWs(*f, 1), V({5}));
+  EXPECT_EQ(Receivers(*f, 1), V({2}));
+  EXPECT_EQ(Receivers(*f, 2), V({3}));
+  EXPECT_EQ(Receivers(*f, 3), V({4}));
+  EXPECT_EQ(f->CoveragePercentage(0), 100.0f);
+  ExpectSound(*f);
+}
+
 TEST(Merging, TwentyAreasMergeIntoTheLastIndex) {
   TestForm f;
   // Source 1 with UGW 2; 20 gateways 3..22 in a row, each with a member.
@@ -250,20 +373,40 @@ TEST(RoutingRun, ASourceThatIsNoNodeIsRefusedAndNothingChanges) {
   EXPECT_EQ(f->NumOfAccessAreas[0], 0);
 }
 
-TEST(RoutingRun, TypedTextInTheRateBoxBuildsTheTreesButSelectsNoForwarder) {
-  TestForm f;
-  DrawFourGateways(*f);
-  f->ComboBoxFixRateSelection.ItemIndex = -1;
-  f->ComboBoxFixRateSelection.Text = "3 Mbps";
-  f->Edit2.Text = "1";
-  f->ComboBoxAlgorithmSet.SetItemIndex(0);
-  f->BuildRoutingWithCoverageLoop(0, T);
-  EXPECT_EQ(f.host.Messages,
-            std::vector<std::string>({"ERROR!!!\nMulticast rate \"3 Mbps\" is not one of the "
-                                      "listed rates\nno forwarder is selected"}));
-  EXPECT_EQ(f->CurrentK, 1);  // raising K cannot help
-  EXPECT_EQ(f->NumOfAccessAreas[0], 1);
-  EXPECT_TRUE(Forwarders(*f).empty());
+// Member 4 is three hops out: from K 1 the coverage loop needs K + 2. With
+// text typed into the rate box the trees are built as with "1 Mbps" and the
+// loop raises K the same way; only no forwarder is selected, which every run
+// reports.
+TEST(RoutingRun, TypedTextInTheRateBoxRaisesKAsAChosenRateDoesButSelectsNoForwarder) {
+  const std::string noRate =
+      "ERROR!!!\nMulticast rate \"3 Mbps\" is not one of the listed rates\nno forwarder is "
+      "selected";
+  for (bool typed : {false, true}) {
+    SCOPED_TRACE(typed ? "typed \"3 Mbps\"" : "\"1 Mbps\"");
+    TestForm f;
+    Draw(*f, {{1, 100, 100}, {2, 200, 100, true}, {3, 300, 100}, {4, 400, 100, false, true}},
+         {{1, 2}, {2, 3}, {3, 4}});
+    f->Edit1.Text = "1";
+    f->Edit2.Text = "1";
+    f->ComboBoxAlgorithmSet.SetItemIndex(0);
+    if (typed) {
+      f->ComboBoxFixRateSelection.ItemIndex = -1;
+      f->ComboBoxFixRateSelection.Text = "3 Mbps";
+    }
+    f->BuildRoutingWithCoverageLoop(0, T);
+    EXPECT_FALSE(f->RoutingRunRefused);
+    EXPECT_EQ(f->CurrentK, 3);
+    EXPECT_EQ(f->CoveragePercentage(0), 100.0f);
+    EXPECT_EQ(f->RouteTree[0][4 - 1].HopCount, 3);
+    EXPECT_EQ(f->UGW, 2);
+    if (typed) {
+      EXPECT_EQ(f.host.Messages, std::vector<std::string>(3, noRate));
+      EXPECT_TRUE(Forwarders(*f).empty());
+    } else {
+      EXPECT_TRUE(f.host.Messages.empty());
+      EXPECT_EQ(Forwarders(*f), V({1, 2, 3}));
+    }
+  }
 }
 
 TEST(RoutingRun, CoverageLoopRaisesKUntilEveryReceiverIsCovered) {

@@ -6,6 +6,7 @@
 
 #include "app/Invariants.h"
 #include "support/TestForm.h"
+#include "topology/TopologyText.h"
 
 namespace tess::test {
 namespace {
@@ -296,6 +297,155 @@ TEST(TopologyText, ExampleNetworkReadsCleanly) {
   std::stringstream original;
   original << in.rdbuf();
   EXPECT_EQ(f.folder.Read("again.txt"), original.str());
+}
+
+// ---- "Open File": the whole file or nothing -----------------------------------
+
+// A network of three nodes and two edges whose slots are no longer in their
+// first order, with a member and a gateway added after a deletion.
+void EditedNetwork(TForm1& f) {
+  f.AddNode(4, 300, 300, 1);
+  f.AddNode(2, 100, 100, 1);
+  f.AddNode(5, 160, 100, 0);
+  f.AddNode(7, 220, 140, 0);
+  f.NodeInformation[6].IsMemberOfMulticastGroup[0] = true;
+  f.NodeShapes[7]->Brush.Style = TBrushStyle::bsDiagCross;
+  f.CreateEdge(2, 5, 11.0f, 1);
+  f.CreateEdge(5, 7, -1.0f, 2);
+  f.CreateEdge(7, 4, 2.0f, 1);
+  f.DeleteEdge(0);
+  f.DeleteNode(4, 0);
+  f.AddNode(9, 400, 200, 1);
+  f.CreateEdge(9, 7, 1.0f, 3);
+  f.RefreshEdges();
+}
+
+TEST(TopologyOpen, AFileThatStopsTheReaderLeavesTheNetworkAsItWas) {
+  struct Case {
+    const char* file;
+    int line;
+  };
+  for (const Case& c : {Case{"truncated-line.txt", 6}, Case{"hand-aligned.txt", 7},
+                        Case{"comma-decimal.txt", 11}}) {
+    SCOPED_TRACE(c.file);
+    TestForm f;
+    EditedNetwork(*f);
+    f->MemoNodeText.Lines.Items = {"kept"};
+    const TopologySnapshot before = TakeTopologySnapshot(*f);
+    const auto lines = f->Canvas.Lines.size();
+    f.host.DialogAnswers = {FixturePath(c.file)};
+    EXPECT_FALSE(f->Invoke([&] { f->ButtonOpenFileClick(); }));
+    ASSERT_EQ(f.host.Messages.size(), 1u);
+    const std::string& m = f.host.Messages[0];
+    EXPECT_EQ(m.rfind("\"" + FixturePath(c.file) + "\" was not opened: reading stopped at line " +
+                          std::to_string(c.line) + "\n",
+                      0),
+              0u)
+        << m;
+    EXPECT_NE(m.find("\nThe network was left as it was"), std::string::npos) << m;
+    EXPECT_EQ(TakeTopologySnapshot(*f), before);
+    EXPECT_EQ(f->MemoNodeText.Lines.Items, std::vector<std::string>{"kept"});
+    EXPECT_EQ(f->Canvas.Lines.size(), lines);
+    ExpectConsistent(*f);
+  }
+}
+
+TEST(TopologyOpen, AFileWithoutHeaderLinesIsRefusedByName) {
+  const std::vector<std::pair<const char*, std::string>> files = {
+      {"plain.txt", "Shopping list\r\nmilk\r\n"},
+      {"bytes.bin", std::string("\x7f" "ELF\x02\x01\x01\0\0\xff\r\n", 12)},
+      {"empty.txt", ""},
+      {"counts-only.txt", "Active Node Number= 3\r\nActive Edge Number= 0\r\n"},
+  };
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    TestForm f;
+    EditedNetwork(*f);
+    const TopologySnapshot before = TakeTopologySnapshot(*f);
+    f.folder.Write(name, bytes);
+    f.host.DialogAnswers = {name};
+    EXPECT_FALSE(f->Invoke([&] { f->ButtonOpenFileClick(); }));
+    ASSERT_EQ(f.host.Messages.size(), 1u);
+    EXPECT_EQ(f.host.Messages[0].rfind("\"" + std::string(name) + "\" is not a topology file\n", 0), 0u)
+        << f.host.Messages[0];
+    EXPECT_EQ(TakeTopologySnapshot(*f), before);
+  }
+  TestForm f;
+  EditedNetwork(*f);
+  const TopologySnapshot before = TakeTopologySnapshot(*f);
+  std::filesystem::create_directory(f.folder.path() / "sets");
+  f.host.DialogAnswers = {"sets"};
+  EXPECT_FALSE(f->Invoke([&] { f->ButtonOpenFileClick(); }));
+  ASSERT_EQ(f.host.Messages.size(), 1u);
+  EXPECT_EQ(f.host.Messages[0].rfind("\"sets\" is a folder, not a topology file\n", 0), 0u);
+  EXPECT_EQ(TakeTopologySnapshot(*f), before);
+}
+
+TEST(TopologyOpen, AByteOrderMarkIsSkipped) {
+  TestForm plain, marked;
+  std::ifstream in(ExamplePath("small-a.txt"), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  marked.folder.Write("bom.txt", "\xEF\xBB\xBF" + text.str());
+  plain.host.DialogAnswers = {ExamplePath("small-a.txt")};
+  marked.host.DialogAnswers = {"bom.txt"};
+  ASSERT_TRUE(plain->Invoke([&] { plain->ButtonOpenFileClick(); }));
+  ASSERT_TRUE(marked->Invoke([&] { marked->ButtonOpenFileClick(); }));
+  EXPECT_TRUE(marked.host.Messages.empty()) << marked.host.Messages[0];
+  EXPECT_EQ(marked->NumOfActiveNodes, 14);
+  EXPECT_EQ(TakeTopologySnapshot(*marked), TakeTopologySnapshot(*plain));
+  EXPECT_EQ(marked->MemoNodeText.Lines[0], "Active Node Number= 14");
+}
+
+TEST(TopologyOpen, ReaderMessagesOfAWholeFileStillCome) {
+  TestForm f;
+  f.host.DialogAnswers = {FixturePath("repeated-node.txt")};
+  ASSERT_TRUE(f->Invoke([&] { f->ButtonOpenFileClick(); }));
+  EXPECT_EQ(f.host.Messages,
+            std::vector<std::string>{"Node Already Existing\nPlease try another node number"});
+  EXPECT_EQ(f->NumOfActiveNodes, 3);
+}
+
+TEST(TopologyText, LineSubjectsFollowTheReadersSections) {
+  TStrings lines;
+  lines.LoadFromFile(FixturePath("repeated-node.txt"));
+  const std::pair<int, const char*> cases[] = {
+      {1, ""}, {3, ""}, {4, ""}, {5, "node 1"}, {8, "node 3"}, {9, ""}, {10, ""}, {11, "edge 2-3"},
+      {12, ""}, {0, ""}, {99, ""}};
+  for (const auto& [line, subject] : cases) EXPECT_EQ(TopologyLineSubject(lines, line), subject) << line;
+}
+
+// ---- snapshots of the network ------------------------------------------------------
+
+TEST(TopologySnapshot, RestoreReturnsTheTextSlotsAndPlacesExactly) {
+  TestForm f;
+  EditedNetwork(*f);
+  f->MemoNodeText.Lines.Items = {"debug listing"};
+  f->EditItemNum.Text = "31";
+  const TopologySnapshot before = TakeTopologySnapshot(*f);
+  ASSERT_NE(before.edgeSlots, (std::vector<int>{1, 1000, 999}));  // slots moved by the edits
+
+  // A mixture of changes: a drag, a move of the symbols, an edge, a deletion.
+  f->DraggedNode = 5;
+  f->FormDragDrop(500, 400);
+  f->EditMoveTopology.Text = "15";
+  f->MoveTopology(TForm1::MoveDirection::Down);
+  f->CreateEdge(2, 9, 5.5f, 1);
+  f->DeleteNode(7, f->ActiveListIndexOf(7));
+  ASSERT_NE(TakeTopologySnapshot(*f), before);
+
+  RestoreTopologySnapshot(*f, before);
+  EXPECT_EQ(TakeTopologySnapshot(*f), before);
+  EXPECT_EQ(f->MemoNodeText.Lines.Items, std::vector<std::string>{"debug listing"});
+  EXPECT_EQ(f->EditItemNum.Text, "31");
+  EXPECT_EQ(f->NodeShapes[7]->Brush.Style, TBrushStyle::bsDiagCross);
+  ExpectConsistent(*f);
+  // The next edge takes the slot it would have taken before the changes.
+  TestForm g;
+  EditedNetwork(*g);
+  g->CreateEdge(2, 7, 1.0f, 1);
+  f->CreateEdge(2, 7, 1.0f, 1);
+  EXPECT_EQ(TakeTopologySnapshot(*f), TakeTopologySnapshot(*g));
 }
 
 }  // namespace

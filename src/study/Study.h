@@ -1,0 +1,123 @@
+// Parameter studies: one experiment configuration in a TOML file, with model
+// parameters set by name and swept over lists of values.
+//
+//   base = "../examples/base-a.txt"    # relative to the study file's folder
+//   parameter-set = "A"                # the block the study starts from
+//   trials = 10
+//   simulations = 10                   # per topology, 1 ... 10
+//   variants = [2, 3, 4, 5, 6, 7, 8]   # algorithm numbers or captions
+//   seed = 1                           # of the --jobs mode
+//   multicast-rate = "1 Mbps"          # or 1, 2, 5.5, 11
+//   [model]
+//   DataBufferSize = 1000
+//   [sweep]
+//   OnToOnProbability = [0.2, 0.3, 0.4, 0.5]
+//
+// Every key but parameter-set is optional; left out, it takes the value of
+// the parameter set (the bundled base of the set for `base`, "TIA Enh1" ...
+// "AllEnhancements" for `variants`, "1 Mbps" for `multicast-rate`).
+//
+// The study is the cartesian product of the [sweep] lists. Its points are
+// numbered as nested loops over the swept names in the order the file gives
+// them, the first name outermost and each list in its own order: sweeping
+// a = [1, 2] then b = [10, 20] gives (1, 10), (1, 20), (2, 10), (2, 20).
+// A study without [sweep] has one point.
+//
+// LoadStudy checks everything before anything runs: the file, every name,
+// type and value, every point's block as a whole, and the base network. A
+// refused study comes back as a StudyRefused with every problem found, each
+// with the file, the line and a message; nothing is written.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/Parameters.h"
+
+namespace tess::study {
+
+// One problem of a study file, at a line of it (0 when it concerns the file
+// as a whole, e.g. one that cannot be read).
+struct StudyProblem {
+  std::string file;
+  int line = 0;
+  std::string message;
+  std::string Text() const;  // "file:line: message"
+};
+
+class StudyRefused : public std::runtime_error {
+ public:
+  explicit StudyRefused(std::vector<StudyProblem> problems);
+  const std::vector<StudyProblem>& Problems() const { return problems_; }
+
+ private:
+  std::vector<StudyProblem> problems_;
+};
+
+// The experiment options of a study: the same for every point.
+struct StudySettings {
+  std::filesystem::path base;  // absolute
+  ParameterSet parameterSet = ParameterSet::A;
+  int trials = 0;
+  int simulations = 0;        // per topology
+  std::vector<int> variants;  // algorithm numbers 1 ... 8, ascending
+  unsigned seed = 1;          // base seed of the --jobs mode
+  int multicastRate = 0;      // item of ComboBoxFixRateSelection: 0 1 Mbps ... 3 11 Mbps
+};
+
+// The value one swept parameter takes at a point.
+struct SweptValue {
+  std::string name;
+  std::string text;  // as run-info.txt and the point table write it
+};
+
+// One run of the study: a whole parameter block and the experiment options.
+struct StudyPoint {
+  int number = 0;      // 1-based, in the order above
+  std::string folder;  // "point-1" ..., zero-padded to the width of the count
+  std::vector<SweptValue> swept;
+  SimulationParameters parameters{};
+  StudySettings settings;
+};
+
+struct Study {
+  std::filesystem::path file;
+  StudySettings settings;
+  std::vector<std::string> overridden;  // the [model] names, in file order
+  std::vector<std::string> swept;       // the [sweep] names, in file order
+  std::vector<StudyPoint> points;
+};
+
+// What a front end may change for a quick look, checked like the file's own
+// values (0: the file's value).
+struct StudyOverrides {
+  int trials = 0;
+  int simulations = 0;
+};
+
+// Reads, checks and resolves a study file. `bundledExamples` is the folder of
+// the bundled networks, for a study that names no base. Throws StudyRefused.
+Study LoadStudy(const std::filesystem::path& file, const std::filesystem::path& bundledExamples,
+                const StudyOverrides& overrides = {});
+// The same from the text of a file; `file` names it in messages and anchors
+// relative paths.
+Study ParseStudy(const std::string& text, const std::filesystem::path& file,
+                 const std::filesystem::path& bundledExamples,
+                 const StudyOverrides& overrides = {});
+
+// The lines that record a point in run-info.txt: the experiment options and
+// every member of the parameter block as "Name = value", in the block's order.
+std::vector<std::string> RunInfoLines(const StudyPoint& point);
+
+// The point table of a study: "point,folder,<swept names>" and one line each.
+std::string PointTable(const Study& study);
+
+// Caption of an item of ComboBoxFixRateSelection ("1 Mbps" ...).
+const char* MulticastRateCaption(int item);
+
+// The members a study may set in [model] and [sweep], in the block's order.
+std::vector<std::string> SettableMembers();
+
+}  // namespace tess::study

@@ -1,0 +1,146 @@
+// Studies run through the command line: the bundled sets, an override, a sweep.
+#include <gtest/gtest.h>
+
+#include "cli/ExperimentReport.h"
+#include "study/StudyTestSupport.h"
+#include "support/TestForm.h"
+
+namespace tess::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string BaseLine() { return "base = \"" + ExamplePath("base-a.txt") + "\"\n"; }
+
+// The bundled study of a set gives the files of the experiment command of
+// that set (here on one trial with one simulation a topology); run-info.txt
+// says what the experiment's says and then records the whole block.
+TEST(StudyRun, BundledStudiesGiveTheExperimentsBytes) {
+  for (const char* set : {"A", "B"}) {
+    TempFolder st, ex;
+    const std::string file =
+        (StudiesFolder() / (set == std::string("A") ? "set-a.toml" : "set-b.toml")).string();
+    CliResult r =
+        RunCli({"study", file, "--dir", st.path().string(), "--trials", "1", "--simulations", "1"});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    r = RunCli({"--parameter-set", set, "experiment", "--dir", ex.path().string(), "--trials", "1",
+                "--simulations", "1"});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    auto fromStudy = FilesOf(st.path() / "point-1");
+    auto fromExperiment = FilesOf(ex.path());
+    const std::string info = fromStudy["run-info.txt"];
+    const std::string plain = fromExperiment["run-info.txt"];
+    EXPECT_EQ(info.substr(0, plain.size()), plain) << set;
+    EXPECT_NE(info.find(std::string("\r\nparameter set: ") + set + "\r\n"), std::string::npos);
+    EXPECT_NE(info.find(set == std::string("A") ? "  MaxNumOfNonGWNodes = 42\r\n"
+                                                : "  MaxNumOfNonGWNodes = 92\r\n"),
+              std::string::npos)
+        << info;
+    fromStudy.erase("run-info.txt");
+    fromExperiment.erase("run-info.txt");
+    EXPECT_EQ(fromStudy.size(), fromExperiment.size()) << set;
+    EXPECT_TRUE(fromStudy == fromExperiment) << set;
+    EXPECT_EQ(ReadFile(st.path() / "points.csv"), "point,folder\n1,point-1\n");
+    EXPECT_EQ(ReadFile(st.path() / "study.toml"), ReadFile(file));
+  }
+}
+
+// With no data traffic the only packets are the video's, one at a time in
+// the network, and a receiver's first and last packet take the same time to
+// arrive: its throughput is one 12 kbit packet per interval, 12 000 000 /
+// interval kbit/s (120 at 100 ms, 60 at 200 ms). In the --jobs mode every
+// (variant, trial) task starts a generator of its own, so both points draw
+// the same routing at 10 s on their one topology: the node counts, the
+// coverage and the delay stay. (The jitter moves with the order in which the
+// forwarders happen to be drawn, which follows the number of events.)
+TEST(StudyRun, ALongerVideoIntervalWithoutDataTrafficHalvesTheThroughput) {
+  TempFolder dir;
+  WriteFile(dir.path() / "s.toml", BaseLine() +
+                                       "trials = 1\nsimulations = 1\n"
+                                       "[model]\nDataTrafficEnabled = false\n"
+                                       "MaxNumOfNonGWNodes = 6\n"
+                                       "[sweep]\nVideoPacketInterval = [100000, 200000]\n");
+  const CliResult r = RunCli({"study", (dir.path() / "s.toml").string(), "--dir",
+                              (dir.path() / "out").string(), "--jobs", "2"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  const std::vector<int> variants = {2, 3, 4, 5, 6, 7, 8};
+  const auto fast = cli::ReadResultFiles(dir.path() / "out" / "point-1", 1, variants, false);
+  const auto slow = cli::ReadResultFiles(dir.path() / "out" / "point-2", 1, variants, false);
+  ASSERT_EQ(fast.size(), 7u);  // one per variant: one trial, one topology (6 non-GW nodes)
+  ASSERT_EQ(slow.size(), fast.size());
+  for (size_t i = 0; i < fast.size(); ++i) {
+    SCOPED_TRACE("variant " + std::to_string(fast[i].variant));
+    EXPECT_NEAR(fast[i].throughput, 120.0, 1e-4);
+    EXPECT_NEAR(slow[i].throughput, 60.0, 1e-4);
+    EXPECT_NEAR(fast[i].throughput / slow[i].throughput, 2.0, 1e-6);
+    EXPECT_EQ(fast[i].nodesText, slow[i].nodesText);
+    EXPECT_EQ(fast[i].coverageText, slow[i].coverageText);
+    EXPECT_EQ(fast[i].delayText, slow[i].delayText);
+  }
+}
+
+// Four points of a 2 x 2 sweep are the four studies that set the same values
+// in [model], run alone: every file of each point's folder.
+TEST(StudyRun, EachPointOfASweepEqualsTheStudyOfItsValuesRunAlone) {
+  TempFolder dir;
+  const std::string common = BaseLine() +
+                             "trials = 1\nsimulations = 1\nvariants = [2, 8]\n"
+                             "[model]\nMaxNumOfNonGWNodes = 10\n";
+  WriteFile(dir.path() / "sweep.toml",
+            common + "[sweep]\nOnToOnProbability = [0.2, 0.9]\nDataBufferSize = [3, 4000]\n");
+  CliResult r = RunCli(
+      {"study", (dir.path() / "sweep.toml").string(), "--dir", (dir.path() / "sweep").string()});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir.path() / "sweep" / "points.csv"),
+            "point,folder,OnToOnProbability,DataBufferSize\n"
+            "1,point-1,0.2,3\n2,point-2,0.2,4000\n3,point-3,0.9,3\n4,point-4,0.9,4000\n");
+  const char* const values[4][2] = {{"0.2", "3"}, {"0.2", "4000"}, {"0.9", "3"}, {"0.9", "4000"}};
+  std::vector<std::string> throughputs;
+  for (int k = 0; k < 4; ++k) {
+    const std::string name = "alone" + std::to_string(k + 1);
+    WriteFile(dir.path() / (name + ".toml"), common + "OnToOnProbability = " + values[k][0] +
+                                                 "\nDataBufferSize = " + values[k][1] + "\n");
+    r = RunCli(
+        {"study", (dir.path() / (name + ".toml")).string(), "--dir", (dir.path() / name).string()});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    const auto point = FilesOf(dir.path() / "sweep" / ("point-" + std::to_string(k + 1)));
+    const auto alone = FilesOf(dir.path() / name / "point-1");
+    EXPECT_TRUE(point == alone) << k;
+    EXPECT_EQ(point.count("ResultingMatlabDataTrial1Alg8.txt"), 1u);
+    EXPECT_EQ(point.count("ResultingMatlabDataTrial1Alg3.txt"), 0u);
+    throughputs.push_back(point.at("ResultingMatlabDataTrial1Alg2.txt"));
+  }
+  // The swept values reach the model: the traffic and the buffers change the figures.
+  EXPECT_NE(throughputs[1], throughputs[3]);
+  EXPECT_NE(throughputs[2], throughputs[3]);
+}
+
+// A list of variants with a gap runs its stretches in order: the first
+// stretch draws what a run without the gap draws.
+TEST(StudyRun, VariantsWithAGapRunOnlyThoseListed) {
+  TempFolder dir;
+  const std::string common = BaseLine() +
+                             "trials = 1\nsimulations = 1\n[model]\n"
+                             "MaxNumOfNonGWNodes = 6\n";
+  WriteFile(dir.path() / "gap.toml", "variants = [2, 3, 6]\n" + common);
+  WriteFile(dir.path() / "run.toml", "variants = [2, 3, 4, 5, 6]\n" + common);
+  for (const char* name : {"gap", "run"}) {
+    const CliResult r = RunCli({"study", (dir.path() / (std::string(name) + ".toml")).string(),
+                                "--dir", (dir.path() / name).string()});
+    ASSERT_EQ(r.rc, 0) << r.err;
+  }
+  const auto gap = FilesOf(dir.path() / "gap" / "point-1");
+  const auto run = FilesOf(dir.path() / "run" / "point-1");
+  for (int v = 2; v <= 8; ++v) {
+    const std::string file = "ResultingMatlabDataTrial1Alg" + std::to_string(v) + ".txt";
+    EXPECT_EQ(gap.count(file), v == 2 || v == 3 || v == 6 ? 1u : 0u) << v;
+  }
+  EXPECT_EQ(gap.at("ResultingMatlabDataTrial1Alg2.txt"),
+            run.at("ResultingMatlabDataTrial1Alg2.txt"));
+  EXPECT_EQ(gap.at("ResultingMatlabDataTrial1Alg3.txt"),
+            run.at("ResultingMatlabDataTrial1Alg3.txt"));
+  EXPECT_NE(gap.at("run-info.txt").find("variants: 2 3 6\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tess::test
