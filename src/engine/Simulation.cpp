@@ -80,8 +80,8 @@ Simulation::Simulation() = default;
 Simulation::~Simulation() = default;
 
 void Simulation::SetDataTrafficSource(Mt19937* engine, unsigned long long* drawCount) {
-  dataEngine_ = engine;
-  dataDrawCount_ = drawCount;
+  givenDataEngine_ = engine;
+  givenDataDrawCount_ = drawCount;
 }
 
 std::size_t Simulation::MemoryInUse() const {
@@ -175,10 +175,11 @@ void Simulation::Begin(int group) {
   for (int rg = 0; rg < NUM_RATE_GROUPS; ++rg) airtime_[rg] = f.TransmissionDurationOfRate[rg];
   dataTraffic_ = f.DataTrafficEnabled;
   videoTraffic_ = f.VideoTrafficEnabled;
-  if (dataEngine_ == nullptr || dataDrawCount_ == nullptr) {
-    dataEngine_ = &f.RandomEngine;
-    dataDrawCount_ = &f.RandomDrawCount;
-  }
+  // The data sources draw from the generator given for them, else from the
+  // form's (read for every run: one object serves many forms).
+  const bool ownSource = givenDataEngine_ != nullptr && givenDataDrawCount_ != nullptr;
+  dataEngine_ = ownSource ? givenDataEngine_ : &f.RandomEngine;
+  dataDrawCount_ = ownSource ? givenDataDrawCount_ : &f.RandomDrawCount;
   sourceText_.clear();
   sourceNode_ = 0;
 

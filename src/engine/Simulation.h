@@ -282,9 +282,11 @@ class Simulation {
   std::string sourceText_;          // Edit1's text and its value, read once
   int sourceNode_ = 0;
 
-  // Generators.
+  // Generators: the data sources' of the run, and the one given for them.
   Mt19937* dataEngine_ = nullptr;
   unsigned long long* dataDrawCount_ = nullptr;
+  Mt19937* givenDataEngine_ = nullptr;
+  unsigned long long* givenDataDrawCount_ = nullptr;
 
   // Counters of the run (written back to the form).
   int videoPacketCounter_ = 0, nextVideoGenerationTime_ = 0, lastTreeConstructionTime_ = 0;

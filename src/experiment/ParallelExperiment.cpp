@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "engine/Simulation.h"
 #include "controls/SysUtils.h"
 
 namespace tess {
@@ -73,12 +74,15 @@ void TForm1::RunExperimentInParallel(int first, int last, const ExperimentOption
     };
 
   auto worker = [&] {
+    // The thread's simulation tables, made once and used by every task it runs.
+    auto simulation = std::make_shared<Simulation>();
     for (size_t i = next++; i < tasks.size() && !stop; i = next++) {
       Task& task = tasks[i];
       TaskHost host(Host, lock, stop);
       try {
         auto form = std::make_unique<TForm1>(host, BuildSet);
         TForm1& f = *form;
+        f.SimulationEngine = simulation;
         static_cast<SimulationParameters&>(f) = *this;
         f.WorkingFolder = WorkingFolder;
         f.Edit1.Text = Edit1.Text;
