@@ -629,6 +629,7 @@ void Simulation::GenerateDataTraffic(int now) {
   DataSource* const sources = sources_.data();
   const int numSources = static_cast<int>(sources_.size());
   int* const emitted = emitted_.data();
+  const int sourceWords = (numSources + 63) / 64;
   while (now >= nextDataGenerationTime_) {
     nextDataGenerationTime_ += dataInterval_;
     int numEmitted = 0;
@@ -647,11 +648,11 @@ void Simulation::GenerateDataTraffic(int now) {
         }
         // The OFF sources from i up to the next ON one.
         int next = numSources;
-        for (int w = i >> 6; w < NodeBits::kWords; ++w) {
+        for (int w = i >> 6; w < sourceWords; ++w) {
           unsigned long long x = sourceOn_.w[w];
           if (w == i >> 6) x &= ~0ull << (i & 63);
           if (x != 0) {
-            next = std::min(numSources, w * 64 + __builtin_ctzll(x));
+            next = w * 64 + __builtin_ctzll(x);
             break;
           }
         }
