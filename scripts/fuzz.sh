@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-1800}"
-TESSARAN_SANITIZE_DEPS=1 scripts/install-deps.sh
+scripts/install-deps.sh build core cli clang fuzz
 CXX=clang++-14 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARAN_FUZZ=ON \
   -DTESSARAN_GUI=OFF -DTESSARAN_TESTS=OFF -DTESSARAN_BENCH=OFF
 cmake --build build/fuzz -j"$(nproc)" --target topology_reader_fuzz

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test. Then builds
-# the core, the command line and their tests once more with AddressSanitizer
-# and UndefinedBehaviorSanitizer and runs those tests and a short experiment
-# under them: any write past an array, leak or undefined behaviour fails.
+# Installs what is missing, builds everything (any compiler warning fails) and
+# runs every test. Then builds the command line with clang-14 and checks that
+# it writes the same bytes as the build above (scripts/compare-compilers.sh).
+# Last, builds the core, the command line and their tests once more with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs those tests and a
+# short experiment under them: any write past an array, leak or undefined
+# behaviour fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
-cmake -S . -B build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARAN_WERROR=ON
 cmake --build build/ci -j"$jobs"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build/ci --output-on-failure -j"$jobs"
+
+# The same bytes from the second compiler.
+scripts/compare-compilers.sh build/ci/tessaran-cli
 
 # The sanitizer build (the asan preset, at -O1 to keep it quick; no window).
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTESSARAN_SANITIZE=ON -DTESSARAN_GUI=OFF \

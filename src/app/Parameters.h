@@ -48,6 +48,9 @@ struct SimulationParameters {
   bool DataTrafficEnabled;
   bool VideoTrafficEnabled;
   int DataGenerationInterval;
+  // The float fields are single precision on purpose, and so is the arithmetic
+  // done with them (idle ratios, coverage): widening any of it to double can
+  // move a tie between gateways and so change the results.
   float OnToOnProbability;
   float OffToOnProbability;
   int VideoBufferSize;

@@ -67,7 +67,8 @@ class TForm1 : public SimulationParameters,
 
   // The one generator of every random choice, started from the same state at
   // every start: the sequence of std::mt19937 default-constructed (kept in
-  // 32-bit words, engine/Mt19937.h), value = engine() >> 1.
+  // 32-bit words, engine/Mt19937.h), value = engine() >> 1. Raw engine
+  // output only: the std distributions differ between libraries.
   Mt19937 RandomEngine;
   unsigned long long RandomDrawCount = 0;
   int RandomBelow(int n) {

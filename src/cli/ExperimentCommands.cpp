@@ -34,21 +34,13 @@ struct Options {
 
 }  // namespace
 
-// The bundled example networks: next to the program (an installed copy), or
-// in the source tree the program was built from.
+// The bundled example networks, found from the program's own folder: beside
+// it (a build tree), else in the data folder of an installed copy.
 fs::path ExamplesFolder() {
   std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    for (const fs::path& p : {exe.parent_path() / "examples",
-                              exe.parent_path().parent_path() / "share" / "tessaran" / "examples"})
-      if (fs::is_directory(p, ec)) return p;
-  }
-#ifdef TESSARAN_SOURCE_EXAMPLES
-  return fs::path(TESSARAN_SOURCE_EXAMPLES);
-#else
-  return fs::path("examples");
-#endif
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  if (fs::is_directory(program / "examples", ec)) return program / "examples";
+  return (program / TESSARAN_EXAMPLES_FROM_PROGRAM).lexically_normal();
 }
 
 namespace {

@@ -301,7 +301,7 @@ bool WriteReport(const fs::path& dir, const std::vector<ResultRow>& rows, std::o
 
 void PrintSummary(const std::vector<ResultRow>& rows, std::ostream& out) {
   if (rows.empty()) return;
-  std::map<int, std::vector<const ResultRow*>> byVariant;
+  std::map<int, std::vector<const ResultRow*>> byVariant;  // ordered: variant order everywhere
   int minNodes = rows.front().nodes, maxNodes = rows.front().nodes;
   for (const ResultRow& r : rows) {
     byVariant[r.variant].push_back(&r);
@@ -327,7 +327,7 @@ void PrintSummary(const std::vector<ResultRow>& rows, std::ostream& out) {
   out << pad("variant", 22, true) << pad("throughput kbit/s", 30) << pad("delay ms", 30)
       << pad("jitter ms", 30) << pad("coverage %", 26) << "\n";
   for (const auto& [variant, v] : byVariant) {
-    auto cell = [&](double ResultRow::*f, double scale, int decimals) {
+    auto cell = [&, &v = v](double ResultRow::*f, double scale, int decimals) {
       return Fixed(mean(v, f, -1) * scale, decimals) + " [" +
              Fixed(mean(v, f, minNodes) * scale, decimals) + " .. " +
              Fixed(mean(v, f, maxNodes) * scale, decimals) + "]";

@@ -39,6 +39,9 @@ void UseLocaleDecimalSeparator();
 
 std::string IntToStr(long long value);
 int StrToInt(const std::string& text);                 // 32-bit; EConvertError otherwise
+// Both conversions work in long double on purpose (the same 80-bit format from
+// GCC and Clang on x86-64): the digits written and read back are those of the
+// widened value. Narrowing them to double changes the bytes of result files.
 long double StrToFloat(const std::string& text);       // EConvertError otherwise
 std::string FloatToStr(long double value);
 inline std::string FloatToStr(double v) { return FloatToStr(static_cast<long double>(v)); }

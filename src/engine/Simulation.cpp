@@ -56,7 +56,9 @@ inline bool Meet3(const NodeBits& a, const NodeBits& b) { return Meet<NodeBits::
 inline std::uint64_t Inverse(unsigned d) { return ~std::uint64_t{0} / d + 1; }
 inline unsigned Remainder(std::uint32_t x, std::uint64_t inverse, unsigned d) {
   const std::uint64_t low = inverse * x;
-  return static_cast<unsigned>((static_cast<unsigned __int128>(low) * d) >> 64);
+  // The high word of the 96-bit product low * d, from its two 32-bit halves.
+  const std::uint64_t upper = (low >> 32) * d + (((low & 0xffffffffu) * d) >> 32);
+  return static_cast<unsigned>(upper >> 32);
 }
 struct Inverses {
   std::uint64_t of[CANDIDATES_CAP + 1];
