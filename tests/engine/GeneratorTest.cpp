@@ -12,7 +12,8 @@ namespace tess::test {
 namespace {
 
 // Ten million draws cover more than sixteen thousand twists of the state.
-void ExpectSameSequence(Mt19937 mine, std::mt19937 lib, long draws) {
+void ExpectSameSequence(const Mt19937& start, std::mt19937 lib, long draws) {
+  Mt19937 mine = start;
   for (long i = 0; i < draws; ++i) {
     const std::uint32_t a = mine();
     const std::uint32_t b = static_cast<std::uint32_t>(lib());
