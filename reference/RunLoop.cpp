@@ -79,7 +79,7 @@ void BuildCandidateList(TForm1& f) {
 }
 
 int SelectNodeToTransmit(TForm1& f) {
-  return f.ListOfNodesWhichHasDataToSendAndAvailableToTransmit[f.RandomBelow(
+  return f.ListOfNodesWhichHasDataToSendAndAvailableToTransmit[f.SenderBelow(
       f.NumOfNodesWhichHasDataToSendAndAvailableToTransmit)];
 }
 

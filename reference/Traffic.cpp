@@ -85,14 +85,14 @@ void GenerateDataTraffic(TForm1& f, int now) {
       const int n = f.ActiveNodeList[p];
       TNodeInformation& rec = f.NodeInformation[n - 1];
       if (rec.NumOfNeighbors < 1) continue;
-      const int r = f.RandomBelow(100);
+      const int r = f.TrafficBelow(100);
       if (rec.IsDataSourceOn) {
         if (r < stayOn)
           CreateDataPacket(f, n, rec.DataDestination, now);
         else
           rec.IsDataSourceOn = false;
       } else if (r < turnOn) {
-        const int d = rec.NeighborList[f.RandomBelow(rec.NumOfNeighbors)];
+        const int d = rec.NeighborList[f.TrafficBelow(rec.NumOfNeighbors)];
         CreateDataPacket(f, n, d, now);
         rec.DataDestination = d;
         rec.IsDataSourceOn = true;

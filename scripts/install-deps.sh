@@ -26,6 +26,10 @@ window   qt6-base-dev        cmake:Qt6Widgets      the window and its tests (Qt 
 window   qt6-charts-dev      cmake:Qt6Charts       the charts of the window
 window   libqt6opengl6-dev   cmake:Qt6OpenGL       the Qt6OpenGL CMake package that Qt6Charts needs
 tests    libgtest-dev        cmake:GTest           the tests (GoogleTest)
+cluster  slurmctld           cmd:/usr/sbin/slurmctld  the one-machine Slurm cluster of the cluster test
+cluster  slurmd              cmd:/usr/sbin/slurmd  the one-machine Slurm cluster of the cluster test
+cluster  slurm-client        cmd:sbatch            the one-machine Slurm cluster of the cluster test
+cluster  munge               cmd:munge             the one-machine Slurm cluster of the cluster test
 clang    clang-14            cmd:clang++-14        second compiler of the same-bytes check; the fuzzer
 fuzz     libclang-rt-14-dev  fuzzer:clang++-14     sanitizer and fuzzer runtimes of scripts/fuzz.sh
 package  dpkg-dev            cmd:dpkg-shlibdeps    dependencies of the .deb (scripts/package.sh)

@@ -39,6 +39,18 @@ void TForm1::AdoptDialogFolder(const std::string& chosenFile) {
   if (p.has_parent_path()) WorkingFolder = p.parent_path();
 }
 
+FolderLock TForm1::HoldWorkingFolder(const std::string& what) const {
+  if (!LockWorkingFolder) return {};
+  const std::filesystem::path folder =
+      WorkingFolder.empty() ? std::filesystem::current_path() : WorkingFolder;
+  try {
+    return FolderLock::Acquire(folder, "tessaran " + what);
+  } catch (const EFolderInUse& e) {
+    throw EFolderInUse(std::string(e.what()) + "; this run stopped and wrote nothing",
+                       e.HolderPid, e.Holder);
+  }
+}
+
 bool TForm1::Invoke(const std::function<void()>& handler) {
   try {
     handler();

@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "app/FolderLock.h"
 #include "app/Parameters.h"
 #include "controls/Controls.h"
 #include "engine/EngineState.h"
@@ -53,6 +54,15 @@ class TForm1 : public SimulationParameters,
   std::filesystem::path WorkingFolder;
   std::filesystem::path PathOf(const std::string& fileName) const;
   void AdoptDialogFolder(const std::string& chosenFile);
+  // The window's form holds the lock of the working folder while a handler
+  // writes there (Run Simulation, Create Topology Sets, the Trial Button), as
+  // the command line holds it for its runs; a front end that takes the lock
+  // itself leaves this false.
+  bool LockWorkingFolder = false;
+  // The lock of the working folder for the handler `what` when
+  // LockWorkingFolder, else none. EFolderInUse (with the message the command
+  // line gives) when another run holds the folder.
+  FolderLock HoldWorkingFolder(const std::string& what) const;
 
   void ShowMessage(const std::string& text) { Host.ShowMessage(text); }
   // Runs a handler; an escaping error is shown as a message and ends the handler.
@@ -75,6 +85,27 @@ class TForm1 : public SimulationParameters,
     if (n <= 0) return 0;
     ++RandomDrawCount;
     return static_cast<int>((RandomEngine() >> 1) % static_cast<unsigned>(n));
+  }
+  // The medium's draws: the background data traffic draws through
+  // TrafficBelow and the choice of the sender through SenderBelow, both from
+  // the one generator unless the medium has generators of its own. The task
+  // mode of an experiment gives it two, seeded for every simulation, so that
+  // every variant sees the same ON/OFF traffic and the same sequence of
+  // sender draws, while the routing goes on drawing from RandomEngine. Two
+  // variants that route alike then run alike; the traffic has a stream apart
+  // from the senders so that it stays the same when the variants' runs part.
+  bool OwnTrafficGenerator = false;
+  Mt19937 TrafficEngine;
+  Mt19937 SenderEngine;
+  unsigned long long TrafficDrawCount = 0;
+  unsigned long long SenderDrawCount = 0;
+  int TrafficBelow(int n) { return MediumBelow(TrafficEngine, TrafficDrawCount, n); }
+  int SenderBelow(int n) { return MediumBelow(SenderEngine, SenderDrawCount, n); }
+  int MediumBelow(Mt19937& engine, unsigned long long& count, int n) {
+    if (!OwnTrafficGenerator) return RandomBelow(n);
+    if (n <= 0) return 0;
+    ++count;
+    return static_cast<int>((engine() >> 1) % static_cast<unsigned>(n));
   }
 
   // ---- controls ------------------------------------------------------------
@@ -371,8 +402,21 @@ class TForm1 : public SimulationParameters,
   void RunExperimentTrial(int a, int t, const ExperimentOptions& options);
   // RunExperiment's tasks on options.jobs threads (see ExperimentOptions).
   void RunExperimentInParallel(int first, int last, const ExperimentOptions& options);
-  // Topology sets for the first `trials` trials (the window makes NumOfTrials).
-  void CreateTopologySets(int trials);
+  // One task of the task mode (see ExperimentOptions::jobs), on a fresh form
+  // of its own that takes this form's settings and talks to `host`: the
+  // parameter block with the counts of `options`, the source and K, the rate
+  // borders and choices, the multicast group and the working folder. Its
+  // result is the same bytes whichever thread, process or host runs it.
+  void RunExperimentTask(int a, int t, const ExperimentOptions& options, THost& host) const;
+  // Runs body(i, host) for i = 0 ... count - 1 on `jobs` threads, each call
+  // with a host of its own that keeps the messages and shares the stop of
+  // this form's host. The messages reach this form's host in task order
+  // after every task ended; the first task that fails stops the others, and
+  // its error is raised here.
+  void RunTasksInParallel(int count, int jobs, const std::function<void(int, THost&)>& body);
+  // Topology sets for the first `trials` trials (the window makes NumOfTrials);
+  // returns the number of set files written.
+  int CreateTopologySets(int trials);
   void ResetRunState();
   void ClearMulticastTrees();
   void ResetSimulationCounters();

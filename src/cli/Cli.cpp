@@ -61,6 +61,40 @@ void AddAlgorithmOption(CLI::App& command, std::string& algorithm) {
           "ALGORITHM"));
 }
 
+namespace {
+const char* const kRateValues[] = {"1", "2", "5.5", "11"};
+const char* const kRateItems[] = {"1 Mbps", "2 Mbps", "5.5 Mbps", "11 Mbps"};
+}  // namespace
+
+int MulticastRateItemOf(const std::string& text) {
+  for (int i = 0; i < 4; ++i)
+    if (text == kRateValues[i] || text == kRateItems[i]) return i;
+  return -1;
+}
+
+std::string MulticastRateText(int item) { return item >= 0 && item < 4 ? kRateItems[item] : ""; }
+
+void AddMulticastRateOption(CLI::App& command, std::string& rate) {
+  command
+      .add_option("--multicast-rate", rate,
+                  "Multicast rate of the forwarders (Mbps): 1, 2, 5.5 or 11, as the rate box "
+                  "offers them")
+      ->capture_default_str()
+      ->check(CLI::Validator(
+          [](std::string& s) {
+            return MulticastRateItemOf(s) >= 0 ? std::string() : "takes 1, 2, 5.5 or 11";
+          },
+          "RATE"));
+}
+
+void AddBaselineOption(CLI::App& command, int& baseline) {
+  command
+      .add_option("--baseline", baseline,
+                  "Variant (1..8) that the paired differences in the summary and paired.csv "
+                  "are taken to (default: the first variant run)")
+      ->check(CLI::Range(1, 8));
+}
+
 void CliHost::ShowMessage(const std::string& text) {
   Messages.push_back(text);
   if (!Quiet) err_ << "message: " << OneLine(text) << "\n";
@@ -102,6 +136,7 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   AddSimulateCommand(app, ctx, handler);
   AddExperimentCommands(app, ctx, handler);
   AddStudyCommand(app, ctx, handler);
+  AddTaskCommands(app, ctx, handler);
   app.require_subcommand(0, 1);
   try {
     app.parse(argc, argv);

@@ -56,12 +56,15 @@ void AddRouteCommand(CLI::App& app, Context& ctx, Handler& handler);
 void AddSimulateCommand(CLI::App& app, Context& ctx, Handler& handler);
 void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler);
 void AddStudyCommand(CLI::App& app, Context& ctx, Handler& handler);
+void AddTaskCommands(CLI::App& app, Context& ctx, Handler& handler);
 
 // One experiment into a folder, as the `experiment` command runs it: the
-// topology sets grown from `base`, "Run Simulation" over them, the result
-// files, results.csv, the plots, the summary and run-info.txt. `prepare` gets
-// the session's form before the base is read; `runInfo` ends run-info.txt.
-// Returns the exit code.
+// folder's lock for the whole run, the topology sets grown from `base`, "Run
+// Simulation" over them, the result files and every task's rows, then
+// results.csv, the plots, the summary and run-info.txt of this run's tasks.
+// `prepare` gets the session's form before the base is read; `runInfo` holds
+// "key: value" lines (longer values on indented lines below) that the record
+// in run-info.txt adds to its own. Returns the exit code.
 struct ExperimentRun {
   std::string base;
   std::string dir;
@@ -69,9 +72,12 @@ struct ExperimentRun {
   int simulations = 0;  // 0: NumOfSimulationsPerTopology
   int jobs = 0;
   unsigned seed = 1;
+  int multicastRate = 0;  // item of the rate box: 0 "1 Mbps" ... 3 "11 Mbps"
+  bool overwrite = false;  // write over the files of another run in dir
   std::vector<int> variants;  // algorithm numbers, ascending; empty: "TIA Enh1" ... "AllEnhancements"
   std::function<void(TForm1&)> prepare;
   std::vector<std::string> runInfo;
+  std::string command;  // names the run in the lock and the record; empty: "experiment"
 };
 int RunExperimentFolder(const Context& ctx, const ExperimentRun& run);
 // The bundled example networks: next to the program, or in the source tree.
@@ -86,6 +92,18 @@ void PrintMessages(std::ostream& out, const std::vector<std::string>& messages);
 int AlgorithmItemOf(const std::string& text);
 // The required --algorithm option of the commands that route.
 void AddAlgorithmOption(CLI::App& command, std::string& algorithm);
+// Item of the multicast rate box for a rate given as 1, 2, 5.5 or 11 (Mbps)
+// or as the item's text ("5.5 Mbps"); -1 when the text names none.
+int MulticastRateItemOf(const std::string& text);
+// The text of a rate box item ("1 Mbps").
+std::string MulticastRateText(int item);
+// The --multicast-rate option of the commands that simulate (default "1 Mbps",
+// the item the rate box shows at start).
+void AddMulticastRateOption(CLI::App& command, std::string& rate);
+
+// The --baseline option of the commands that report a Run Simulation run: the
+// variant (1..8) the paired differences are taken to.
+void AddBaselineOption(CLI::App& command, int& baseline);
 
 // Parses the arguments and runs the command; returns the exit code.
 int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err);

@@ -3,36 +3,20 @@
 // command drives one form from a fresh start, as one session of the window
 // would, so its files are the bytes the window writes for the same clicks.
 #include <CLI/CLI.hpp>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
+#include <functional>
 #include <iostream>
 
 #include "cli/Cli.h"
 #include "cli/ExperimentReport.h"
-#include "controls/SysUtils.h"
+#include "cli/RunFolder.h"
+#include "cli/RunRecord.h"
 
 namespace tess::cli {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-struct Options {
-  std::string base;
-  std::string file;
-  std::string dir = "results";
-  int trials = 0;
-  int simulations = 0;
-  int algorithm = 0;
-  int jobs = 0;       // 0: the one generator of the form, in order
-  unsigned seed = 1;  // base seed of the parallel mode
-  std::vector<int> variants;          // algorithm numbers; empty: the window's
-  std::vector<std::string> runInfo;   // lines that end run-info.txt
-};
-
-}  // namespace
 
 // The bundled example networks, found from the program's own folder: beside
 // it (a build tree), else in the data folder of an installed copy.
@@ -45,276 +29,184 @@ fs::path ExamplesFolder() {
 
 namespace {
 
-std::string Seconds(double s) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f", s);
-  return buf;
-}
+using Options = RunOptions;
 
-std::string Clock(double seconds) {
-  if (seconds < 0 || seconds > 1e7) return "--:--:--";
-  const long s = static_cast<long>(seconds + 0.5);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%ld:%02ld:%02ld", s / 3600, (s / 60) % 60, s % 60);
-  return buf;
-}
+// The traffic of the default mode, as the paired table says it.
+constexpr const char* kDefaultTraffic =
+    "default mode: each variant draws its own ON/OFF traffic from the one generator, so the "
+    "differences carry the spread of the traffic too";
 
-// The progress line on stderr. On a terminal it is redrawn in place at every
-// simulation; otherwise one plain line a topology. The estimate weighs every
-// simulation by the square of the node count of its topology: bigger networks
-// carry more traffic through longer buffers, and take that much longer.
-class Progress {
- public:
-  Progress(std::ostream& err, bool terminal, int variants, int trials, int simulations,
-           int firstNonGW, int gateways, int maxNonGW, int step, bool growing)
-      : err_(err), terminal_(terminal), variants_(variants), trials_(trials),
-        simulations_(simulations), gateways_(gateways), step_(step),
-        start_(std::chrono::steady_clock::now()) {
-    // The topologies a trial steps through, as the experiment loops count them.
-    for (int n = firstNonGW; n <= maxNonGW || (!growing && topologies_ == 0); n += step)
-      ++topologies_;
-    for (int k = 0; k < topologies_; ++k) weightOfTrial_ += Weight(firstNonGW + k * step);
-    total_ = weightOfTrial_ * simulations * trials * variants;
-    firstNonGW_ = firstNonGW;
-  }
-  ~Progress() { Finish(); }
-
-  void operator()(const ExperimentProgress& p) {
-    if (p.variant != variant_) {
-      ++variantOrdinal_;
-      variant_ = p.variant;
-    }
-    done_ = DoneBefore(p);
-    const double elapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    const double left = done_ > 0 ? elapsed * (total_ - done_) / done_ : -1;
-    std::string line = "Alg" + std::to_string(p.variant) + " " + VariantCaption(p.variant) + " (" +
-                       std::to_string(variantOrdinal_) + "/" + std::to_string(variants_) +
-                       ")  trial " + std::to_string(p.trial) + "/" + std::to_string(trials_) +
-                       "  topology " + std::to_string(p.topology) + "/" +
-                       std::to_string(topologies_) + " (" + std::to_string(p.nonGWNodes) +
-                       " non-GW)  simulation " + std::to_string(p.simulation) + "/" +
-                       std::to_string(simulations_) + "  elapsed " + Clock(elapsed) + "  left ~" +
-                       Clock(left);
-    if (terminal_) {
-      err_ << "\r" << line << "\x1b[K" << std::flush;
-      open_ = true;
-    } else if (p.simulation == 1) {
-      err_ << line << "\n" << std::flush;
-    }
-  }
-
-  // Ends the redrawn line so that what follows starts on a line of its own.
-  void Finish() {
-    if (open_) err_ << "\n" << std::flush;
-    open_ = false;
-  }
-
- private:
-  double Weight(int nonGW) const {
-    const double nodes = nonGW + gateways_ + 1.0;
-    return nodes * nodes;
-  }
-  double DoneBefore(const ExperimentProgress& p) const {
-    double w = (variantOrdinal_ - 1) * trials_ * simulations_ * weightOfTrial_;
-    w += (p.trial - 1) * simulations_ * weightOfTrial_;
-    for (int k = 0; k < p.topology - 1; ++k) w += simulations_ * Weight(firstNonGW_ + k * step_);
-    w += (p.simulation - 1) * Weight(p.nonGWNodes);
-    return w;
-  }
-
-  std::ostream& err_;
-  bool terminal_;
-  int variants_, trials_, simulations_, gateways_, step_;
-  int firstNonGW_ = 0;
-  int topologies_ = 0;
-  double weightOfTrial_ = 0, total_ = 0, done_ = 0;
-  int variant_ = -1, variantOrdinal_ = 0;
-  bool open_ = false;
-  std::chrono::steady_clock::time_point start_;
-};
-
-bool IsTerminal(const Context& ctx) { return ctx.err == &std::cerr && ::isatty(STDERR_FILENO); }
-
-struct Session {
-  explicit Session(const Context& ctx) : host(*ctx.err), form(std::make_unique<TForm1>(host, ctx.Set())) {}
-  CliHost host;
-  std::unique_ptr<TForm1> form;
-};
-
-fs::path PrepareFolder(const std::string& dir) {
-  fs::path p = fs::absolute(dir);
-  fs::create_directories(p);
-  return p;
-}
-
-// Node counts of a topology file, read from its node lines (the type field
-// starts at column 46) without touching a form: the session's form stays as
-// a window session would have it, and no second form is built.
-bool CountsOf(const fs::path& file, int& nonGW, int& gateways) {
-  TStrings lines;
-  try {
-    lines.LoadFromFile(file);
-  } catch (const std::exception&) {
-    return false;
-  }
-  nonGW = gateways = 0;
-  bool nodes = false;
-  for (int i = 0; i < lines.Count(); ++i) {
-    const std::string& l = lines[i];
-    if (l.find("NodeNum           XCoord       YCoord     NodeType") != std::string::npos) {
-      nodes = true;
-    } else if (nodes && l.empty()) {
-      break;
-    } else if (nodes && l.size() > 45) {
-      if (l.compare(45, 2, "1 ") == 0) ++gateways;
-      else if (l.compare(45, 2, "0 ") == 0) ++nonGW;
-    }
-  }
-  return nodes;
-}
-
-int GenerateSets(const Context& ctx, Session& s, const std::string& base, const fs::path& dir,
-                 int trials) {
+// Runs the experiment of the form over the sets in the run's folder, in the
+// order of the window with its one generator, and reports it. `record` holds
+// the set keys (if any); the run keys are added.
+int RunSets(const Context& ctx, Session& s, FolderRun& run, RunRecord record, const FolderUse& use,
+            const RunOptions& opt, const std::function<int(std::string&)>& before = {}) {
   TForm1& f = *s.form;
-  std::string error;
-  if (!LoadTopology(f, base, error)) {
-    *ctx.err << "error: cannot read the base network " << base << ": " << error << "\n";
-    return 1;
-  }
-  if (f.NumOfActiveNodes == 0) {
-    *ctx.err << "error: the base network " << base << " has no node\n";
-    return 1;
-  }
+  const fs::path& dir = run.Dir();
   f.WorkingFolder = dir;
-  const int n = trials > 0 ? trials : f.NumOfTrials;
-  f.CreateTopologySets(n);  // the dialog is answered with Cancel: the loaded base is used
-  int steps = 0;
-  while (fs::exists(dir / ("_TOPOLOGY_Tr1_Topo" + std::to_string(steps + 1) + ".txt"))) ++steps;
-  *ctx.out << "wrote topology sets for " << n << (n == 1 ? " trial" : " trials") << " in "
-           << dir.string() << ": " << steps << " files a trial, up to " << f.NumOfNonGWNodes
-           << " non-GW nodes\n";
-  return 0;
-}
-
-std::vector<int> VariantsOf(const ExperimentOptions& o, const TForm1& f) {
-  std::vector<int> v;
-  const int last = o.lastAlgorithm < 0 ? f.NumOfAlgorithms - 1 : o.lastAlgorithm;
-  for (int a = o.firstAlgorithm; a <= last; ++a) v.push_back(a + 1);
-  return v;
-}
-
-// Writes results.csv and the plots from the result files in dir and prints
-// the summary table.
-void Report(const Context& ctx, const fs::path& dir, int trials, const std::vector<int>& variants,
-            bool trialButton) {
-  const auto rows = ReadResultFiles(dir, trials, variants, trialButton);
-  WriteReport(dir, rows, *ctx.out, *ctx.err);
-  PrintSummary(rows, *ctx.out);
-}
-
-// How the results of the folder were made: the mode and, in the parallel
-// mode, the seed and the rule that gives every task its generator.
-void WriteRunInfo(const fs::path& dir, const Options& opt) {
-  TStrings info;
-  if (opt.jobs > 0) {
-    info.Add("mode: parallel");
-    info.Add("jobs: " + std::to_string(opt.jobs));
-    info.Add("seed: " + std::to_string(opt.seed));
-    info.Add("generator of a task: std::mt19937 seeded with std::seed_seq{seed, variant, trial}");
-    info.Add("(variant = the algorithm number of the result file name, trial from 1); the");
-    info.Add("result files are the same for every number of jobs");
-  } else {
-    info.Add("mode: default");
-    info.Add("generator: the form's one std::mt19937 from its start state, in order over every");
-    info.Add("variant, trial, topology and simulation");
-  }
-  for (const std::string& line : opt.runInfo) info.Add(line);
-  info.SaveToFile(dir / "run-info.txt");
-}
-
-int RunSets(const Context& ctx, Session& s, const fs::path& dir, const Options& opt) {
-  TForm1& f = *s.form;
-  f.WorkingFolder = dir;
-  int nonGW = 0, gateways = 0;
-  if (!CountsOf(dir / "_TOPOLOGY_Tr1_Topo1.txt", nonGW, gateways)) {
-    *ctx.err << "error: no topology set in " << dir.string()
-             << " (_TOPOLOGY_Tr1_Topo1.txt is missing or unreadable); make one with generate-sets\n";
-    return 1;
-  }
   ExperimentOptions o;
   o.trials = opt.trials;
   o.simulations = opt.simulations;
-  o.jobs = opt.jobs;
-  o.seed = opt.seed;
-  WriteRunInfo(dir, opt);
   const std::vector<int> variants = opt.variants.empty() ? VariantsOf(o, f) : opt.variants;
   const int trials = opt.trials > 0 ? opt.trials : f.NumOfTrials;
   const int sims = opt.simulations > 0 ? opt.simulations : f.NumOfSimulationsPerTopology;
+  if (!CheckBaseline(ctx, opt.baseline, variants)) return 1;
+  AddRunKeys(record, opt, VariantsText(variants), trials, sims);
+  AddRunInfo(record, opt.runInfo);
+  if (!run.Claim(record, use, opt.overwrite)) return 1;
+  run.Plan(TasksOf(variants, trials));
+  run.Pairing(opt.baseline, kDefaultTraffic);
+  o.onTaskFinished = [&](const TaskRecord& r) { run.TaskFinished(r); };
+
+  // The experiment command grows its sets first, as part of the run.
+  if (before) {
+    std::string endedBy;
+    if (const int rc = before(endedBy); rc != 0) return run.Finish(rc, endedBy);
+  }
+  int nonGW = 0, gateways = 0;
+  if (!FirstSetCounts(ctx, dir, nonGW, gateways)) return run.Finish(1, "error: no topology set");
   Progress progress(*ctx.err, IsTerminal(ctx), static_cast<int>(variants.size()), trials, sims,
                     nonGW, gateways, f.MaxNumOfNonGWNodes, f.NonGWNodeStep, false);
   o.onSimulationStart = [&](const ExperimentProgress& p) { progress(p); };
   const auto start = std::chrono::steady_clock::now();
-  int rc = 0;
-  try {
-    // the folder dialog is answered with Cancel: dir is used
-    if (opt.variants.empty()) {
-      f.RunExperiment(o);
-    } else {
-      // A list of variants runs as its consecutive stretches, in order: the
-      // same draws as one run when the list has no gap.
-      for (size_t i = 0; i < variants.size();) {
-        size_t j = i;
-        while (j + 1 < variants.size() && variants[j + 1] == variants[j] + 1) ++j;
-        o.firstAlgorithm = variants[i] - 1;
-        o.lastAlgorithm = variants[j] - 1;
-        f.RunExperiment(o);
-        i = j + 1;
-      }
-    }
-  } catch (const EAbort&) {
-    progress.Finish();
-    *ctx.err << "interrupted: every result file finished so far is whole; the running trial "
-                "wrote none\n";
-    rc = 130;
-  } catch (const std::exception& e) {
-    progress.Finish();
-    *ctx.err << "error: " << e.what() << "\n";
-    rc = 1;
-  }
-  progress.Finish();
+  std::string endedBy;
+  const int rc = RunLoop(
+      ctx, progress,
+      "interrupted: every result file finished so far is whole; the running trial wrote none",
+      [&] {
+        // The folder dialog is answered with Cancel: dir is used.
+        if (opt.variants.empty()) {
+          f.RunExperiment(o);
+          return;
+        }
+        // A list of variants runs as its consecutive stretches, in order: the
+        // same draws as one run when the list has no gap.
+        for (size_t i = 0; i < variants.size();) {
+          size_t j = i;
+          while (j + 1 < variants.size() && variants[j + 1] == variants[j] + 1) ++j;
+          o.firstAlgorithm = variants[i] - 1;
+          o.lastAlgorithm = variants[j] - 1;
+          f.RunExperiment(o);
+          i = j + 1;
+        }
+      },
+      endedBy);
   const double secs =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   *ctx.out << (rc == 0 ? "experiment finished" : "experiment ended early") << " in "
-           << Clock(secs) << " (" << Seconds(secs) << " s wall, "
-           << (opt.jobs > 0 ? std::to_string(opt.jobs) + " threads" : std::string("one core"))
-           << ")\n";
-  Report(ctx, dir, trials, variants, false);
-  return rc;
+           << Clock(secs) << " (" << Seconds(secs) << " s wall, one core)\n";
+  return run.Finish(rc, endedBy);
 }
 
 // The experiment command: sets from the base, then Run Simulation over them.
-int ExperimentInFolder(const Context& ctx, const Options& opt,
+// `prepare` gets the session's form before the base is read.
+int ExperimentInFolder(const Context& ctx, const RunOptions& opt,
                        const std::function<void(TForm1&)>& prepare) {
-  std::string base = opt.base;
-  if (base.empty())
-    base = (ExamplesFolder() / (ctx.Set() == ParameterSet::B ? "base-b.txt" : "base-a.txt"))
-               .string();
-  const fs::path dir = PrepareFolder(opt.dir);
-  Session s(ctx);
+  const std::string base = opt.base.empty() ? DefaultBase(ctx) : opt.base;
+  FolderRun run(ctx, PrepareFolder(opt.dir), opt.command);
+  if (!run.Lock()) return 1;
+  std::string checksum;
+  if (!FileChecksum(ctx, base, "the base network", checksum)) return 1;
+  Session s(ctx, opt.multicastRate);
   if (prepare) prepare(*s.form);
+  if (!LoadBase(ctx, *s.form, base)) return 1;
+  const int trials = opt.trials > 0 ? opt.trials : s.form->NumOfTrials;
+  RunRecord record = CommonRecord(ctx, opt.command, "Run Simulation");
+  AddSetKeys(record, base, checksum, trials, opt.base.empty());
   const auto start = std::chrono::steady_clock::now();
-  try {
-    if (int rc = GenerateSets(ctx, s, base, dir, opt.trials); rc != 0) return rc;
-  } catch (const EAbort&) {
-    *ctx.err << "interrupted while the topology sets were generated\n";
-    return 130;
-  }
-  const int rc = RunSets(ctx, s, dir, opt);
+  const FolderUse use{{Products::Sets, Products::Run}, {}, {}};
+  const int rc =
+      opt.jobs > 0
+          ? RunInTaskMode(ctx, s, run, record, use, opt, prepare, true)
+          : RunSets(ctx, s, run, record, use, opt, [&](std::string& endedBy) {
+              int written = 0;
+              return GrowSets(ctx, *s.form, run.Dir(), opt.trials, written, endedBy);
+            });
   const double secs =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  *ctx.out << "total wall time " << Clock(secs) << "\n";
+  if (run.Claimed()) *ctx.out << "total wall time " << Clock(secs) << "\n";
   return rc;
+}
+
+int GenerateSetsCommand(const Context& ctx, const RunOptions& opt) {
+  FolderRun run(ctx, PrepareFolder(opt.dir), "generate-sets");
+  if (!run.Lock()) return 1;
+  std::string checksum;
+  if (!FileChecksum(ctx, opt.base, "the base network", checksum)) return 1;
+  Session s(ctx, opt.multicastRate);
+  if (!LoadBase(ctx, *s.form, opt.base)) return 1;
+  const int trials = opt.trials > 0 ? opt.trials : s.form->NumOfTrials;
+  RunRecord record = CommonRecord(ctx, "generate-sets", "Run Simulation");
+  AddSetKeys(record, opt.base, checksum, trials);
+  // The result files of older sets depend on them: their record must agree.
+  if (!run.Claim(record, {{Products::Sets}, {}, {Products::Run}}, opt.overwrite)) return 1;
+  int written = 0;
+  std::string endedBy;
+  const int rc = GrowSets(ctx, *s.form, run.Dir(), opt.trials, written, endedBy);
+  return run.FinishWithoutReport(rc, endedBy,
+                                 rc == 0 ? std::to_string(written) + " topology set files" : "");
+}
+
+int RunSetsCommand(const Context& ctx, const RunOptions& opt) {
+  FolderRun run(ctx, PrepareFolder(opt.dir), "run-sets");
+  if (!run.Lock()) return 1;
+  int nonGW = 0, gateways = 0;
+  if (!FirstSetCounts(ctx, run.Dir(), nonGW, gateways)) return 1;
+  Session s(ctx, opt.multicastRate);
+  RunRecord record = CommonRecord(ctx, "run-sets", "Run Simulation");
+  // The sets are this run's input: what the folder's record says of them stays.
+  const RunRecord recorded = RunRecord::Read(run.Dir());
+  if (recorded.Get("experiment") == "Run Simulation")
+    for (const char* key : {"base", "base checksum", "set trials"})
+      if (recorded.Has(key)) record.Set(key, recorded.Get(key));
+  const FolderUse use{{Products::Run}, {Products::Sets}, {}};
+  if (opt.jobs > 0) return RunInTaskMode(ctx, s, run, record, use, opt, nullptr, false);
+  return RunSets(ctx, s, run, record, use, opt);
+}
+
+int TrialExperimentCommand(const Context& ctx, const RunOptions& opt) {
+  FolderRun run(ctx, PrepareFolder(opt.dir), "trial-experiment");
+  if (!run.Lock()) return 1;
+  std::string checksum;
+  if (!FileChecksum(ctx, opt.file, "the starting network", checksum)) return 1;
+  Session s(ctx, opt.multicastRate);
+  TForm1& f = *s.form;
+  std::string error;
+  if (!LoadTopology(f, opt.file, error)) {
+    *ctx.err << "error: cannot read " << opt.file << ": " << error << "\n";
+    return 1;
+  }
+  f.WorkingFolder = run.Dir();
+  f.ComboBoxAlgorithmSet.SetItemIndex(opt.algorithm - 1);
+  const int trials = opt.trials > 0 ? opt.trials : f.NumOfTrials;
+  const int sims = opt.simulations > 0 ? opt.simulations : f.NumOfSimulationsPerTopology;
+  RunRecord record = CommonRecord(ctx, "trial-experiment", "Trial Button");
+  record.Set("start", fs::absolute(opt.file).string());
+  record.Set("start checksum", checksum);
+  record.Set("algorithm",
+             std::to_string(opt.algorithm) + " (" + VariantCaption(opt.algorithm) + ")");
+  record.Set("trials", std::to_string(trials));
+  record.Set("simulations", std::to_string(sims));
+  record.Set("multicast rate", MulticastRateText(MulticastRateItemOf(opt.multicastRate)));
+  record.Set("mode", "default");
+  record.Set("generator",
+             "the form's one std::mt19937 from its start state, in order over every trial,\n"
+             "topology and simulation");
+  if (!run.Claim(record, {{Products::Growing}, {}, {}}, opt.overwrite)) return 1;
+  run.Plan(TasksOf({opt.algorithm}, trials));
+
+  ExperimentOptions o;
+  o.trials = opt.trials;
+  o.simulations = opt.simulations;
+  o.onTaskFinished = [&](const TaskRecord& r) { run.TaskFinished(r); };
+  Progress progress(*ctx.err, IsTerminal(ctx), 1, trials, sims, f.NumOfNonGWNodes, f.NumOfGWs,
+                    f.MaxNumOfNonGWNodes, f.NonGWNodeStep, true);
+  o.onSimulationStart = [&](const ExperimentProgress& p) { progress(p); };
+  std::string endedBy;
+  const int rc =
+      RunLoop(ctx, progress, "interrupted: every result file finished so far is whole",
+              [&] { f.RunGrowingTopologyExperiment(o); }, endedBy);
+  return run.Finish(rc, endedBy);
 }
 
 }  // namespace
@@ -327,8 +219,11 @@ int RunExperimentFolder(const Context& ctx, const ExperimentRun& run) {
   opt.simulations = run.simulations;
   opt.jobs = run.jobs;
   opt.seed = run.seed;
+  opt.multicastRate = MulticastRateText(run.multicastRate);
+  opt.overwrite = run.overwrite;
   opt.variants = run.variants;
   opt.runInfo = run.runInfo;
+  if (!run.command.empty()) opt.command = run.command;
   return ExperimentInFolder(ctx, opt, run.prepare);
 }
 
@@ -339,19 +234,27 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
         ->capture_default_str();
     c->add_option("--trials", opt->trials, "Trials to run (default: all of the parameter set)")
         ->check(CLI::Range(1, 1000));
-    if (simulations)
+    if (simulations) {
       c->add_option("--simulations", opt->simulations,
                     "Simulations per topology (default: all of the parameter set)")
           ->check(CLI::Range(1, NUM_SIMULATIONS_CAP));
+      AddMulticastRateOption(*c, opt->multicastRate);
+    }
+    c->add_flag("--overwrite", opt->overwrite,
+                "Write over the files of another run in the folder (other options, base, "
+                "parameter set, seed or program version than its run-info.txt records)");
   };
 
   auto addJobs = [&](CLI::App* c) {
     c->add_option("--jobs", opt->jobs,
-                  "Run the (variant, trial) tasks on N threads, each with its own generator "
-                  "seeded from (seed, variant, trial); the results are the same for every N. "
-                  "Without it the one generator runs every task in order")
+                  "Run in the task mode on N threads: plan, every (variant, trial) task, collect, "
+                  "as the plan, run-task and collect commands do; the files are the same for "
+                  "every N and for tasks run anywhere else. Without it the one generator runs "
+                  "every task in order")
         ->check(CLI::Range(1, 256));
-    c->add_option("--seed", opt->seed, "Base seed of the --jobs mode")->capture_default_str();
+    c->add_option("--seed", opt->seed, "Base seed of the task mode (--jobs)")
+        ->capture_default_str();
+    AddBaselineOption(*c, opt->baseline);
   };
 
   CLI::App* exp = app.add_subcommand(
@@ -370,16 +273,7 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
   gen->add_option("base", opt->base, "Base network file")->required();
   addCounts(gen, false);
   gen->callback([&ctx, &handler, opt] {
-    handler = [&ctx, opt] {
-      const fs::path dir = PrepareFolder(opt->dir);
-      Session s(ctx);
-      try {
-        return GenerateSets(ctx, s, opt->base, dir, opt->trials);
-      } catch (const EAbort&) {
-        *ctx.err << "interrupted while the topology sets were generated\n";
-        return 130;
-      }
-    };
+    handler = [&ctx, opt] { return GenerateSetsCommand(ctx, *opt); };
   });
 
   CLI::App* run = app.add_subcommand(
@@ -387,11 +281,7 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
   addCounts(run, true);
   addJobs(run);
   run->callback([&ctx, &handler, opt] {
-    handler = [&ctx, opt] {
-      const fs::path dir = PrepareFolder(opt->dir);
-      Session s(ctx);
-      return RunSets(ctx, s, dir, *opt);
-    };
+    handler = [&ctx, opt] { return RunSetsCommand(ctx, *opt); };
   });
 
   CLI::App* trial = app.add_subcommand(
@@ -405,41 +295,7 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
       ->check(CLI::Range(1, 8));
   addCounts(trial, true);
   trial->callback([&ctx, &handler, opt] {
-    handler = [&ctx, opt] {
-      const fs::path dir = PrepareFolder(opt->dir);
-      Session s(ctx);
-      TForm1& f = *s.form;
-      std::string error;
-      if (!LoadTopology(f, opt->file, error)) {
-        *ctx.err << "error: cannot read " << opt->file << ": " << error << "\n";
-        return 1;
-      }
-      f.WorkingFolder = dir;
-      f.ComboBoxAlgorithmSet.SetItemIndex(opt->algorithm - 1);
-      ExperimentOptions o;
-      o.trials = opt->trials;
-      o.simulations = opt->simulations;
-      const int trials = opt->trials > 0 ? opt->trials : f.NumOfTrials;
-      const int sims = opt->simulations > 0 ? opt->simulations : f.NumOfSimulationsPerTopology;
-      Progress progress(*ctx.err, IsTerminal(ctx), 1, trials, sims, f.NumOfNonGWNodes,
-                        f.NumOfGWs, f.MaxNumOfNonGWNodes, f.NonGWNodeStep, true);
-      o.onSimulationStart = [&](const ExperimentProgress& p) { progress(p); };
-      int rc = 0;
-      try {
-        f.RunGrowingTopologyExperiment(o);
-      } catch (const EAbort&) {
-        progress.Finish();
-        *ctx.err << "interrupted: every result file finished so far is whole\n";
-        rc = 130;
-      } catch (const std::exception& e) {
-        progress.Finish();
-        *ctx.err << "error: " << e.what() << "\n";
-        rc = 1;
-      }
-      progress.Finish();
-      Report(ctx, dir, trials, {opt->algorithm}, true);
-      return rc;
-    };
+    handler = [&ctx, opt] { return TrialExperimentCommand(ctx, *opt); };
   });
 }
 

@@ -3,15 +3,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <ostream>
-#include <sstream>
 
-#include "controls/Controls.h"
+#include "app/Files.h"
 #include "controls/SysUtils.h"
 
 namespace tess::cli {
@@ -46,37 +45,6 @@ double ParseValue(const std::string& text) {
   return v;
 }
 
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> out;
-  std::istringstream in(line);
-  std::string w;
-  while (in >> w) out.push_back(w);
-  return out;
-}
-
-// A whole file or none: the text goes to a temporary file that then takes the
-// name, so an interrupted run never leaves half a table.
-void WriteWhole(const fs::path& file, const std::string& text) {
-  fs::path tmp = file;
-  tmp += ".tmp~";
-  std::error_code ec;
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(tmp, ec);  // no half-written temporary is left beside the results
-      throw EFileError("Cannot write file \"" + file.string() + "\"");
-    }
-  }
-  fs::rename(tmp, file, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    throw EFileError("Cannot create file \"" + file.string() + "\"");
-  }
-}
-
 struct Figure {
   const char* name;   // file stem
   const char* title;
@@ -89,6 +57,8 @@ const Figure kFigures[] = {
     {"delay", "Average video delay", "Delay (ms)", &ResultRow::delay, 0.001},
     {"jitter", "Average video jitter", "Jitter (ms)", &ResultRow::jitter, 0.001},
     {"coverage", "Covered receivers", "Coverage (%)", &ResultRow::coverage, 1.0},
+    {"delivery", "Video packets delivered to the covered receivers", "Delivery ratio (%)",
+     &ResultRow::delivery, 1.0},
 };
 
 struct Stat {
@@ -165,63 +135,51 @@ std::string ResultFileName(int trial, int variant) {
   return name + ".txt";
 }
 
-std::vector<ResultRow> ReadResultFiles(const fs::path& dir, int trials,
-                                       const std::vector<int>& variants, bool trialButton) {
+std::vector<ResultRow> RowsOfTask(const TaskRows& task) {
   std::vector<ResultRow> rows;
-  for (int v : variants) {
-    for (int t = 1; t <= trials; ++t) {
-      const std::string name = ResultFileName(t, trialButton ? 0 : v);
-      if (!fs::exists(dir / name)) continue;
-      TStrings lines;
-      lines.LoadFromFile(dir / name);
-      std::vector<std::string> f[5];
-      for (int i = 0; i < 5; ++i) f[i] = i < lines.Count() ? Fields(lines[i]) : std::vector<std::string>{};
-      for (int i = 1; i < 5; ++i)
-        if (f[i].size() != f[0].size())
-          throw Exception("Result file " + name + ": its five lines hold different numbers of values");
-      for (size_t k = 0; k < f[0].size(); ++k) {
-        ResultRow r;
-        r.variant = v;
-        r.trial = t;
-        r.topology = static_cast<int>(k) + 1;
-        r.nodesText = f[0][k];
-        r.throughputText = f[1][k];
-        r.delayText = f[2][k];
-        r.jitterText = f[3][k];
-        r.coverageText = f[4][k];
-        auto res = std::from_chars(r.nodesText.data(), r.nodesText.data() + r.nodesText.size(),
-                                   r.nodes);
-        if (res.ec != std::errc())
-          throw Exception("Result file " + name + ": \"" + r.nodesText + "\" is not a node count");
-        r.throughput = ParseValue(r.throughputText);
-        r.delay = ParseValue(r.delayText);
-        r.jitter = ParseValue(r.jitterText);
-        r.coverage = ParseValue(r.coverageText);
-        rows.push_back(std::move(r));
-      }
-    }
+  for (size_t k = 0; k < task.topologies.size(); ++k) {
+    const TaskRows::Topology& t = task.topologies[k];
+    ResultRow r;
+    r.variant = task.variant;
+    r.trial = task.trial;
+    r.topology = static_cast<int>(k) + 1;
+    r.nodes = t.nonGWNodes;
+    r.nodesText = std::to_string(t.nonGWNodes);
+    r.throughputText = t.mean.throughput;
+    r.delayText = t.mean.delay;
+    r.jitterText = t.mean.jitter;
+    r.coverageText = t.mean.coverage;
+    r.deliveryText = t.mean.delivery;
+    r.throughput = ParseValue(r.throughputText);
+    r.delay = ParseValue(r.delayText);
+    r.jitter = ParseValue(r.jitterText);
+    r.coverage = ParseValue(r.coverageText);
+    r.delivery = ParseValue(r.deliveryText);
+    rows.push_back(std::move(r));
   }
   return rows;
 }
 
-std::string ResultsCsv(const std::vector<ResultRow>& rows) {
-  std::string s =
-      "variant,variant_caption,trial,topology,non_gw_nodes,throughput_kbps,delay_us,jitter_us,"
-      "coverage_pct\n";
+std::string ResultsCsv(const std::vector<ResultRow>& rows, const std::string& partial) {
+  std::string s = partial.empty() ? std::string() : "# partial run: " + partial + "\n";
+  s += "variant,variant_caption,trial,topology,non_gw_nodes,throughput_kbps,delay_us,jitter_us,"
+       "coverage_pct,delivery_pct\n";
   for (const ResultRow& r : rows) {
     s += std::to_string(r.variant) + "," + VariantCaption(r.variant) + "," +
          std::to_string(r.trial) + "," + std::to_string(r.topology) + "," + r.nodesText + "," +
-         r.throughputText + "," + r.delayText + "," + r.jitterText + "," + r.coverageText + "\n";
+         r.throughputText + "," + r.delayText + "," + r.jitterText + "," + r.coverageText + "," +
+         r.deliveryText + "\n";
   }
   return s;
 }
 
 bool WriteReport(const fs::path& dir, const std::vector<ResultRow>& rows, std::ostream& out,
-                 std::ostream& err) {
-  WriteWhole(dir / "results.csv", ResultsCsv(rows));
-  out << "wrote " << (dir / "results.csv").string() << " (" << rows.size() << " rows)\n";
+                 std::ostream& err, const std::string& partial) {
+  WriteFileWhole(dir / "results.csv", ResultsCsv(rows, partial));
+  out << "wrote " << (dir / "results.csv").string() << " (" << rows.size() << " rows"
+      << (partial.empty() ? "" : ", partial run") << ")\n";
   if (rows.empty()) {
-    err << "no result files to plot\n";
+    err << "nothing to plot: no task of this run finished\n";
     return false;
   }
   int trials = 0;
@@ -256,7 +214,7 @@ bool WriteReport(const fs::path& dir, const std::vector<ResultRow>& rows, std::o
       }
       ++index;
     }
-    WriteWhole(dir / (std::string(fig.name) + ".dat"), dat);
+    WriteFileWhole(dir / (std::string(fig.name) + ".dat"), dat);
     const std::string script = std::string(fig.name) + ".gp";
     std::string gp = "set terminal pngcairo size 1100,680 font 'Sans,11'\n";
     // gnuplot draws into a temporary name that takes the picture's name only
@@ -264,15 +222,18 @@ bool WriteReport(const fs::path& dir, const std::vector<ResultRow>& rows, std::o
     const std::string picture = std::string(fig.name) + ".png";
     gp += "set output '" + picture + ".tmp~'\n";
     gp += std::string("set title '") + fig.title + " (mean of " + std::to_string(trials) +
-          (trials == 1 ? " trial" : " trials") + ", 95 % confidence band)'\n";
+          (trials == 1 ? " trial" : " trials") + ", 95 % confidence band" +
+          (partial.empty() ? "" : "; partial run") + ")'\n";
     gp += "set xlabel 'Non-GW nodes'\n";
     gp += std::string("set ylabel '") + fig.ylabel + "'\n";
     gp += "set grid\nset key outside right top\nset style fill transparent solid 0.07 noborder\n";
-    // Coverage is a share: a fixed range keeps a flat 100 % line readable.
-    gp += std::string(fig.name) == "coverage" ? "set yrange [0:105]\n" : "set yrange [0:*]\n";
+    // Coverage and delivery are shares: a fixed range keeps a flat 100 % line readable.
+    gp += fig.field == &ResultRow::coverage || fig.field == &ResultRow::delivery
+              ? "set yrange [0:105]\n"
+              : "set yrange [0:*]\n";
     gp += plot.empty() ? "set label 'no finite values' at graph 0.4, 0.5\nplot [0:1] NaN notitle\n"
                        : "plot " + plot + "\n";
-    WriteWhole(dir / script, gp);
+    WriteFileWhole(dir / script, gp);
     if (!pictures) continue;
     const int rc = RunGnuplot(dir, script);
     if (rc == 127) {
@@ -299,7 +260,159 @@ bool WriteReport(const fs::path& dir, const std::vector<ResultRow>& rows, std::o
   return pictures;
 }
 
-void PrintSummary(const std::vector<ResultRow>& rows, std::ostream& out) {
+std::vector<SimulationRow> SimulationRowsOfTask(const TaskRows& task) {
+  std::vector<SimulationRow> rows;
+  for (size_t k = 0; k < task.topologies.size(); ++k) {
+    const TaskRows::Topology& t = task.topologies[k];
+    for (size_t i = 0; i < t.simulations.size(); ++i)
+      rows.push_back({task.variant, task.trial, static_cast<int>(k) + 1, t.nonGWNodes,
+                      static_cast<int>(i) + 1, t.simulations[i]});
+  }
+  return rows;
+}
+
+std::string SimulationsCsv(const std::vector<SimulationRow>& rows, const std::string& partial) {
+  std::string s = partial.empty() ? std::string() : "# partial run: " + partial + "\n";
+  s += "variant,variant_caption,trial,topology,non_gw_nodes,simulation,throughput_kbps,delay_us,"
+       "jitter_us,coverage_pct,delivery_pct\n";
+  for (const SimulationRow& r : rows) {
+    const FigureTexts& f = r.figures;
+    s += std::to_string(r.variant) + "," + VariantCaption(r.variant) + "," +
+         std::to_string(r.trial) + "," + std::to_string(r.topology) + "," +
+         std::to_string(r.nodes) + "," + std::to_string(r.simulation) + "," + f.throughput + "," +
+         f.delay + "," + f.jitter + "," + f.coverage + "," + f.delivery + "\n";
+  }
+  return s;
+}
+
+namespace {
+
+struct PairedFigure {
+  const char* column;  // as results.csv names it
+  const char* caption;
+  double ResultRow::*field;
+  double scale;  // to the unit of the summary
+  int decimals;
+};
+const PairedFigure kPairedFigures[] = {
+    {"throughput_kbps", "throughput kbit/s", &ResultRow::throughput, 1.0, 2},
+    {"delay_us", "delay ms", &ResultRow::delay, 0.001, 3},
+    {"jitter_us", "jitter ms", &ResultRow::jitter, 0.001, 3},
+    {"coverage_pct", "coverage %", &ResultRow::coverage, 1.0, 2},
+    {"delivery_pct", "delivery %", &ResultRow::delivery, 1.0, 2},
+};
+
+std::string Signed(double v, int decimals) {
+  const std::string s = Fixed(v, decimals);
+  return std::isfinite(v) && s[0] != '-' ? "+" + s : s;
+}
+
+}  // namespace
+
+std::vector<PairedDifference> PairedDifferences(const std::vector<ResultRow>& rows, int baseline) {
+  // variant -> trial -> topology -> row
+  std::map<int, std::map<int, std::map<int, const ResultRow*>>> index;
+  for (const ResultRow& r : rows) index[r.variant][r.trial][r.topology] = &r;
+  std::vector<PairedDifference> out;
+  const auto base = index.find(baseline);
+  if (base == index.end()) return out;
+  for (const auto& [variant, trials] : index) {
+    if (variant == baseline) continue;
+    for (const PairedFigure& fig : kPairedFigures) {
+      std::vector<double> d;
+      for (const auto& [trial, topologies] : trials) {
+        const auto other = base->second.find(trial);
+        if (other == base->second.end()) continue;
+        double sumV = 0, sumB = 0;
+        int n = 0;
+        for (const auto& [topology, row] : topologies) {
+          const auto b = other->second.find(topology);
+          if (b == other->second.end()) continue;
+          const double x = row->*fig.field, y = b->second->*fig.field;
+          if (!std::isfinite(x) || !std::isfinite(y)) continue;
+          sumV += x;
+          sumB += y;
+          ++n;
+        }
+        if (n > 0) d.push_back(sumV / n - sumB / n);
+      }
+      PairedDifference p;
+      p.variant = variant;
+      p.baseline = baseline;
+      p.figure = fig.column;
+      p.trials = static_cast<int>(d.size());
+      p.mean = p.low = p.high = NAN;
+      if (!d.empty()) {
+        // Equal differences in every trial have no spread at all.
+        const bool equal = std::all_of(d.begin(), d.end(), [&](double x) { return x == d[0]; });
+        const Stat st = StatOf(d);
+        p.mean = equal ? d[0] : st.mean;
+        if (p.trials > 1) {
+          p.low = equal ? d[0] : st.mean - st.half;
+          p.high = equal ? d[0] : st.mean + st.half;
+        }
+      }
+      out.push_back(p);
+    }
+  }
+  return out;
+}
+
+std::string PairedCsv(const std::vector<PairedDifference>& differences,
+                      const std::string& partial) {
+  std::string s = partial.empty() ? std::string() : "# partial run: " + partial + "\n";
+  s += "variant,variant_caption,baseline,baseline_caption,figure,trials,mean_difference,"
+       "ci95_low,ci95_high,differs\n";
+  for (const PairedDifference& p : differences) {
+    auto num = [](double v) { return std::isfinite(v) ? Num(v) : std::string(); };
+    s += std::to_string(p.variant) + "," + VariantCaption(p.variant) + "," +
+         std::to_string(p.baseline) + "," + VariantCaption(p.baseline) + "," + p.figure + "," +
+         std::to_string(p.trials) + "," + num(p.mean) + "," + num(p.low) + "," + num(p.high) +
+         "," + (p.trials > 1 ? (p.Differs() ? "yes" : "no") : "") + "\n";
+  }
+  return s;
+}
+
+void PrintPaired(const std::vector<PairedDifference>& differences, int baseline,
+                 const std::string& traffic, std::ostream& out) {
+  if (differences.empty()) return;
+  auto pad = [](std::string s, size_t w, bool left = false) {
+    if (s.size() < w)
+      s = left ? s + std::string(w - s.size(), ' ') : std::string(w - s.size(), ' ') + s;
+    return s;
+  };
+  int trials = 0;
+  for (const PairedDifference& p : differences) trials = std::max(trials, p.trials);
+  out << "\nDifference to Alg" << baseline << " " << VariantCaption(baseline)
+      << ", paired by trial: mean over " << trials << (trials == 1 ? " trial" : " trials")
+      << " [95 % interval]; * the interval leaves out 0\n";
+  if (!traffic.empty()) out << "(" << traffic << ")\n";
+  out << pad("variant", 22, true);
+  for (const PairedFigure& fig : kPairedFigures) out << pad(fig.caption, 32);
+  out << "\n";
+  for (size_t i = 0; i < differences.size();) {
+    const int variant = differences[i].variant;
+    out << pad("Alg" + std::to_string(variant) + " " + VariantCaption(variant), 22, true);
+    for (const PairedFigure& fig : kPairedFigures) {
+      std::string cell = "-";
+      for (size_t j = i; j < differences.size() && differences[j].variant == variant; ++j) {
+        const PairedDifference& p = differences[j];
+        if (p.figure != fig.column) continue;
+        cell = Signed(p.mean * fig.scale, fig.decimals);
+        if (p.trials > 1)
+          cell += " [" + Signed(p.low * fig.scale, fig.decimals) + ", " +
+                  Signed(p.high * fig.scale, fig.decimals) + "]" + (p.Differs() ? " *" : "  ");
+      }
+      out << pad(cell, 32);
+    }
+    out << "\n";
+    while (i < differences.size() && differences[i].variant == variant) ++i;
+  }
+}
+
+void PrintSummary(const std::vector<ResultRow>& rows, std::ostream& out,
+                  const std::string& partial) {
+  if (!partial.empty()) out << "\nPARTIAL RUN: " << partial << "\n";
   if (rows.empty()) return;
   std::map<int, std::vector<const ResultRow*>> byVariant;  // ordered: variant order everywhere
   int minNodes = rows.front().nodes, maxNodes = rows.front().nodes;
@@ -325,7 +438,7 @@ void PrintSummary(const std::vector<ResultRow>& rows, std::ostream& out) {
   out << "\nMeans over every trial and topology (at " << minNodes << " and at " << maxNodes
       << " non-GW nodes in brackets):\n";
   out << pad("variant", 22, true) << pad("throughput kbit/s", 30) << pad("delay ms", 30)
-      << pad("jitter ms", 30) << pad("coverage %", 26) << "\n";
+      << pad("jitter ms", 30) << pad("coverage %", 26) << pad("delivery %", 26) << "\n";
   for (const auto& [variant, v] : byVariant) {
     auto cell = [&, &v = v](double ResultRow::*f, double scale, int decimals) {
       return Fixed(mean(v, f, -1) * scale, decimals) + " [" +
@@ -335,7 +448,7 @@ void PrintSummary(const std::vector<ResultRow>& rows, std::ostream& out) {
     out << pad("Alg" + std::to_string(variant) + " " + VariantCaption(variant), 22, true)
         << pad(cell(&ResultRow::throughput, 1.0, 2), 30) << pad(cell(&ResultRow::delay, 0.001, 2), 30)
         << pad(cell(&ResultRow::jitter, 0.001, 2), 30) << pad(cell(&ResultRow::coverage, 1.0, 1), 26)
-        << "\n";
+        << pad(cell(&ResultRow::delivery, 1.0, 1), 26) << "\n";
   }
 }
 

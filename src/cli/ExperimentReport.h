@@ -1,6 +1,7 @@
-// What the command line makes of an experiment's result files: a tidy table
+// What the command line makes of the tasks of a run: a tidy table
 // (results.csv), figures averaged over the trials with 95 % confidence bands
 // (gnuplot data, script and pictures) and a summary table for the terminal.
+// A run that ended early says so in each of them (the `partial` note).
 #pragma once
 
 #include <filesystem>
@@ -8,17 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "experiment/TaskRows.h"
+
 namespace tess::cli {
 
-// One topology of one trial of one variant, as its result file gives it. The
-// texts are the file's own (byte for byte); the numbers are parsed from them.
+// One topology of one trial of one variant, as its task wrote it. The texts
+// are the result file's own (byte for byte); the numbers are parsed from them.
 struct ResultRow {
   int variant = 0;  // algorithm number of the file name (2..8; 1..8 for the trial button)
   int trial = 0;
   int topology = 0;  // 1-based position in the trial
-  std::string nodesText, throughputText, delayText, jitterText, coverageText;
+  std::string nodesText, throughputText, delayText, jitterText, coverageText, deliveryText;
   int nodes = 0;
-  double throughput = 0, delay = 0, jitter = 0, coverage = 0;
+  double throughput = 0, delay = 0, jitter = 0, coverage = 0, delivery = 0;
 };
 
 // Caption of the combo item of an algorithm number (1 = "Original Paper").
@@ -28,26 +31,65 @@ std::string VariantCaption(int variant);
 // or "ResultingMatlabDataTrial<t>.txt" when variant is 0 (the trial button).
 std::string ResultFileName(int trial, int variant);
 
-// Reads the result files of trials 1..trials of the given variants that exist
-// in dir ("Run Simulation" names), or with trialButton the trial button's
-// files, which carry no variant in their name (variants then holds the one
-// variant that ran). Missing files are skipped; a file whose five lines do not
-// hold the same number of values is an error (Exception).
-std::vector<ResultRow> ReadResultFiles(const std::filesystem::path& dir, int trials,
-                                       const std::vector<int>& variants, bool trialButton);
+// The rows of one task, topology by topology.
+std::vector<ResultRow> RowsOfTask(const TaskRows& task);
 
-// results.csv: one line per row, with a header line.
-std::string ResultsCsv(const std::vector<ResultRow>& rows);
+// results.csv: a header line and one line per row; a partial run's file
+// starts with a comment line "# partial run: ..." holding the note.
+std::string ResultsCsv(const std::vector<ResultRow>& rows, const std::string& partial = "");
 
-// Writes results.csv, the .dat files and plots.gp into dir and runs gnuplot
-// there when it is installed. Reports what it wrote on `out` and problems on
-// `err`. Returns false when gnuplot could not make the pictures.
+// Writes results.csv, the .dat files and the .gp scripts into dir and runs
+// gnuplot there when it is installed. Reports what it wrote on `out` and
+// problems on `err`. Returns false when gnuplot could not make the pictures;
+// EFileError when a file cannot be written.
 bool WriteReport(const std::filesystem::path& dir, const std::vector<ResultRow>& rows,
-                 std::ostream& out, std::ostream& err);
+                 std::ostream& out, std::ostream& err, const std::string& partial = "");
 
 // The summary table: per variant the mean over every trial and topology, and
-// the means at the smallest and the largest node count.
-void PrintSummary(const std::vector<ResultRow>& rows, std::ostream& out);
+// the means at the smallest and the largest node count; a partial run's
+// table is headed by the note.
+void PrintSummary(const std::vector<ResultRow>& rows, std::ostream& out,
+                  const std::string& partial = "");
+
+// One simulation of one topology, as its task's rows give it.
+struct SimulationRow {
+  int variant = 0, trial = 0, topology = 0, nodes = 0, simulation = 0;
+  FigureTexts figures;  // as the rows file writes them
+};
+
+// The simulations of one task, topology by topology.
+std::vector<SimulationRow> SimulationRowsOfTask(const TaskRows& task);
+
+// simulations.csv: a header line and one line per simulation; a partial
+// run's file starts with the comment line of results.csv.
+std::string SimulationsCsv(const std::vector<SimulationRow>& rows, const std::string& partial = "");
+
+// The difference of a variant to the baseline variant in one figure, paired
+// by trial: per trial the mean over the trial's topologies of the variant
+// minus that of the baseline on the same topologies, then the mean of these
+// differences over the trials with its Student t 95 % interval.
+struct PairedDifference {
+  int variant = 0;
+  int baseline = 0;
+  std::string figure;  // column name of results.csv ("throughput_kbps", ...)
+  int trials = 0;      // trials in which both ran
+  double mean = 0;     // NaN without a trial
+  double low = 0, high = 0;  // NaN with fewer than two trials
+  // The interval leaves out 0: the variant differs from the baseline.
+  bool Differs() const { return trials > 1 && (low > 0 || high < 0); }
+};
+
+// Every other variant of the rows against `baseline`, figure by figure.
+std::vector<PairedDifference> PairedDifferences(const std::vector<ResultRow>& rows, int baseline);
+
+// paired.csv: a header line and one line per variant and figure.
+std::string PairedCsv(const std::vector<PairedDifference>& differences,
+                      const std::string& partial = "");
+
+// The paired table of the summary; `traffic` says whether the variants saw
+// the same traffic.
+void PrintPaired(const std::vector<PairedDifference>& differences, int baseline,
+                 const std::string& traffic, std::ostream& out);
 
 // Student's t quantile for a two-sided 95 % interval with df degrees of freedom.
 double TQuantile95(int df);

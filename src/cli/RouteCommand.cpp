@@ -15,8 +15,6 @@ namespace tess::cli {
 
 namespace {
 
-const char* const kRates[] = {"1 Mbps", "2 Mbps", "5.5 Mbps", "11 Mbps"};
-
 struct RouteOptions {
   std::string file;
   std::string algorithm;
@@ -39,9 +37,8 @@ int RateIndexOf(const std::string& text) {
     const int n = std::stoi(text);
     return (n >= 0 && n <= 3) ? n : -1;
   }
-  for (int i = 0; i < 4; ++i)
-    if (text == kRates[i]) return i;
-  return -1;
+  const int item = MulticastRateItemOf(text);
+  return text.find(' ') != std::string::npos ? item : -1;
 }
 
 std::string List(const std::vector<int>& values) {

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/Files.h"
+#include "app/FolderLock.h"
 #include "cli/Cli.h"
 #include "study/Study.h"
 
@@ -25,6 +27,7 @@ struct StudyOptions {
   int trials = 0;
   int simulations = 0;
   bool check = false;
+  bool overwrite = false;
 };
 
 std::string Describe(const study::StudyPoint& p) {
@@ -51,13 +54,6 @@ void PrintStudy(std::ostream& out, const study::Study& st) {
     out << "  " << p.folder << ": " << Describe(p) << "\n";
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << bytes;
-  f.close();
-  if (!f) throw std::runtime_error("cannot write " + path.string());
-}
-
 int RunStudy(const Context& ctx, const StudyOptions& opt) {
   if (opt.dir.empty() && !opt.check) {
     *ctx.err << "error: --dir is needed to run a study (or --check to only check it)\n";
@@ -78,12 +74,45 @@ int RunStudy(const Context& ctx, const StudyOptions& opt) {
   if (opt.check) return 0;
 
   const fs::path dir = fs::absolute(opt.dir);
-  fs::create_directories(dir);
-  WriteFile(dir / "points.csv", study::PointTable(st));
-  // A record of the file the points came from (unless it is that copy itself).
-  std::error_code same;
-  if (!fs::equivalent(opt.file, dir / "study.toml", same))
-    fs::copy_file(opt.file, dir / "study.toml", fs::copy_options::overwrite_existing);
+  // The study's folder belongs to this study while it runs; each point's
+  // folder has a lock of its own, taken by the point's run.
+  FolderLock lock;
+  try {
+    fs::create_directories(dir);
+    lock = FolderLock::Acquire(dir, "tessaran-cli study");
+  } catch (const EFolderInUse& e) {
+    *ctx.err << "error: " << e.what() << "; this run stopped and wrote nothing\n";
+    return 1;
+  } catch (const std::exception& e) {
+    *ctx.err << "error: " << e.what() << "\n";
+    return 1;
+  }
+  const std::string points = study::PointTable(st);
+  std::string recordedPoints;
+  if (fs::exists(dir / "points.csv")) {
+    try {
+      recordedPoints = ReadFileBytes(dir / "points.csv");
+    } catch (const std::exception&) {
+      recordedPoints = "?";
+    }
+  }
+  if (!recordedPoints.empty() && recordedPoints != points && !opt.overwrite) {
+    *ctx.err << "error: the folder \"" << dir.string()
+             << "\" holds the points of another study (its points.csv lists other points). "
+                "Give --overwrite to write over them, or choose another folder; nothing was "
+                "written\n";
+    return 1;
+  }
+  try {
+    WriteFileWhole(dir / "points.csv", points);
+    // A record of the file the points came from (unless it is that copy itself).
+    std::error_code same;
+    if (!fs::equivalent(opt.file, dir / "study.toml", same))
+      WriteFileWhole(dir / "study.toml", ReadFileBytes(opt.file));
+  } catch (const std::exception& e) {
+    *ctx.err << "error: " << e.what() << "\n";
+    return 1;
+  }
 
   // Every point's session is built with the study's parameter set.
   Context pointCtx = ctx;
@@ -102,6 +131,9 @@ int RunStudy(const Context& ctx, const StudyOptions& opt) {
     run.simulations = p.settings.simulations;
     run.jobs = opt.jobs;
     run.seed = p.settings.seed;
+    run.multicastRate = p.settings.multicastRate;
+    run.overwrite = opt.overwrite;
+    run.command = "study";
     run.variants = p.settings.variants;
     run.runInfo = study::RunInfoLines(p);
     run.prepare = [&p](TForm1& f) {
@@ -157,6 +189,9 @@ void AddStudyCommand(CLI::App& app, Context& ctx, Handler& handler) {
                 "Simulations per topology instead of the file's (a quick look)")
       ->check(CLI::Range(1, NUM_SIMULATIONS_CAP));
   c->add_flag("--check", opt->check, "Check the study and list its points; run and write nothing");
+  c->add_flag("--overwrite", opt->overwrite,
+              "Write over the files of another run or study in DIR (a point's folder whose "
+              "run-info.txt records other options, or other points in points.csv)");
   c->callback([&ctx, &handler, opt] { handler = [&ctx, opt] { return RunStudy(ctx, *opt); }; });
 }
 

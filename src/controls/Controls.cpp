@@ -1,11 +1,9 @@
 #include "controls/Controls.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <system_error>
-#include <unistd.h>
+
+#include "app/Files.h"
 
 namespace tess {
 
@@ -47,25 +45,7 @@ std::string TStrings::Text() const {
 }
 
 void TStrings::SaveToFile(const std::filesystem::path& file) const {
-  const std::string text = Text();
-  std::filesystem::path tmp = file;
-  tmp += ".tmp~";
-  std::FILE* f = std::fopen(tmp.string().c_str(), "wb");
-  if (!f) throw EFileError("Cannot create file \"" + file.string() + "\"");
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (fsync(fileno(f)) == 0 || errno == EINVAL) && ok;
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) {
-    std::remove(tmp.string().c_str());
-    throw EFileError("Cannot write file \"" + file.string() + "\"");
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, file, ec);
-  if (ec) {
-    std::remove(tmp.string().c_str());
-    throw EFileError("Cannot create file \"" + file.string() + "\". " + ec.message());
-  }
+  WriteFileWhole(file, Text());
 }
 
 // Shrinking a grid drops the text of the rows or columns it loses.

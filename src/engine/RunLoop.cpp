@@ -82,7 +82,7 @@ void TForm1::BuildCandidateList() {
 }
 
 int TForm1::SelectNodeToTransmit() {
-  return ListOfNodesWhichHasDataToSendAndAvailableToTransmit[RandomBelow(
+  return ListOfNodesWhichHasDataToSendAndAvailableToTransmit[SenderBelow(
       NumOfNodesWhichHasDataToSendAndAvailableToTransmit)];
 }
 

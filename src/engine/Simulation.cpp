@@ -81,10 +81,6 @@ bool PreviousEngineRequested() {
 Simulation::Simulation() = default;
 Simulation::~Simulation() = default;
 
-void Simulation::SetDataTrafficSource(Mt19937* engine, unsigned long long* drawCount) {
-  givenDataEngine_ = engine;
-  givenDataDrawCount_ = drawCount;
-}
 
 std::size_t Simulation::MemoryInUse() const {
   std::size_t bytes = sizeof(*this);
@@ -98,12 +94,11 @@ std::size_t Simulation::MemoryInUse() const {
   return bytes;
 }
 
-// RandomBelow(numCandidates_) of the form, its remainder by multiplication.
+// SenderBelow(numCandidates_) of the form, its remainder by multiplication.
 int Simulation::CandidateDraw() {
-  TForm1& f = *f_;
-  ++f.RandomDrawCount;
+  ++*senderDrawCount_;
   const unsigned n = static_cast<unsigned>(numCandidates_);
-  return static_cast<int>(Remainder(f.RandomEngine() >> 1, kInverses.of[n], n));
+  return static_cast<int>(Remainder((*senderEngine_)() >> 1, kInverses.of[n], n));
 }
 
 // A place for one more send under way. A node's send blocks its packets
@@ -177,11 +172,12 @@ void Simulation::Begin(int group) {
   for (int rg = 0; rg < NUM_RATE_GROUPS; ++rg) airtime_[rg] = f.TransmissionDurationOfRate[rg];
   dataTraffic_ = f.DataTrafficEnabled;
   videoTraffic_ = f.VideoTrafficEnabled;
-  // The data sources draw from the generator given for them, else from the
-  // form's (read for every run: one object serves many forms).
-  const bool ownSource = givenDataEngine_ != nullptr && givenDataDrawCount_ != nullptr;
-  dataEngine_ = ownSource ? givenDataEngine_ : &f.RandomEngine;
-  dataDrawCount_ = ownSource ? givenDataDrawCount_ : &f.RandomDrawCount;
+  // The medium's generators, as TrafficBelow and SenderBelow draw (read for
+  // every run: one object serves many forms).
+  dataEngine_ = f.OwnTrafficGenerator ? &f.TrafficEngine : &f.RandomEngine;
+  dataDrawCount_ = f.OwnTrafficGenerator ? &f.TrafficDrawCount : &f.RandomDrawCount;
+  senderEngine_ = f.OwnTrafficGenerator ? &f.SenderEngine : &f.RandomEngine;
+  senderDrawCount_ = f.OwnTrafficGenerator ? &f.SenderDrawCount : &f.RandomDrawCount;
   sourceText_.clear();
   sourceNode_ = 0;
 

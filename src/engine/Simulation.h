@@ -31,9 +31,10 @@
 // until that send has ended. A video copy without receivers is blocked only
 // when it is queued.
 //
-// Generators: every choice draws from the form's generator, in the order of
-// the step-by-step engine. The data sources may draw from another generator
-// (SetDataTrafficSource); by default they draw from the form's.
+// Generators: every choice draws as the form's own functions do, in the order
+// of the step-by-step engine: the data sources as TrafficBelow, the choice of
+// the sender as SenderBelow (the form's generator, or the medium's own ones
+// when the form has them), the routing from the form's generator.
 //
 // One object serves any number of runs, one at a time: its tables grow to
 // what the largest run needed and are kept, so a thread that runs many
@@ -62,11 +63,6 @@ class Simulation {
 
   // RunSimulation(group) of the form.
   void Run(TForm1& form, int group);
-
-  // The data sources' draws (ON/OFF and destination) come from `engine`,
-  // counted in `drawCount`; nullptr for both: the form's generator and
-  // RandomDrawCount. Kept until changed.
-  void SetDataTrafficSource(Mt19937* engine, unsigned long long* drawCount);
 
   // The packets a node still holds after the last run, oldest first, each
   // with whether it could be sent at the last event time of the run.
@@ -282,11 +278,11 @@ class Simulation {
   std::string sourceText_;          // Edit1's text and its value, read once
   int sourceNode_ = 0;
 
-  // Generators: the data sources' of the run, and the one given for them.
+  // Generators of the run: the data sources' and the sender's.
   Mt19937* dataEngine_ = nullptr;
   unsigned long long* dataDrawCount_ = nullptr;
-  Mt19937* givenDataEngine_ = nullptr;
-  unsigned long long* givenDataDrawCount_ = nullptr;
+  Mt19937* senderEngine_ = nullptr;
+  unsigned long long* senderDrawCount_ = nullptr;
 
   // Counters of the run (written back to the form).
   int videoPacketCounter_ = 0, nextVideoGenerationTime_ = 0, lastTreeConstructionTime_ = 0;

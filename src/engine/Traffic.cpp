@@ -100,14 +100,14 @@ void TForm1::GenerateDataTraffic(int now) {
       const int n = ActiveNodeList[p];
       TNodeInformation& rec = NodeInformation[n - 1];
       if (rec.NumOfNeighbors < 1) continue;
-      const int r = RandomBelow(100);
+      const int r = TrafficBelow(100);
       if (rec.IsDataSourceOn) {
         if (r < stayOn)
           CreateDataPacket(n, rec.DataDestination, now);
         else
           rec.IsDataSourceOn = false;
       } else if (r < turnOn) {
-        const int d = rec.NeighborList[RandomBelow(rec.NumOfNeighbors)];
+        const int d = rec.NeighborList[TrafficBelow(rec.NumOfNeighbors)];
         CreateDataPacket(n, d, now);
         rec.DataDestination = d;
         rec.IsDataSourceOn = true;

@@ -2,6 +2,7 @@
 // and stored topology sets, and the "Trial Button" that grows its own
 // topologies from the one on screen.
 #include <algorithm>
+#include <random>
 #include <string>
 
 #include "app/Unit1.h"
@@ -72,6 +73,16 @@ void RunTopologySimulations(TForm1& f, int variant, int t, const ExperimentOptio
     if (o.onSimulationStart)
       o.onSimulationStart({variant, t + 1, f.TopologyCounter + 1, s + 1, f.NumOfNonGWNodes});
     f.PrepareSimulation();
+    f.OwnTrafficGenerator = o.pairedTraffic;
+    if (o.pairedTraffic) {
+      const unsigned trial = static_cast<unsigned>(t + 1);
+      const unsigned topology = static_cast<unsigned>(f.TopologyCounter + 1);
+      const unsigned simulation = static_cast<unsigned>(s + 1);
+      std::seed_seq traffic{o.seed, trial, topology, simulation};
+      f.TrafficEngine.seed(traffic);
+      std::seed_seq senders{o.seed, trial, topology, simulation, 2u};
+      f.SenderEngine.seed(senders);
+    }
     f.LabelSimulationNo.SetCaption("Simulation Number: " + IntToStr(s + 1) + " / " +
                                    IntToStr(f.NumOfSimulationsPerTopology));
     f.LabelSimulationNo.Refresh();
@@ -82,10 +93,32 @@ void RunTopologySimulations(TForm1& f, int variant, int t, const ExperimentOptio
   }
 }
 
-void FinishTopology(TForm1& f) {
-  f.AverageOverSimulations(f.TopologyCounter);
-  f.NonGWNodeNumOfTopology[f.TopologyCounter] = f.NumOfNonGWNodes;
+// Averages the topology's simulations and notes its figures in the task's
+// record.
+void FinishTopology(TForm1& f, TaskRecord& record) {
+  const int t = f.TopologyCounter;
+  f.AverageOverSimulations(t);
+  f.NonGWNodeNumOfTopology[t] = f.NumOfNonGWNodes;
   ++f.TopologyCounter;
+  TopologyFigures topology;
+  topology.nonGWNodes = f.NonGWNodeNumOfTopology[t];
+  topology.mean = {f.AvgThroughputOfTopology[t], f.AvgDelayOfTopology[t], f.AvgJitterOfTopology[t],
+                   f.AvgCoverageOfTopology[t], f.AvgDeliveryRatioOfTopology[t]};
+  for (int s = 0; s < std::min(f.NumOfSimulationsPerTopology, NUM_SIMULATIONS_CAP); ++s)
+    topology.simulations.push_back({f.ThroughputOfSimulation[s], f.DelayOfSimulation[s],
+                                    f.JitterOfSimulation[s], f.CoverageOfSimulation[s],
+                                    f.DeliveryRatioOfSimulation[s]});
+  record.topologies.push_back(std::move(topology));
+}
+
+// The trial's result file, then the task's record for whoever follows the
+// experiment.
+void FinishTask(TForm1& f, TaskRecord& record, const std::string& file,
+                const ExperimentOptions& o) {
+  f.WriteResultFile(file);
+  record.resultFile = file;
+  record.resultBytes = f.MemoForMatlabData.Lines.Text();
+  if (o.onTaskFinished) o.onTaskFinished(record);
 }
 
 }  // namespace
@@ -96,6 +129,7 @@ void TForm1::RunExperiment(const ExperimentOptions& options) {
   // The dialog only chooses the folder of the set files and the results; a
   // cancelled dialog keeps the current one, and the experiment runs either way.
   if (OpenDialogNodeText.Execute(Host)) AdoptDialogFolder(OpenDialogNodeText.FileName);
+  const FolderLock folder = HoldWorkingFolder("Run Simulation");
   const int last = options.lastAlgorithm < 0 ? NumOfAlgorithms - 1 : options.lastAlgorithm;
   if (options.firstAlgorithm < 0 || last >= NumOfAlgorithms || options.firstAlgorithm > last)
     throw Exception("The algorithm items to run must lie between 0 and " +
@@ -122,6 +156,9 @@ void TForm1::RunExperimentTrial(int a, int t, const ExperimentOptions& options) 
   ResetRunState();
   ShowTrial(*this, t);
   TopologyCounter = 0;
+  TaskRecord record;
+  record.variant = a + 1;
+  record.trial = t + 1;
   int count = 0;
   do {
     const std::string file = SetFileName(t + 1, TopologyCounter + 1);
@@ -141,11 +178,12 @@ void TForm1::RunExperimentTrial(int a, int t, const ExperimentOptions& options) 
     ShowNodeCount(*this);
     AssignEdgeRateGroups();
     RunTopologySimulations(*this, a + 1, t, options);
-    FinishTopology(*this);
+    FinishTopology(*this, record);
     count += NonGWNodeStep;
   } while (count <= MaxNumOfNonGWNodes);
-  WriteResultFile("ResultingMatlabDataTrial" + IntToStr(t + 1) + "Alg" + IntToStr(a + 1) +
-                  ".txt");
+  FinishTask(*this, record,
+             "ResultingMatlabDataTrial" + IntToStr(t + 1) + "Alg" + IntToStr(a + 1) + ".txt",
+             options);
 }
 
 void TForm1::RunGrowingTopologyExperiment() { RunGrowingTopologyExperiment(ExperimentOptions{}); }
@@ -153,6 +191,7 @@ void TForm1::RunGrowingTopologyExperiment() { RunGrowingTopologyExperiment(Exper
 void TForm1::RunGrowingTopologyExperiment(const ExperimentOptions& options) {
   // Runs the variant selected in the combo box on the network loaded now;
   // the algorithm fields of the options do not apply here.
+  const FolderLock folder = HoldWorkingFolder("Trial Button");
   RunCounts counts(*this, options);
   const int variant = ComboBoxAlgorithmSet.ItemIndex + 1;
   for (int t = 0; t < NumOfTrials; ++t) {
@@ -162,6 +201,9 @@ void TForm1::RunGrowingTopologyExperiment(const ExperimentOptions& options) {
     }
     ShowTrial(*this, t);
     TopologyCounter = 0;
+    TaskRecord record;
+    record.variant = variant;
+    record.trial = t + 1;
     while (NumOfNonGWNodes <= MaxNumOfNonGWNodes) {
       const std::string file =
           "_Topology_" + IntToStr(TopologyCounter + 1) + "of" + IntToStr(t + 1) + ".txt";
@@ -183,11 +225,11 @@ void TForm1::RunGrowingTopologyExperiment(const ExperimentOptions& options) {
       ShowNodeCount(*this);
       AssignEdgeRateGroups();
       RunTopologySimulations(*this, variant, t, options);
-      FinishTopology(*this);
+      FinishTopology(*this, record);
       PrepareSimulation();
       PlaceRandomNodes();
     }
-    WriteResultFile("ResultingMatlabDataTrial" + IntToStr(t + 1) + ".txt");
+    FinishTask(*this, record, "ResultingMatlabDataTrial" + IntToStr(t + 1) + ".txt", options);
   }
 }
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/Parameters.h"
 
@@ -19,6 +21,32 @@ struct ExperimentProgress {
   int nonGWNodes = 0;
 };
 
+// The figures of one simulation, or their mean over the simulations of a
+// topology, as the statistics hold them (single precision).
+struct Figures {
+  float throughput = 0;  // kbit/s
+  float delay = 0;       // us
+  float jitter = 0;      // us
+  float coverage = 0;    // % of the receivers covered
+  float delivery = 0;    // % of the video packets the covered receivers received
+};
+
+struct TopologyFigures {
+  int nonGWNodes = 0;
+  Figures mean;                      // what the result file holds for the topology
+  std::vector<Figures> simulations;  // every simulation of the topology, in order
+};
+
+// One (variant, trial) task as it ended: the result file it wrote and the
+// figures behind it, topology by topology.
+struct TaskRecord {
+  int variant = 0;          // algorithm number of the file name (combo item + 1)
+  int trial = 0;            // from 1
+  std::string resultFile;   // name of the result file in the working folder
+  std::string resultBytes;  // the bytes written to it
+  std::vector<TopologyFigures> topologies;
+};
+
 // How much of an experiment to run. The defaults are the experiment of the
 // window: every trial, every simulation of a topology, the combo items
 // "TIA Enh1" (1) to "AllEnhancements" (7). A value of 0 for trials or
@@ -32,13 +60,23 @@ struct ExperimentOptions {
   // Called at the start of every simulation, before it runs (in the parallel
   // mode from the worker threads, one call at a time).
   std::function<void(const ExperimentProgress&)> onSimulationStart;
+  // Called when a task has written its result file (in the parallel mode
+  // from the worker threads, one call at a time). An error it raises ends
+  // the experiment as an error of the task would.
+  std::function<void(const TaskRecord&)> onTaskFinished;
   // 0: the one generator of the form runs every task in order. N >= 1: the
-  // (variant, trial) tasks run on N threads, each on a fresh form of its own
-  // whose generator is std::mt19937 seeded with std::seed_seq{seed, variant,
-  // trial} (variant = algorithm number 1..8 of the file name, trial from 1),
-  // so the result files are the same for every N.
+  // task mode: the (variant, trial) tasks run on N threads, each on a fresh
+  // form of its own whose generator is std::mt19937 seeded with
+  // std::seed_seq{seed, variant, trial} (variant = algorithm number 1..8 of
+  // the file name, trial from 1), with paired traffic; the result files are
+  // the same for every N.
   int jobs = 0;
   unsigned seed = 1;
+  // Set for the tasks of the task mode: the data traffic of every simulation
+  // draws from a generator of its own, std::mt19937 seeded with
+  // std::seed_seq{seed, trial, topology, simulation} (each from 1), so every
+  // variant sees the same ON/OFF traffic in the same simulation.
+  bool pairedTraffic = false;
 };
 
 struct ExperimentState {
@@ -49,11 +87,13 @@ struct ExperimentState {
   float JitterOfSimulation[NUM_SIMULATIONS_CAP] = {};
   float ThroughputOfSimulation[NUM_SIMULATIONS_CAP] = {};
   float CoverageOfSimulation[NUM_SIMULATIONS_CAP] = {};
+  float DeliveryRatioOfSimulation[NUM_SIMULATIONS_CAP] = {};
 
   float AvgDelayOfTopology[MAX_TOPOLOGIES_CAP + 1] = {};
   float AvgJitterOfTopology[MAX_TOPOLOGIES_CAP + 1] = {};
   float AvgThroughputOfTopology[MAX_TOPOLOGIES_CAP + 1] = {};
   float AvgCoverageOfTopology[MAX_TOPOLOGIES_CAP + 1] = {};
+  float AvgDeliveryRatioOfTopology[MAX_TOPOLOGIES_CAP + 1] = {};
 };
 
 }  // namespace tess

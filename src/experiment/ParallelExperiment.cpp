@@ -1,12 +1,17 @@
-// The parallel mode of "Run Simulation": the (variant, trial) tasks run on a
-// number of threads, each task on a fresh form of its own. A task's form gets
-// the settings of the experiment (the parameter block, the source and K, the
-// rate borders and choices, the working folder) and a generator of its own,
+// The task mode of "Run Simulation": the (variant, trial) tasks are
+// independent, each on a fresh form of its own. A task's form gets the
+// settings of the experiment (the parameter block, the source and K, the rate
+// borders and choices, the working folder) and a generator of its own,
 // std::mt19937 seeded with std::seed_seq{seed, variant, trial} (variant = the
-// algorithm number 1..8 of the result file name, trial from 1). A task thus
-// does the same work whichever thread runs it and whenever it runs, and the
-// result files are the same bytes for every number of threads. The messages
-// of the tasks reach the form's host after all tasks ended, in task order.
+// algorithm number 1..8 of the result file name, trial from 1), for the
+// routing, while the data traffic of each simulation draws from one seeded
+// with std::seed_seq{seed, trial, topology, simulation} and the choice of the
+// sender from one seeded with std::seed_seq{seed, trial, topology,
+// simulation, 2}, the same for every variant. A task thus does the same work
+// whichever thread or process runs it and whenever it runs, and the result
+// files are the same bytes for every number of threads.
+// The messages of the tasks reach the form's host after all tasks ended, in
+// task order.
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -48,8 +53,6 @@ class TaskHost : public THost {
 };
 
 struct Task {
-  int a = 0;  // combo item
-  int t = 0;  // trial from 0
   std::vector<std::string> messages;
   std::exception_ptr error;
   bool ran = false;
@@ -57,46 +60,45 @@ struct Task {
 
 }  // namespace
 
-void TForm1::RunExperimentInParallel(int first, int last, const ExperimentOptions& options) {
-  std::vector<Task> tasks;
-  for (int a = first; a <= last; ++a)
-    for (int t = 0; t < NumOfTrials; ++t) tasks.push_back({a, t, {}, nullptr, false});
-
-  std::mutex lock;  // the experiment's host and the progress callback
-  std::atomic<bool> stop{false};
-  std::atomic<size_t> next{0};
+void TForm1::RunExperimentTask(int a, int t, const ExperimentOptions& options,
+                               THost& host) const {
+  auto form = std::make_unique<TForm1>(host, BuildSet);
+  TForm1& f = *form;
+  // The thread's simulation tables, made once and used by every task it runs.
+  thread_local const std::shared_ptr<Simulation> simulation = std::make_shared<Simulation>();
+  f.SimulationEngine = simulation;
+  static_cast<SimulationParameters&>(f) = *this;
+  if (options.trials > 0) f.NumOfTrials = options.trials;
+  if (options.simulations > 0) f.NumOfSimulationsPerTopology = options.simulations;
+  f.WorkingFolder = WorkingFolder;
+  f.Edit1.Text = Edit1.Text;
+  f.Edit2.Text = Edit2.Text;
+  f.EditBorder11_5_5.Text = EditBorder11_5_5.Text;
+  f.EditBorder5_5_2.Text = EditBorder5_5_2.Text;
+  f.EditBorder2_1.Text = EditBorder2_1.Text;
+  f.ComboBoxFixRateSelection.SetItemIndex(ComboBoxFixRateSelection.ItemIndex);
+  f.ComboBoxMcastGroup.SetItemIndex(ComboBoxMcastGroup.ItemIndex);
+  std::seed_seq seq{options.seed, static_cast<unsigned>(a + 1), static_cast<unsigned>(t + 1)};
+  f.RandomEngine.seed(seq);
+  f.RandomDrawCount = 0;
   ExperimentOptions taskOptions = options;
   taskOptions.jobs = 0;
-  if (options.onSimulationStart)
-    taskOptions.onSimulationStart = [&](const ExperimentProgress& p) {
-      std::lock_guard<std::mutex> guard(lock);
-      options.onSimulationStart(p);
-    };
+  taskOptions.pairedTraffic = true;
+  f.RunExperimentTrial(a, t, taskOptions);
+}
 
+void TForm1::RunTasksInParallel(int count, int jobs,
+                                const std::function<void(int, THost&)>& body) {
+  std::vector<Task> tasks(static_cast<size_t>(std::max(count, 0)));
+  std::mutex lock;  // the experiment's host
+  std::atomic<bool> stop{false};
+  std::atomic<size_t> next{0};
   auto worker = [&] {
-    // The thread's simulation tables, made once and used by every task it runs.
-    auto simulation = std::make_shared<Simulation>();
     for (size_t i = next++; i < tasks.size() && !stop; i = next++) {
       Task& task = tasks[i];
       TaskHost host(Host, lock, stop);
       try {
-        auto form = std::make_unique<TForm1>(host, BuildSet);
-        TForm1& f = *form;
-        f.SimulationEngine = simulation;
-        static_cast<SimulationParameters&>(f) = *this;
-        f.WorkingFolder = WorkingFolder;
-        f.Edit1.Text = Edit1.Text;
-        f.Edit2.Text = Edit2.Text;
-        f.EditBorder11_5_5.Text = EditBorder11_5_5.Text;
-        f.EditBorder5_5_2.Text = EditBorder5_5_2.Text;
-        f.EditBorder2_1.Text = EditBorder2_1.Text;
-        f.ComboBoxFixRateSelection.SetItemIndex(ComboBoxFixRateSelection.ItemIndex);
-        f.ComboBoxMcastGroup.SetItemIndex(ComboBoxMcastGroup.ItemIndex);
-        std::seed_seq seq{options.seed, static_cast<unsigned>(task.a + 1),
-                          static_cast<unsigned>(task.t + 1)};
-        f.RandomEngine.seed(seq);
-        f.RandomDrawCount = 0;
-        f.RunExperimentTrial(task.a, task.t, taskOptions);
+        body(static_cast<int>(i), host);
       } catch (...) {
         task.error = std::current_exception();
         stop = true;  // the first failure ends the run, as it does in order
@@ -105,7 +107,7 @@ void TForm1::RunExperimentInParallel(int first, int last, const ExperimentOption
       task.ran = true;
     }
   };
-  const int threads = std::max(1, std::min<int>(options.jobs, static_cast<int>(tasks.size())));
+  const int threads = std::max(1, std::min<int>(jobs, static_cast<int>(tasks.size())));
   std::vector<std::thread> pool;
   for (int i = 0; i < threads; ++i) pool.emplace_back(worker);
   for (std::thread& th : pool) th.join();
@@ -132,6 +134,32 @@ void TForm1::RunExperimentInParallel(int first, int last, const ExperimentOption
   for (const Task& task : tasks)
     if (task.error) std::rethrow_exception(task.error);
   CheckStop();
+}
+
+void TForm1::RunExperimentInParallel(int first, int last, const ExperimentOptions& options) {
+  struct Key {
+    int a, t;
+  };
+  std::vector<Key> keys;
+  for (int a = first; a <= last; ++a)
+    for (int t = 0; t < NumOfTrials; ++t) keys.push_back({a, t});
+
+  std::mutex lock;  // the callbacks, one call at a time
+  ExperimentOptions taskOptions = options;
+  if (options.onSimulationStart)
+    taskOptions.onSimulationStart = [&](const ExperimentProgress& p) {
+      std::lock_guard<std::mutex> guard(lock);
+      options.onSimulationStart(p);
+    };
+  if (options.onTaskFinished)
+    taskOptions.onTaskFinished = [&](const TaskRecord& r) {
+      std::lock_guard<std::mutex> guard(lock);
+      options.onTaskFinished(r);
+    };
+  RunTasksInParallel(static_cast<int>(keys.size()), options.jobs, [&](int i, THost& host) {
+    RunExperimentTask(keys[static_cast<size_t>(i)].a, keys[static_cast<size_t>(i)].t,
+                      taskOptions, host);
+  });
 }
 
 }  // namespace tess

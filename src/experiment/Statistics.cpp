@@ -1,5 +1,6 @@
 // The figures of a simulation (delay, jitter, throughput and coverage of the
-// video receivers), their mean over the simulations of a topology, and the
+// video receivers, and the share of the video packets the covered receivers
+// received), their mean over the simulations of a topology, and the
 // five-line result file of a trial. Figures are single-precision floats.
 //
 // Every figure is a finite number, also where a mean would have nothing to
@@ -10,8 +11,12 @@
 // - throughput is a mean over all covered receivers; a receiver with fewer
 //   than two packets (or whose first and last packet arrived at the same
 //   time) spans no time and contributes 0; 0 when no receiver is covered;
-// - coverage is 100 when the group has no receiver (nothing is left to
-//   cover), as the coverage figure of the routing says.
+// - coverage is counted x 100 / receivers in whole numbers (1 of 3 covered
+//   is 33, 2 of 3 is 66), and 100 when the group has no receiver (nothing
+//   is left to cover), as the coverage figure of the routing says;
+// - the delivery ratio is the packets received by the covered receivers
+//   over 800 per covered receiver, in percent; with no covered receiver it
+//   is 0, and 100 when the group has no receiver at all.
 #include <algorithm>
 #include <cstdlib>
 
@@ -25,6 +30,7 @@ void TForm1::ComputeSimulationStatistics(int s) {
   const int N = std::min(VideoDuration * VideoPacketsPerSecond, VIDEO_RECEPTION_SLOTS);
   int counted = 0;
   int withPackets = 0;
+  long long received = 0;  // measured packets of every covered receiver
   float delaySum = 0, jitterSum = 0, throughputSum = 0;
   for (int v = 0; v < NumOfVideoReceivers; ++v) {
     const int r = VideoReceiverList[v];
@@ -50,6 +56,7 @@ void TForm1::ComputeSimulationStatistics(int s) {
       lastTime = times[i];
       ++n;
     }
+    received += n;
     if (n > 0) {
       ++withPackets;
       delaySum += sumD / n;
@@ -64,27 +71,30 @@ void TForm1::ComputeSimulationStatistics(int s) {
   JitterOfSimulation[s] = withPackets > 0 ? jitterSum / withPackets : 0.0f;
   ThroughputOfSimulation[s] = counted > 0 ? throughputSum / counted : 0.0f;
   CoverageOfSimulation[s] =
-      NumOfVideoReceivers > 0
-          ? static_cast<float>(counted * 100) / static_cast<float>(NumOfVideoReceivers)
-          : 100.0f;
+      NumOfVideoReceivers > 0 ? static_cast<float>(counted * 100 / NumOfVideoReceivers) : 100.0f;
+  DeliveryRatioOfSimulation[s] =
+      counted > 0 ? static_cast<float>(received) * 100.0f / static_cast<float>(N * counted)
+                  : (NumOfVideoReceivers > 0 ? 0.0f : 100.0f);
 }
 
 void TForm1::AverageOverSimulations(int t) {
   if (t < 0 || t > MAX_TOPOLOGIES_CAP)
     throw Exception("Topology index " + IntToStr(t) + " is outside the result table");
   const int S = std::min(NumOfSimulationsPerTopology, NUM_SIMULATIONS_CAP);
-  float delay = 0, jitter = 0, throughput = 0, coverage = 0;
+  float delay = 0, jitter = 0, throughput = 0, coverage = 0, delivery = 0;
   for (int s = 0; s < S; ++s) {
     delay += DelayOfSimulation[s];
     jitter += JitterOfSimulation[s];
     throughput += ThroughputOfSimulation[s];
     coverage += CoverageOfSimulation[s];
+    delivery += DeliveryRatioOfSimulation[s];
   }
   if (S < 1) return;
   AvgDelayOfTopology[t] = delay / S;
   AvgJitterOfTopology[t] = jitter / S;
   AvgThroughputOfTopology[t] = throughput / S;
   AvgCoverageOfTopology[t] = coverage / S;
+  AvgDeliveryRatioOfTopology[t] = delivery / S;
 }
 
 void TForm1::WriteResultFile(const std::string& fileName) {

@@ -28,6 +28,9 @@ namespace tess::gui {
 MainWindow::MainWindow(ParameterSet set, QWidget* parent)
     : QMainWindow(parent), host_(new QtHost(this)) {
   form_ = std::make_unique<TForm1>(*host_, set);
+  // Run Simulation, Create Topology Sets and the Trial Button hold the
+  // working folder as the command line's runs do.
+  form_->LockWorkingFolder = true;
   host_->SyncNow = [this] { SyncAll(); };
   host_->ScheduleSync = [this] { ScheduleSync(); };
   host_->InitialFolder = [this] { return form_->WorkingFolder; };

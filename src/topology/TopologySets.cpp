@@ -67,18 +67,24 @@ void TForm1::PlaceRandomNodes() {
 
 void TForm1::CreateTopologySets() { CreateTopologySets(NumOfTrials); }
 
-void TForm1::CreateTopologySets(int trials) {
+int TForm1::CreateTopologySets(int trials) {
   // A confirmed dialog loads the base and moves the working folder to it; a
-  // cancelled one keeps the network on screen as the base.
+  // cancelled one keeps the network on screen as the base. The base is read
+  // once the folder is held, so a refused run leaves the network as it was.
+  std::filesystem::path chosen;
   if (OpenDialogNodeText.Execute(Host)) {
-    const std::filesystem::path chosen = PathOf(OpenDialogNodeText.FileName);
+    chosen = PathOf(OpenDialogNodeText.FileName);
     AdoptDialogFolder(OpenDialogNodeText.FileName);
+  }
+  const FolderLock folder = HoldWorkingFolder("Create Topology Sets");
+  if (!chosen.empty()) {
     MemoNodeText.Lines.LoadFromFile(chosen);
     ParseTopologyText();
   }
   const std::string base = SetFileName(1, 1);
   BuildTopologyText();
   MemoNodeText.Lines.SaveToFile(PathOf(base));
+  int written = 1;
 
   for (int t = 1; t <= trials; ++t) {
     int k = 1;
@@ -91,13 +97,16 @@ void TForm1::CreateTopologySets(int trials) {
       if (t > 1 && k == 1) {
         BuildTopologyText();
         MemoNodeText.Lines.SaveToFile(PathOf(SetFileName(t, 1)));
+        ++written;
       }
       PlaceRandomNodes();
       ++k;
       BuildTopologyText();
       MemoNodeText.Lines.SaveToFile(PathOf(SetFileName(t, k)));
+      ++written;
     }
   }
+  return written;
 }
 
 }  // namespace tess

@@ -51,13 +51,31 @@ TEST(SimulateCommand, OneHopVideoStreamAlone) {
   EXPECT_EQ(r.rc, 0) << r.err;
   for (const char* line :
        {"algorithm: 2 (TIA Enh1)\n", "source: 1\n", "initial K: 1\n", "data traffic: off\n",
-        "simulations: 2\n", "average: delay 13206 us, jitter 0 us, throughput 120 kbit/s, "
-                            "coverage 100 %\nmessages: 0\n"})
+        "multicast rate: 1 Mbps\n", "simulations: 2\n",
+        "average: delay 13206 us, jitter 0 us, throughput 120 kbit/s, coverage 100 %, "
+        "delivery 100 %\nmessages: 0\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
   EXPECT_EQ(CountOf(r.out, "events): delay 13206 us, jitter 0 us, throughput 120 kbit/s, "
-                           "coverage 100 %\n"),
+                           "coverage 100 %, delivery 100 %\n"),
             2)
       << r.out;
+}
+
+// The link is 1 Mbps: at a multicast rate of 2 Mbps the member is in the tree
+// (covered) but no forwarder can send to it, so it receives nothing. The
+// delay of 0 hides that; the delivery ratio shows it.
+TEST(SimulateCommand, MulticastRateOption) {
+  TempFolder dir;
+  const CliResult r = RunSimulate({WriteOneHop(dir), "--algorithm", "2", "--source", "1",
+                                   "--simulations", "1", "--data-traffic", "off",
+                                   "--multicast-rate", "2"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_NE(r.out.find("multicast rate: 2 Mbps\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("average: delay 0 us, jitter 0 us, throughput 0 kbit/s, coverage 100 %, "
+                       "delivery 0 %\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(RunSimulate({WriteOneHop(dir), "--algorithm", "2", "--multicast-rate", "3"}).rc, 105);
 }
 
 TEST(SimulateCommand, SameInputSameBytesEveryVariant) {
@@ -82,7 +100,9 @@ TEST(SimulateCommand, DefaultsAndDataTrafficSwitch) {
   const CliResult off =
       RunSimulate({ExamplePath("base-a.txt"), "--algorithm", "8", "--data-traffic", "off"});
   EXPECT_EQ(on.rc, 0) << on.err;
-  EXPECT_NE(on.out.find("data traffic: on\nsimulations: 10\n"), std::string::npos) << on.out;
+  EXPECT_NE(on.out.find("data traffic: on\nmulticast rate: 1 Mbps\nsimulations: 10\n"),
+            std::string::npos)
+      << on.out;
   EXPECT_EQ(CountOf(on.out, "simulation "), 10);
   EXPECT_NE(on.out.find("simulation 10 ("), std::string::npos);
   EXPECT_EQ(off.rc, 0) << off.err;

@@ -45,6 +45,20 @@ TEST(Differential, SameObservableStateAsReferenceWithDistanceBasedRates) {
   CompareGenerated(true);
 }
 
+// The task mode's traffic on a generator of its own, the routing and the
+// choice of the sender on the form's: half a round of the generated cases.
+TEST(Differential, SameObservableStateAsReferenceWithTrafficOnItsOwnGenerator) {
+  int compared = 0, cases = 0;
+  for (EngineCase c : GeneratedCases(24, false, 1, false)) {
+    c.ownTraffic = true;
+    compared += CompareEngines(c, ReferenceEngine(),
+                               {ProductionEngine(cases % 2 == 1), PreviousEngine()});
+    ++cases;
+    if (HasFailure()) break;
+  }
+  std::printf("compared %d simulations of %d cases\n", compared, cases);
+}
+
 TEST(Differential, SameObservableStateAsReferenceOnHandMadeNetworks) {
   int compared = 0, cases = 0;
   for (const EngineCase& c : HandMadeCases()) {

@@ -61,6 +61,9 @@ void Setup(TestForm& t, const EngineCase& c) {
   }
   f.SimulationDuration = c.duration;
   f.RandomEngine.seed(c.seed * 7919u + 1u);
+  f.OwnTrafficGenerator = c.ownTraffic;
+  f.TrafficEngine.seed(c.seed * 104729u + 3u);
+  f.SenderEngine.seed(c.seed * 15485863u + 5u);
   t.host.Clear();
 }
 
@@ -71,6 +74,10 @@ void ExpectSameRunState(TestForm& ta, TestForm& tb, const std::string& what) {
   TForm1& b = *tb;
   EQ(RandomDrawCount);
   EXPECT_TRUE(a.RandomEngine == b.RandomEngine) << what << "generator state";
+  EQ(TrafficDrawCount);
+  EXPECT_TRUE(a.TrafficEngine == b.TrafficEngine) << what << "traffic generator state";
+  EQ(SenderDrawCount);
+  EXPECT_TRUE(a.SenderEngine == b.SenderEngine) << what << "sender generator state";
   EQ(SimulationEventCount);
   EQ(CurrentK);
   EQ(VideoPacketCounter);

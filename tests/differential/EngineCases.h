@@ -27,6 +27,7 @@ struct EngineCase {
   int simulations = 1;
   int duration = 100;      // SimulationDuration, seconds
   unsigned seed = 1;       // generator seed of the run
+  bool ownTraffic = false;  // the data traffic draws from a generator of its own (task mode)
 };
 
 struct Engine {
@@ -53,9 +54,9 @@ Engine PreviousEngine();
 // queued packets in buffer order, with their availability, for an engine
 // that keeps them itself), counts, reception times, transmission times, data
 // sources, transmissions in progress (as the set they are), event and
-// candidate lists, the generator (draw count and state), messages, captions
-// and statistics; at the end both forms' result files. Stops at the first
-// simulation that differs; returns the number compared.
+// candidate lists, the generators (draw counts and states), messages,
+// captions and statistics; at the end both forms' result files. Stops at the
+// first simulation that differs; returns the number compared.
 int CompareEngines(const EngineCase& c, const Engine& a, const Engine& b);
 // The same for several engines against the first, which runs once.
 int CompareEngines(const EngineCase& c, const Engine& a, const std::vector<Engine>& others);

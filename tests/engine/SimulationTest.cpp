@@ -1,5 +1,6 @@
 // The simulation class as a worker of its own: one object serves forms one
-// after the other, and its data sources can draw from a generator of their own.
+// after the other, and the medium draws from generators of its own when the
+// form has them.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -56,28 +57,32 @@ TEST(SimulationClass, OneObjectServesFormsInTurn) {
   }
 }
 
-// With a generator of their own, the data sources make the same traffic
-// whatever the form's generator draws for the senders and the routing.
-TEST(SimulationClass, DataSourcesDrawFromTheirOwnGenerator) {
+// With the medium's own generators, the data sources make the same traffic
+// whatever the form's generator draws for the routing, and the senders are
+// chosen the same way too.
+TEST(SimulationClass, MediumDrawsFromItsOwnGenerators) {
   Figures figures[2];
-  unsigned long long dataDraws[2] = {0, 0};
+  unsigned long long traffic[2] = {0, 0}, senders[2] = {0, 0};
   for (int i = 0; i < 2; ++i) {
     TestForm f;
     Network(*f);
-    f->RandomEngine.seed(100u + static_cast<unsigned>(i));  // the senders' draws differ
-    Mt19937 data(42);
-    auto simulation = std::make_shared<Simulation>();
-    simulation->SetDataTrafficSource(&data, &dataDraws[i]);
-    f->SimulationEngine = simulation;
+    f->RandomEngine.seed(100u + static_cast<unsigned>(i));  // the routing's draws differ
+    f->OwnTrafficGenerator = true;
+    f->TrafficEngine.seed(42);
+    f->SenderEngine.seed(43);
     figures[i] = Simulate(*f);
+    traffic[i] = f->TrafficDrawCount;
+    senders[i] = f->SenderDrawCount;
     // Each slot draws once for every source with neighbours, at least.
-    EXPECT_GE(dataDraws[i], 6ull * (100000000ull / 13000));
+    EXPECT_GE(traffic[i], 6ull * (100000000ull / 13000));
   }
-  EXPECT_EQ(dataDraws[0], dataDraws[1]);
+  EXPECT_EQ(traffic[0], traffic[1]);
+  EXPECT_EQ(senders[0], senders[1]);
+  EXPECT_GT(senders[0], 0u);
   EXPECT_EQ(figures[0].nextDataPacket, figures[1].nextDataPacket);
   EXPECT_GT(figures[0].nextDataPacket, 1);
-  // The form's own generator made only the senders' and the routing's draws.
-  EXPECT_LT(figures[0].draws, dataDraws[0]);
+  // The form's own generator made only the routing's draws.
+  EXPECT_LT(figures[0].draws, senders[0]);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ void GiveReceptionTimes(TForm1& f, const std::vector<Receiver>& receivers) {
 int Lost(int) { return -1; }
 
 struct Figures {
-  float delay, jitter, throughput, coverage;
+  float delay, jitter, throughput, coverage, delivery;
 };
 
 TEST(SimulationStatistics, FiguresFromReceptionTimes) {
@@ -45,35 +45,43 @@ TEST(SimulationStatistics, FiguresFromReceptionTimes) {
     std::vector<Receiver> receivers;
     Figures expected;
   };
+  // Coverage counts whole receivers (counted x 100 / receivers, truncated);
+  // the delivery ratio is the covered receivers' packets over 800 each.
   const Case cases[] = {
       {"every packet after 5 ms", {{true, [](int i) { return Expected(i) + 5000; }}},
-       {5000, 0, 120, 100}},
+       {5000, 0, 120, 100, 100}},
       // The throughput spans the first and the last packet actually received.
       {"packet 0 lost", {{true, [](int i) { return i == 0 ? -1 : Expected(i) + 1000; }}},
-       {1000, 0, 120, 100}},
+       {1000, 0, 120, 100, 99.875f}},
       {"packet 799 lost", {{true, [](int i) { return i == 799 ? -1 : Expected(i) + 1000; }}},
-       {1000, 0, 120, 100}},
+       {1000, 0, 120, 100, 99.875f}},
       // Packet 2 is compared with packet 0, the last received before it.
       {"jitter over a lost packet",
        {{true,
          [](int i) {
            return i == 0 ? Expected(0) + 100 : (i == 2 || i == 3) ? Expected(i) + 400 : -1;
          }}},
-       {300, 100, 2 * 12 * 1000000.0f / (3 * kInterval + 300), 100}},
+       {300, 100, 2 * 12 * 1000000.0f / (3 * kInterval + 300), 100, 0.375f}},
       {"one packet", {{true, [](int i) { return i == 7 ? Expected(7) + 250 : -1; }}},
-       {250, 0, 0, 100}},
-      // Covered without a packet: no delay to average, throughput 0.
+       {250, 0, 0, 100, 0.125f}},
+      // Covered without a packet: no delay to average, throughput 0, and half
+      // of the packets the two covered receivers should have had.
       {"covered receiver without packets",
        {{true, [](int i) { return Expected(i) + 5000; }}, {true, Lost}},
-       {5000, 0, 60, 100}},
-      // Not covered: only the coverage counts it.
-      {"uncovered receiver",
+       {5000, 0, 60, 100, 50}},
+      // Not covered: only the coverage counts it, 1 of 3 as 33.
+      {"uncovered receivers",
        {{true, [](int i) { return Expected(i) + 5000; }},
         {false, [](int i) { return Expected(i) + 9000; }},
         {false, Lost}},
-       {5000, 0, 120, 100.0f / 3}},
-      {"no receiver covered", {{false, Lost}, {false, Lost}}, {0, 0, 0, 0}},
-      {"no receiver at all", {}, {0, 0, 0, 100}},
+       {5000, 0, 120, 33, 100}},
+      {"two of three covered",
+       {{true, [](int i) { return Expected(i) + 5000; }},
+        {true, [](int i) { return i % 2 ? -1 : Expected(i) + 5000; }},
+        {false, Lost}},
+       {5000, 0, 90, 66, 75}},
+      {"no receiver covered", {{false, Lost}, {false, Lost}}, {0, 0, 0, 0, 0}},
+      {"no receiver at all", {}, {0, 0, 0, 100, 100}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,10 +89,11 @@ TEST(SimulationStatistics, FiguresFromReceptionTimes) {
     GiveReceptionTimes(*f, c.receivers);
     f->ComputeSimulationStatistics(3);
     const float got[] = {f->DelayOfSimulation[3], f->JitterOfSimulation[3],
-                         f->ThroughputOfSimulation[3], f->CoverageOfSimulation[3]};
+                         f->ThroughputOfSimulation[3], f->CoverageOfSimulation[3],
+                         f->DeliveryRatioOfSimulation[3]};
     const float want[] = {c.expected.delay, c.expected.jitter, c.expected.throughput,
-                          c.expected.coverage};
-    for (int k = 0; k < 4; ++k) {
+                          c.expected.coverage, c.expected.delivery};
+    for (int k = 0; k < 5; ++k) {
       EXPECT_TRUE(std::isfinite(got[k])) << k;
       EXPECT_FLOAT_EQ(got[k], want[k]) << "figure " << k;
     }
@@ -114,12 +123,14 @@ TEST(SimulationStatistics, AverageOverTheSimulationsOfATopology) {
     f->JitterOfSimulation[s] = 10.0f;
     f->ThroughputOfSimulation[s] = s < 5 ? 120.0f : 0.0f;
     f->CoverageOfSimulation[s] = 100.0f;
+    f->DeliveryRatioOfSimulation[s] = s < 5 ? 100.0f : 90.0f;
   }
   f->AverageOverSimulations(4);
   EXPECT_FLOAT_EQ(f->AvgDelayOfTopology[4], 4500);
   EXPECT_FLOAT_EQ(f->AvgJitterOfTopology[4], 10);
   EXPECT_FLOAT_EQ(f->AvgThroughputOfTopology[4], 60);
   EXPECT_FLOAT_EQ(f->AvgCoverageOfTopology[4], 100);
+  EXPECT_FLOAT_EQ(f->AvgDeliveryRatioOfTopology[4], 95);
 }
 
 TEST(ResultFile, BytesOfTheFiveLines) {

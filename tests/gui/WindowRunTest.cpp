@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "WindowFixture.h"
+#include "app/FolderLock.h"
 
 namespace tess::gui::test {
 
@@ -177,6 +178,62 @@ TEST_F(WindowTest, SmallExperimentRunsOnTheWorker) {
   EXPECT_GT(w->View()->SymbolCount(), 0);
   ASSERT_FALSE(during.isNull());
   EXPECT_TRUE(during.save(QStringLiteral(TESSARAN_BUILD_DIR "/window-during-run.png"), "PNG"));
+}
+
+// Run Simulation and Create Topology Sets hold the working folder as the
+// command line's runs do: while another run holds it they stop at once with
+// the command line's message and write nothing, and while they run the
+// folder is theirs, named in the message another run gets.
+TEST_F(WindowTest, RunsHoldTheWorkingFolderAndStopWhileAnotherRunHoldsIt) {
+  {
+    FolderLock other = FolderLock::Acquire(folder.path(), "tessaran-cli experiment");
+    for (const TButton* b : {&F().Button9, &F().Button10}) {
+      messages.clear();
+      Click(*b);
+      ASSERT_TRUE(WaitForRun(*w));
+      ASSERT_EQ(messages.size(), 1u) << b->Name;
+      EXPECT_EQ(messages[0], "The folder \"" + folder.path().string() +
+                                 "\" is in use by another run: process " +
+                                 std::to_string(::getpid()) +
+                                 " (tessaran-cli experiment) holds it; this run stopped and "
+                                 "wrote nothing");
+    }
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder.path()))
+      files += e.path().filename() != FolderLock::FileName;
+    EXPECT_EQ(files, 0);
+  }
+  std::filesystem::copy_file(tess::test::ExamplePath("base-a.txt"), folder.path() / "base.txt");
+  messages.clear();
+  answers = {Path("base.txt")};
+  ASSERT_TRUE(w->RunLong("sets", [](TForm1& f) { f.CreateTopologySets(1); }));
+  ASSERT_TRUE(WaitForRun(*w));
+  ASSERT_TRUE(messages.empty()) << messages[0];
+  std::string seen;
+  answers = {Path("base.txt")};
+  ASSERT_TRUE(w->RunLong("experiment", [&](TForm1& f) {
+    ExperimentOptions o;
+    o.trials = 1;
+    o.simulations = 1;
+    o.lastAlgorithm = 1;
+    o.onSimulationStart = [&](const ExperimentProgress&) {
+      if (!seen.empty()) return;
+      try {
+        FolderLock::Acquire(f.WorkingFolder, "second");
+        seen = "free";
+      } catch (const EFolderInUse& e) {
+        seen = e.what();
+      }
+    };
+    f.RunExperiment(o);
+  }));
+  ASSERT_TRUE(WaitForRun(*w, 120000));
+  EXPECT_NE(seen.find("is in use by another run: process " + std::to_string(::getpid()) +
+                      " (tessaran Run Simulation) holds it"),
+            std::string::npos)
+      << seen;
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "ResultingMatlabDataTrial1Alg2.txt"));
+  EXPECT_TRUE(FolderLock::Acquire(folder.path(), "after the run").Held());
 }
 
 }  // namespace tess::gui::test

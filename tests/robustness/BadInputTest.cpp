@@ -616,7 +616,8 @@ TEST(BadInput, FolderThatCannotBeWrittenIsReportedAndNothingIsLost) {
   f.folder.Write("plain.txt", "keep me");
   const fs::path blocked = f.folder.path() / "plain.txt" / "results";
   const std::string before = Snapshot(*f);
-  const std::string cannot = "Cannot create file \"" + (blocked / "net.txt").string() + "\"";
+  const std::string cannot =
+      "Cannot create file \"" + (blocked / "net.txt").string() + "\". Not a directory";
 
   f.host.DialogAnswers = {(blocked / "net.txt").string()};
   EXPECT_FALSE(f->Invoke([&] { f->ButtonSaveFileClick(); }));
@@ -628,7 +629,8 @@ TEST(BadInput, FolderThatCannotBeWrittenIsReportedAndNothingIsLost) {
   EXPECT_FALSE(f->Invoke([&] { f->CreateTopologySets(1); }));
   EXPECT_EQ(f.host.Messages,
             std::vector<std::string>{"Cannot create file \"" +
-                                     (blocked / "_TOPOLOGY_Tr1_Topo1.txt").string() + "\""});
+                                     (blocked / "_TOPOLOGY_Tr1_Topo1.txt").string() +
+                                     "\". Not a directory"});
   EXPECT_EQ(Snapshot(*f), before);
 
   f.host.Messages.clear();
@@ -636,7 +638,8 @@ TEST(BadInput, FolderThatCannotBeWrittenIsReportedAndNothingIsLost) {
   EXPECT_FALSE(f->Invoke([&] { f->RunGrowingTopologyExperiment(Quick(1, 1, 1)); }));
   EXPECT_EQ(f.host.Messages,
             std::vector<std::string>{"Cannot create file \"" +
-                                     (blocked / "_Topology_1of1.txt").string() + "\""});
+                                     (blocked / "_Topology_1of1.txt").string() +
+                                     "\". Not a directory"});
   ExpectSound(*f);
   EXPECT_EQ(Snapshot(*f), before);
   EXPECT_EQ(FolderBytes(f.folder.path()),

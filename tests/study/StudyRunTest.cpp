@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/ExperimentReport.h"
+#include "cli/RunRecord.h"
 #include "study/StudyTestSupport.h"
 #include "support/TestForm.h"
 
@@ -14,7 +15,8 @@ std::string BaseLine() { return "base = \"" + ExamplePath("base-a.txt") + "\"\n"
 
 // The bundled study of a set gives the files of the experiment command of
 // that set (here on one trial with one simulation a topology); run-info.txt
-// says what the experiment's says and then records the whole block.
+// says what the experiment's says (but the command and the base's path; its
+// checksum is the same) and records the whole block.
 TEST(StudyRun, BundledStudiesGiveTheExperimentsBytes) {
   for (const char* set : {"A", "B"}) {
     TempFolder st, ex;
@@ -29,11 +31,19 @@ TEST(StudyRun, BundledStudiesGiveTheExperimentsBytes) {
     auto fromStudy = FilesOf(st.path() / "point-1");
     auto fromExperiment = FilesOf(ex.path());
     const std::string info = fromStudy["run-info.txt"];
-    const std::string plain = fromExperiment["run-info.txt"];
-    EXPECT_EQ(info.substr(0, plain.size()), plain) << set;
-    EXPECT_NE(info.find(std::string("\r\nparameter set: ") + set + "\r\n"), std::string::npos);
-    EXPECT_NE(info.find(set == std::string("A") ? "  MaxNumOfNonGWNodes = 42\r\n"
-                                                : "  MaxNumOfNonGWNodes = 92\r\n"),
+    const auto study = cli::RunRecord::Parse(info);
+    const auto plain = cli::RunRecord::Parse(fromExperiment["run-info.txt"]);
+    // The experiment took the bundled base, the study names its file.
+    for (const auto& [key, value] : plain.Fields()) {
+      if (key == "command" || key == "base") continue;
+      EXPECT_EQ(study.Get(key), value) << set << " " << key;
+    }
+    EXPECT_EQ(plain.Get("base"), std::string("bundled examples/base-") +
+                                     (set == std::string("A") ? "a" : "b") + ".txt");
+    EXPECT_EQ(study.Get("command"), "study");
+    EXPECT_EQ(study.Get("parameter set"), set);
+    EXPECT_NE(info.find(set == std::string("A") ? "\n  MaxNumOfNonGWNodes = 42\n"
+                                                : "\n  MaxNumOfNonGWNodes = 92\n"),
               std::string::npos)
         << info;
     fromStudy.erase("run-info.txt");
@@ -64,8 +74,8 @@ TEST(StudyRun, ALongerVideoIntervalWithoutDataTrafficHalvesTheThroughput) {
                               (dir.path() / "out").string(), "--jobs", "2"});
   ASSERT_EQ(r.rc, 0) << r.err;
   const std::vector<int> variants = {2, 3, 4, 5, 6, 7, 8};
-  const auto fast = cli::ReadResultFiles(dir.path() / "out" / "point-1", 1, variants, false);
-  const auto slow = cli::ReadResultFiles(dir.path() / "out" / "point-2", 1, variants, false);
+  const auto fast = RowsOfTasks(dir.path() / "out" / "point-1", 1, variants);
+  const auto slow = RowsOfTasks(dir.path() / "out" / "point-2", 1, variants);
   ASSERT_EQ(fast.size(), 7u);  // one per variant: one trial, one topology (6 non-GW nodes)
   ASSERT_EQ(slow.size(), fast.size());
   for (size_t i = 0; i < fast.size(); ++i) {
@@ -139,7 +149,35 @@ TEST(StudyRun, VariantsWithAGapRunOnlyThoseListed) {
             run.at("ResultingMatlabDataTrial1Alg2.txt"));
   EXPECT_EQ(gap.at("ResultingMatlabDataTrial1Alg3.txt"),
             run.at("ResultingMatlabDataTrial1Alg3.txt"));
-  EXPECT_NE(gap.at("run-info.txt").find("variants: 2 3 6\r\n"), std::string::npos);
+  EXPECT_NE(gap.at("run-info.txt").find("\nvariants: 2 3 6\n"), std::string::npos);
+}
+
+// A point's folder belongs to one block: a study with another value of a
+// member refuses, names it and leaves the folder as it was; --overwrite goes
+// ahead, and the same study again is a repeat.
+TEST(StudyRun, AFolderOfAnotherBlockRefusesUnlessOverwritten) {
+  TempFolder dir;
+  const std::string common = BaseLine() +
+                             "trials = 1\nsimulations = 1\nvariants = [2]\n[model]\n"
+                             "MaxNumOfNonGWNodes = 6\n";
+  WriteFile(dir.path() / "low.toml", common + "OnToOnProbability = 0.2\n");
+  WriteFile(dir.path() / "high.toml", common + "OnToOnProbability = 0.3\n");
+  const std::string out = (dir.path() / "out").string();
+  CliResult r = RunCli({"study", (dir.path() / "low.toml").string(), "--dir", out});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  const auto before = FilesOf(dir.path() / "out" / "point-1");
+  r = RunCli({"study", (dir.path() / "high.toml").string(), "--dir", out});
+  EXPECT_NE(r.rc, 0);
+  EXPECT_NE(r.err.find("OnToOnProbability: recorded 0.2, this run 0.3"), std::string::npos)
+      << r.err;
+  EXPECT_TRUE(FilesOf(dir.path() / "out" / "point-1") == before);
+  r = RunCli({"study", (dir.path() / "high.toml").string(), "--dir", out, "--overwrite"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_NE(ReadFile(dir.path() / "out" / "point-1" / "run-info.txt")
+                .find("\n  OnToOnProbability = 0.3\n"),
+            std::string::npos);
+  r = RunCli({"study", (dir.path() / "high.toml").string(), "--dir", out});
+  EXPECT_EQ(r.rc, 0) << r.err;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/Cli.h"
+#include "cli/ExperimentReport.h"
 
 namespace tess::test {
 
@@ -45,6 +46,21 @@ inline std::map<std::string, std::string> FilesOf(const std::filesystem::path& d
   for (const auto& e : std::filesystem::directory_iterator(dir))
     if (e.path().extension() != ".png") m[e.path().filename().string()] = ReadFile(e.path());
   return m;
+}
+
+// The rows of a run's (variant, trial) tasks, read from their rows files;
+// a task whose file is missing or not whole gives no row.
+inline std::vector<cli::ResultRow> RowsOfTasks(const std::filesystem::path& dir, int trials,
+                                               const std::vector<int>& variants) {
+  std::vector<cli::ResultRow> rows;
+  for (int v : variants)
+    for (int t = 1; t <= trials; ++t) {
+      const auto task = ParseTaskRows(ReadFile(dir / TaskRowsFolder / TaskRowsFileName(v, t)));
+      if (!task) continue;
+      const auto r = cli::RowsOfTask(*task);
+      rows.insert(rows.end(), r.begin(), r.end());
+    }
+  return rows;
 }
 
 // The bundled study files.

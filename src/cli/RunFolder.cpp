@@ -1,0 +1,519 @@
+#include "cli/RunFolder.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+
+#include "app/Files.h"
+#include "cli/ExperimentReport.h"
+#include "controls/SysUtils.h"
+
+namespace tess::cli {
+
+namespace fs = std::filesystem;
+
+Session::Session(const Context& ctx, const std::string& multicastRate)
+    : host(*ctx.err), form(std::make_unique<TForm1>(host, ctx.Set())) {
+  form->ComboBoxFixRateSelection.SetItemIndex(MulticastRateItemOf(multicastRate));
+}
+
+std::string Seconds(double s) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", s);
+  return buf;
+}
+
+std::string Clock(double seconds) {
+  if (seconds < 0 || seconds > 1e7) return "--:--:--";
+  const long s = static_cast<long>(seconds + 0.5);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%ld:%02ld:%02ld", s / 3600, (s / 60) % 60, s % 60);
+  return buf;
+}
+
+bool IsTerminal(const Context& ctx) { return ctx.err == &std::cerr && ::isatty(STDERR_FILENO); }
+
+// ---- progress ----------------------------------------------------------------
+
+Progress::Progress(std::ostream& err, bool terminal, int variants, int trials, int simulations,
+                   int firstNonGW, int gateways, int maxNonGW, int step, bool growing)
+    : err_(err),
+      terminal_(terminal),
+      variants_(variants),
+      trials_(trials),
+      simulations_(simulations),
+      gateways_(gateways),
+      step_(step),
+      start_(std::chrono::steady_clock::now()) {
+  // The topologies a trial steps through, as the experiment loops count them.
+  for (int n = firstNonGW; n <= maxNonGW || (!growing && topologies_ == 0); n += step)
+    ++topologies_;
+  for (int k = 0; k < topologies_; ++k) weightOfTrial_ += Weight(firstNonGW + k * step);
+  total_ = weightOfTrial_ * simulations * trials * variants;
+}
+
+double Progress::Weight(int nonGW) const {
+  const double nodes = nonGW + gateways_ + 1.0;
+  return nodes * nodes;
+}
+
+void Progress::TaskSkipped() { total_ = std::max(0.0, total_ - weightOfTrial_ * simulations_); }
+
+void Progress::operator()(const ExperimentProgress& p) {
+  if (std::find(variantsSeen_.begin(), variantsSeen_.end(), p.variant) == variantsSeen_.end())
+    variantsSeen_.push_back(p.variant);
+  // The simulations started before this one count as done: in order that is
+  // exact, on several threads a fair guess.
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  const double left = done_ > 0 ? elapsed * std::max(0.0, total_ - done_) / done_ : -1;
+  done_ += Weight(p.nonGWNodes);
+  const std::string line =
+      "Alg" + std::to_string(p.variant) + " " + VariantCaption(p.variant) + " (" +
+      std::to_string(variantsSeen_.size()) + "/" + std::to_string(variants_) + ")  trial " +
+      std::to_string(p.trial) + "/" + std::to_string(trials_) + "  topology " +
+      std::to_string(p.topology) + "/" + std::to_string(topologies_) + " (" +
+      std::to_string(p.nonGWNodes) + " non-GW)  simulation " + std::to_string(p.simulation) + "/" +
+      std::to_string(simulations_) + "  elapsed " + Clock(elapsed) + "  left ~" + Clock(left);
+  if (terminal_) {
+    err_ << "\r" << line << "\x1b[K" << std::flush;
+    open_ = true;
+  } else if (p.simulation == 1) {
+    err_ << line << "\n" << std::flush;
+  }
+}
+
+void Progress::Finish() {
+  if (open_) err_ << "\n" << std::flush;
+  open_ = false;
+}
+
+// ---- tasks and their rows ----------------------------------------------------
+
+std::string TaskListText(const std::vector<TaskKey>& tasks) {
+  std::string s;
+  for (size_t i = 0; i < tasks.size();) {
+    const int v = tasks[i].variant;
+    std::string trials;
+    int count = 0;
+    while (i < tasks.size() && tasks[i].variant == v) {
+      size_t j = i;
+      while (j + 1 < tasks.size() && tasks[j + 1].variant == v &&
+             tasks[j + 1].trial == tasks[j].trial + 1)
+        ++j;
+      if (!trials.empty()) trials += ',';
+      trials += std::to_string(tasks[i].trial);
+      if (j > i) {
+        trials += '-';
+        trials += std::to_string(tasks[j].trial);
+      }
+      count += static_cast<int>(j - i) + 1;
+      i = j + 1;
+    }
+    s += (s.empty() ? "" : "; ") + ("Alg" + std::to_string(v)) +
+         (count == 1 ? " trial " : " trials ") + trials;
+  }
+  return s;
+}
+
+std::vector<TaskKey> TasksOf(const std::vector<int>& variants, int trials) {
+  std::vector<TaskKey> tasks;
+  for (int v : variants)
+    for (int t = 1; t <= trials; ++t) tasks.push_back({v, t});
+  return tasks;
+}
+
+std::string TaskText(const TaskKey& task) {
+  return "Alg" + std::to_string(task.variant) + " trial " + std::to_string(task.trial);
+}
+
+void WriteTaskRows(const fs::path& dir, const TaskRecord& record, const std::string& identity) {
+  WriteFileWhole(dir / TaskRowsFolder / TaskRowsFileName(record.variant, record.trial),
+                 TaskRowsText(record, identity));
+}
+
+std::optional<TaskRows> DoneTaskRows(const fs::path& dir, const TaskKey& task,
+                                     const std::string& identity, std::string& why) {
+  why.clear();
+  const fs::path file = dir / TaskRowsFolder / TaskRowsFileName(task.variant, task.trial);
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return std::nullopt;
+  try {
+    const auto parsed = ParseTaskRows(ReadFileBytes(file));
+    if (!parsed || parsed->variant != task.variant || parsed->trial != task.trial) {
+      why = file.string() + " is not a whole rows file of the task";
+    } else if (parsed->run != identity) {
+      why = file.string() + " holds the rows of another run";
+    } else if (ContentChecksum(ReadFileBytes(dir / parsed->resultFile)) != parsed->resultChecksum) {
+      why = "the result file " + parsed->resultFile + " changed after the task wrote it";
+    } else {
+      return parsed;
+    }
+  } catch (const std::exception& e) {
+    why = e.what();
+  }
+  return std::nullopt;
+}
+
+// ---- the run in its folder -----------------------------------------------------
+
+FolderRun::FolderRun(const Context& ctx, fs::path dir, std::string command)
+    : ctx_(ctx), dir_(std::move(dir)), command_(std::move(command)) {}
+
+bool FolderRun::Lock() {
+  try {
+    lock_ = FolderLock::Acquire(dir_, "tessaran-cli " + command_);
+    return true;
+  } catch (const EFolderInUse& e) {
+    *ctx_.err << "error: " << e.what() << "; this run stopped and wrote nothing\n";
+  } catch (const std::exception& e) {
+    *ctx_.err << "error: " << e.what() << "\n";
+  }
+  return false;
+}
+
+bool FolderRun::Claim(RunRecord record, const FolderUse& use, bool overwrite) {
+  const RunRecord recorded = RunRecord::Read(dir_);
+  const std::vector<std::string> differences = DifferencesFromFolder(dir_, recorded, record, use);
+  std::string list;
+  for (const std::string& d : differences) list += (list.empty() ? "" : "; ") + d;
+  if (!differences.empty() && !overwrite) {
+    *ctx_.err << "error: the folder \"" << dir_.string()
+              << "\" holds the files of another run: " << list
+              << ". Give --overwrite to write over them, or choose another folder; nothing "
+                 "was written\n";
+    return false;
+  }
+  if (!differences.empty())
+    *ctx_.err << "note: writing over the files of another run (" << list << ")\n";
+  record_ = std::move(record);
+  identity_ = record_.Identity();
+  record_.Set("status", "running (process " + std::to_string(::getpid()) + ")");
+  try {
+    record_.Write(dir_);
+    fs::create_directories(dir_ / TaskRowsFolder);
+  } catch (const std::exception& e) {
+    *ctx_.err << "error: " << e.what() << "\n";
+    return false;
+  }
+  claimed_ = true;
+  return true;
+}
+
+void FolderRun::Adopt(RunRecord record, std::string identity) {
+  record_ = std::move(record);
+  identity_ = std::move(identity);
+  claimed_ = true;
+}
+
+void FolderRun::Plan(std::vector<TaskKey> tasks, bool everyDoneTask) {
+  planned_ = std::move(tasks);
+  everyDoneTask_ = everyDoneTask;
+}
+
+void FolderRun::Pairing(int baseline, std::string traffic) {
+  baseline_ = baseline;
+  traffic_ = std::move(traffic);
+}
+
+void FolderRun::TaskFinished(const TaskRecord& r) {
+  written_.push_back(r.resultFile);
+  WriteTaskRows(dir_, r, identity_);
+  finished_.push_back({r.variant, r.trial});
+}
+
+int FolderRun::Finish(int rc, const std::string& endedBy,
+                      const std::function<void(const TaskKey&)>& missingNote) {
+  std::vector<ResultRow> rows;
+  std::vector<SimulationRow> simulations;
+  std::vector<TaskKey> missing;
+  for (const TaskKey& task : planned_) {
+    const bool ran =
+        everyDoneTask_ || std::find(finished_.begin(), finished_.end(), task) != finished_.end();
+    std::string why;
+    const auto done = ran ? DoneTaskRows(dir_, task, identity_, why) : std::nullopt;
+    if (done) {
+      const auto r = RowsOfTask(*done);
+      rows.insert(rows.end(), r.begin(), r.end());
+      const auto s = SimulationRowsOfTask(*done);
+      simulations.insert(simulations.end(), s.begin(), s.end());
+      continue;
+    }
+    if (ran && (!everyDoneTask_ || !why.empty()))
+      *ctx_.err << "warning: "
+                << (why.empty() ? "the rows of " + TaskText(task) + " are missing" : why)
+                << "; the task counts as missing\n";
+    missing.push_back(task);
+    if (missingNote) missingNote(task);
+  }
+  std::string partial;
+  if (!missing.empty())
+    partial = std::to_string(planned_.size() - missing.size()) + " of " +
+              std::to_string(planned_.size()) +
+              " tasks finished; missing: " + TaskListText(missing);
+  const std::string why = endedBy.empty() ? "a task's rows could not be read back" : endedBy;
+  record_.Set("status", missing.empty() ? std::string("complete") : "partial (" + why + ")");
+  if (!missing.empty() && rc == 0) rc = 1;
+  record_.Set("finished", std::to_string(planned_.size() - missing.size()) + " of " +
+                              std::to_string(planned_.size()) + " tasks");
+  if (missing.empty())
+    record_.Remove("missing");
+  else
+    record_.Set("missing", TaskListText(missing));
+  record_.Remove("report");
+
+  // The paired differences of a Run Simulation run: to the baseline variant,
+  // the first one run unless another was asked for.
+  const bool pairs = record_.Get("experiment") == "Run Simulation";
+  const int baseline = baseline_ > 0 ? baseline_ : planned_.empty() ? 0 : planned_.front().variant;
+  std::vector<PairedDifference> paired;
+  if (pairs) {
+    paired = PairedDifferences(rows, baseline);
+    record_.Set("baseline", std::to_string(baseline) + " (" + VariantCaption(baseline) + ")");
+  }
+  std::ostringstream summary;
+  PrintSummary(rows, summary, partial);
+  if (pairs) PrintPaired(paired, baseline, traffic_, summary);
+  try {
+    WriteReport(dir_, rows, *ctx_.out, *ctx_.err, partial);
+    WriteFileWhole(dir_ / "simulations.csv", SimulationsCsv(simulations, partial));
+    if (pairs) WriteFileWhole(dir_ / "paired.csv", PairedCsv(paired, partial));
+    WriteFileWhole(dir_ / "summary.txt", summary.str());
+  } catch (const std::exception& e) {
+    *ctx_.err << "error: " << e.what() << "\n";
+    record_.Set("report", std::string("not written: ") + e.what());
+    if (rc == 0) rc = 1;
+  }
+  *ctx_.out << summary.str();
+  NoteOtherResultFiles();
+  return WriteRecord(rc);
+}
+
+int FolderRun::FinishWithoutReport(int rc, const std::string& endedBy, const std::string& what) {
+  record_.Set("status", rc == 0 ? "complete" : "ended early (" + endedBy + ")");
+  if (!what.empty()) record_.Set("written", what);
+  return WriteRecord(rc);
+}
+
+bool FolderRun::WriteRecordNow() { return WriteRecord(0) == 0; }
+
+void FolderRun::NoteOtherResultFiles() const {
+  std::vector<std::string> ours = written_;
+  if (everyDoneTask_)
+    for (const TaskKey& t : planned_) ours.push_back(ResultFileName(t.trial, t.variant));
+  int others = 0;
+  for (const std::string& name : ResultFilesIn(dir_))
+    others += std::find(ours.begin(), ours.end(), name) == ours.end();
+  if (others > 0)
+    *ctx_.out << "note: the folder also holds " << others
+              << (others == 1 ? " result file" : " result files")
+              << " that this run did not write; the report leaves them out\n";
+}
+
+int FolderRun::WriteRecord(int rc) {
+  try {
+    record_.Write(dir_);
+  } catch (const std::exception& e) {
+    *ctx_.err << "error: " << e.what() << "\n";
+    if (rc == 0) rc = 1;
+  }
+  return rc;
+}
+
+// ---- records, bases and sets -------------------------------------------------------
+
+std::string DefaultBase(const Context& ctx) {
+  return (ExamplesFolder() / (ctx.Set() == ParameterSet::B ? "base-b.txt" : "base-a.txt")).string();
+}
+
+fs::path PrepareFolder(const std::string& dir) {
+  fs::path p = fs::absolute(dir);
+  fs::create_directories(p);
+  return p;
+}
+
+RunRecord CommonRecord(const Context& ctx, const std::string& command, const char* experiment) {
+  RunRecord r;
+  r.Set("program", std::string("tessaran-cli ") + TESSARAN_VERSION);
+  r.Set("command", command);
+  r.Set("parameter set", ctx.parameterSet);
+  r.Set("experiment", experiment);
+  return r;
+}
+
+bool FileChecksum(const Context& ctx, const std::string& file, const char* what,
+                  std::string& checksum) {
+  try {
+    checksum = ContentChecksum(ReadFileBytes(file));
+    return true;
+  } catch (const std::exception& e) {
+    *ctx.err << "error: cannot read " << what << " " << file << ": " << e.what() << "\n";
+    return false;
+  }
+}
+
+void AddSetKeys(RunRecord& r, const std::string& base, const std::string& checksum, int trials,
+                bool bundled) {
+  // The bundled base lies wherever the program is installed: its name says
+  // which one it is (the checksum says what it held).
+  r.Set("base", bundled ? "bundled examples/" + fs::path(base).filename().string()
+                        : fs::absolute(base).string());
+  r.Set("base checksum", checksum);
+  r.Set("set trials", std::to_string(trials));
+}
+
+void AddRunKeys(RunRecord& r, const RunOptions& opt, const std::string& variants, int trials,
+                int simulations) {
+  r.Set("variants", variants);
+  r.Set("trials", std::to_string(trials));
+  r.Set("simulations", std::to_string(simulations));
+  r.Set("multicast rate", MulticastRateText(MulticastRateItemOf(opt.multicastRate)));
+  if (opt.jobs > 0) {
+    // What the files are does not depend on the process that made them:
+    // no command, no number of threads.
+    r.Remove("command");
+    r.Set("mode", "tasks");
+    r.Set("seed", std::to_string(opt.seed));
+    r.Set("generator of a task",
+          "std::mt19937 seeded with std::seed_seq{seed, variant, trial}\n"
+          "(variant = the algorithm number of the result file name, trial from 1),\n"
+          "for the routing");
+    r.Set("traffic of a simulation",
+          "the ON/OFF data traffic draws from a std::mt19937 of its own, seeded with\n"
+          "std::seed_seq{seed, trial, topology, simulation} (from 1), and the choice of\n"
+          "the sender from one seeded with std::seed_seq{seed, trial, topology,\n"
+          "simulation, 2}: every variant sees the same traffic and the same sender\n"
+          "draws in the same simulation");
+  } else {
+    r.Set("mode", "default");
+    r.Set("generator",
+          "the form's one std::mt19937 from its start state, in order over every\n"
+          "variant, trial, topology and simulation");
+  }
+}
+
+void AddRunInfo(RunRecord& record, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  const RunRecord added = RunRecord::Parse(text);
+  for (const auto& [key, value] : added.Fields())
+    if (record.Get(key) != value || !record.Has(key)) record.Set(key, value);
+}
+
+bool LoadBase(const Context& ctx, TForm1& f, const std::string& base) {
+  std::string error;
+  if (!LoadTopology(f, base, error)) {
+    *ctx.err << "error: cannot read the base network " << base << ": " << error << "\n";
+    return false;
+  }
+  if (f.NumOfActiveNodes == 0) {
+    *ctx.err << "error: the base network " << base << " has no node\n";
+    return false;
+  }
+  return true;
+}
+
+int GrowSets(const Context& ctx, TForm1& f, const fs::path& dir, int trials, int& written,
+             std::string& endedBy) {
+  f.WorkingFolder = dir;
+  const int n = trials > 0 ? trials : f.NumOfTrials;
+  try {
+    // The dialog is answered with Cancel: the loaded base is used.
+    written = f.CreateTopologySets(n);
+  } catch (const EAbort&) {
+    *ctx.err << "interrupted while the topology sets were generated\n";
+    endedBy = "stopped by the user";
+    return 130;
+  } catch (const std::exception& e) {
+    *ctx.err << "error: " << e.what() << "\n";
+    endedBy = std::string("error: ") + OneLine(e.what());
+    return 1;
+  }
+  *ctx.out << "wrote " << written << " topology set " << (written == 1 ? "file" : "files")
+           << " for " << n << (n == 1 ? " trial" : " trials") << " in " << dir.string()
+           << ", up to " << f.NumOfNonGWNodes << " non-GW nodes\n";
+  return 0;
+}
+
+// The node lines of a topology file: the type field starts at column 46.
+bool CountsOf(const fs::path& file, int& nonGW, int& gateways) {
+  TStrings lines;
+  try {
+    lines.LoadFromFile(file);
+  } catch (const std::exception&) {
+    return false;
+  }
+  nonGW = gateways = 0;
+  bool nodes = false;
+  for (int i = 0; i < lines.Count(); ++i) {
+    const std::string& l = lines[i];
+    if (l.find("NodeNum           XCoord       YCoord     NodeType") != std::string::npos) {
+      nodes = true;
+    } else if (nodes && l.empty()) {
+      break;
+    } else if (nodes && l.size() > 45) {
+      if (l.compare(45, 2, "1 ") == 0)
+        ++gateways;
+      else if (l.compare(45, 2, "0 ") == 0)
+        ++nonGW;
+    }
+  }
+  return nodes;
+}
+
+bool FirstSetCounts(const Context& ctx, const fs::path& dir, int& nonGW, int& gateways) {
+  if (CountsOf(dir / "_TOPOLOGY_Tr1_Topo1.txt", nonGW, gateways)) return true;
+  *ctx.err << "error: no topology set in " << dir.string()
+           << " (_TOPOLOGY_Tr1_Topo1.txt is missing or unreadable); make one with generate-sets\n";
+  return false;
+}
+
+std::vector<int> VariantsOf(const ExperimentOptions& o, const TForm1& f) {
+  std::vector<int> v;
+  const int last = o.lastAlgorithm < 0 ? f.NumOfAlgorithms - 1 : o.lastAlgorithm;
+  for (int a = o.firstAlgorithm; a <= last; ++a) v.push_back(a + 1);
+  return v;
+}
+
+std::string VariantsText(const std::vector<int>& variants) {
+  std::string s;
+  for (int v : variants) {
+    if (!s.empty()) s += ' ';
+    s += std::to_string(v);
+  }
+  return s;
+}
+
+bool CheckBaseline(const Context& ctx, int baseline, const std::vector<int>& variants) {
+  if (baseline == 0 || std::find(variants.begin(), variants.end(), baseline) != variants.end())
+    return true;
+  *ctx.err << "error: --baseline " << baseline << " (" << VariantCaption(baseline)
+           << ") is not one of the variants of the run (" << VariantsText(variants)
+           << "); nothing was written\n";
+  return false;
+}
+
+int RunLoop(const Context& ctx, Progress& progress, const char* interrupted,
+            const std::function<void()>& loop, std::string& endedBy) {
+  int rc = 0;
+  try {
+    loop();
+  } catch (const EAbort&) {
+    progress.Finish();
+    *ctx.err << interrupted << "\n";
+    rc = 130;
+    endedBy = "stopped by the user";
+  } catch (const std::exception& e) {
+    progress.Finish();
+    *ctx.err << "error: " << e.what() << "\n";
+    rc = 1;
+    endedBy = std::string("error: ") + OneLine(e.what());
+  }
+  progress.Finish();
+  return rc;
+}
+
+}  // namespace tess::cli

@@ -1,0 +1,233 @@
+// What the experiment commands share: their options, the session's form, the
+// progress line, and a run in its results folder (the folder's lock, the
+// record in run-info.txt, every task's rows beside its result file, and the
+// report of the run's own tasks at the end).
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/FolderLock.h"
+#include "cli/Cli.h"
+#include "cli/RunRecord.h"
+#include "experiment/TaskRows.h"
+
+namespace tess::cli {
+
+// The options of the commands that write a results folder.
+struct RunOptions {
+  std::string base;
+  std::string file;
+  std::string dir = "results";
+  int trials = 0;
+  int simulations = 0;
+  int algorithm = 0;
+  int jobs = 0;       // 0: the one generator of the form, in order; N: the task mode, N threads
+  unsigned seed = 1;  // base seed of the task mode
+  std::string multicastRate = "1";
+  bool overwrite = false;            // write over the files of another run
+  std::vector<int> variants;         // algorithm numbers; empty: the window's
+  std::vector<std::string> runInfo;  // "key: value" lines that the record adds
+  std::string command = "experiment";
+  int baseline = 0;    // variant of the paired differences; 0: the first variant run
+  int task = 0;        // run-task: the task's number; 0: SLURM_ARRAY_TASK_ID
+  bool force = false;  // run-task: run a task that is done again
+  bool check = false;  // run-task: check the plan and count its tasks, run nothing
+};
+
+// The form of a command, as a session of the window starts it, with the
+// multicast rate chosen.
+struct Session {
+  Session(const Context& ctx, const std::string& multicastRate);
+  CliHost host;
+  std::unique_ptr<TForm1> form;
+};
+
+std::string Seconds(double s);
+std::string Clock(double seconds);
+bool IsTerminal(const Context& ctx);
+
+// The progress line on stderr. On a terminal it is redrawn in place at every
+// simulation; otherwise one plain line a topology. The estimate weighs every
+// simulation by the square of the node count of its topology: bigger networks
+// carry more traffic through longer buffers, and take that much longer.
+class Progress {
+ public:
+  Progress(std::ostream& err, bool terminal, int variants, int trials, int simulations,
+           int firstNonGW, int gateways, int maxNonGW, int step, bool growing);
+  ~Progress() { Finish(); }
+  void operator()(const ExperimentProgress& p);
+  // A task that is not run (done already) leaves the estimate.
+  void TaskSkipped();
+  // Ends the redrawn line so that what follows starts on a line of its own.
+  void Finish();
+
+ private:
+  double Weight(int nonGW) const;
+
+  std::ostream& err_;
+  bool terminal_;
+  int variants_, trials_, simulations_, gateways_, step_;
+  int topologies_ = 0;
+  double weightOfTrial_ = 0, total_ = 0, done_ = 0;
+  std::vector<int> variantsSeen_;
+  bool open_ = false;
+  std::chrono::steady_clock::time_point start_;
+};
+
+// A (variant, trial) task: variant = algorithm number of the file name.
+struct TaskKey {
+  int variant = 0, trial = 0;
+  bool operator==(const TaskKey&) const = default;
+};
+// "Alg2 trial 2; Alg3 trials 1-2": the tasks, grouped by variant, trials as ranges.
+std::string TaskListText(const std::vector<TaskKey>& tasks);
+// Every variant's trials 1 ... trials, variant by variant.
+std::vector<TaskKey> TasksOf(const std::vector<int>& variants, int trials);
+// "Alg3 trial 2": one task.
+std::string TaskText(const TaskKey& task);
+
+// The rows of a task that has written its result file, written whole beside
+// it for the run `identity`.
+void WriteTaskRows(const std::filesystem::path& dir, const TaskRecord& record,
+                   const std::string& identity);
+// The rows of a task as a later collection reads them: whole, of the run
+// `identity`, and matching the result file beside them. Nothing (and the
+// reason in `why`) otherwise; no rows file at all gives an empty reason.
+std::optional<TaskRows> DoneTaskRows(const std::filesystem::path& dir, const TaskKey& task,
+                                     const std::string& identity, std::string& why);
+
+// One run of an experiment command in its folder: the folder's lock for the
+// whole run, the check that the folder holds no other run's files, the rows
+// every task writes beside its result file, and at the end the report of the
+// run's tasks and its record in run-info.txt.
+class FolderRun {
+ public:
+  FolderRun(const Context& ctx, std::filesystem::path dir, std::string command);
+
+  const std::filesystem::path& Dir() const { return dir_; }
+  bool Claimed() const { return claimed_; }
+  const std::string& Identity() const { return identity_; }
+  RunRecord& Record() { return record_; }
+
+  // Takes the folder's lock. False (with the reason on stderr, nothing
+  // written) when another run holds it.
+  bool Lock();
+  // Takes the folder for the run of `record`, after comparing it with the
+  // folder's record. False (with the differences on stderr, nothing written)
+  // when the folder holds another run's files and --overwrite was not given.
+  bool Claim(RunRecord record, const FolderUse& use, bool overwrite);
+  // A run whose record and identity come from the folder's plan (collect).
+  void Adopt(RunRecord record, std::string identity);
+  // The rows of the tasks carry this identity from now on (the plan's).
+  void UseIdentity(std::string identity) { identity_ = std::move(identity); }
+
+  // The run's tasks, in the order of the report. With `everyDoneTask` the
+  // report holds every planned task whose rows are whole and of this run,
+  // whoever ran it (the task mode); otherwise only the tasks this process
+  // finished.
+  void Plan(std::vector<TaskKey> tasks, bool everyDoneTask = false);
+  // The variant the paired differences are taken to (0: the first planned),
+  // and what the summary says of the traffic the variants saw.
+  void Pairing(int baseline, std::string traffic);
+
+  // Called as each task has written its result file: its rows go beside it.
+  void TaskFinished(const TaskRecord& r);
+
+  // The report of the run's tasks, marked partial when some of the planned
+  // ones are missing, and the run's record. Returns the exit code: rc, or 1
+  // when rc was 0 and the report is partial or a file could not be written.
+  // `missingNote` is called with each missing task (the task mode names the
+  // command that reruns it).
+  int Finish(int rc, const std::string& endedBy,
+             const std::function<void(const TaskKey&)>& missingNote = {});
+  // The record of a run that writes no report (the topology sets).
+  int FinishWithoutReport(int rc, const std::string& endedBy, const std::string& what);
+  // Writes the record as it stands; false (with the error on stderr) when it cannot.
+  bool WriteRecordNow();
+
+ private:
+  void NoteOtherResultFiles() const;
+  int WriteRecord(int rc);
+
+  const Context& ctx_;
+  std::filesystem::path dir_;
+  std::string command_;
+  FolderLock lock_;
+  RunRecord record_;
+  std::string identity_;
+  std::vector<TaskKey> planned_, finished_;
+  bool everyDoneTask_ = false;
+  int baseline_ = 0;
+  std::string traffic_;
+  std::vector<std::string> written_;  // result files this process wrote
+  bool claimed_ = false;
+};
+
+// The bundled base network of the context's parameter set.
+std::string DefaultBase(const Context& ctx);
+// Makes the folder (and its parents) and gives its absolute path.
+std::filesystem::path PrepareFolder(const std::string& dir);
+
+// What every record says: the program, the parameter set, the kind of
+// experiment its files belong to and the command that wrote it.
+RunRecord CommonRecord(const Context& ctx, const std::string& command, const char* experiment);
+// The checksum of a network file; false (with the error on stderr) when it
+// cannot be read.
+bool FileChecksum(const Context& ctx, const std::string& file, const char* what,
+                  std::string& checksum);
+// The keys of the topology sets grown from `base` (the bundled one of the
+// parameter set when `bundled`).
+void AddSetKeys(RunRecord& r, const std::string& base, const std::string& checksum, int trials,
+                bool bundled = false);
+// How the results of the folder were made: the counts, the rate, the mode
+// and, in the task mode, the seed and the rules that give every task and
+// simulation their generators.
+void AddRunKeys(RunRecord& r, const RunOptions& opt, const std::string& variants, int trials,
+                int simulations);
+// The lines a caller adds to the record ("key: value", longer values on
+// indented lines below): a key the record holds already with the same value
+// is said once.
+void AddRunInfo(RunRecord& record, const std::vector<std::string>& lines);
+
+// Loads the base network into the form. False (with the error on stderr)
+// when it cannot be read or holds no node.
+bool LoadBase(const Context& ctx, TForm1& f, const std::string& base);
+// Grows the topology sets from the loaded base into dir. Returns the exit
+// code; `endedBy` says why it ended early.
+int GrowSets(const Context& ctx, TForm1& f, const std::filesystem::path& dir, int trials,
+             int& written, std::string& endedBy);
+// Node counts of a topology file, read from its node lines without a form.
+bool CountsOf(const std::filesystem::path& file, int& nonGW, int& gateways);
+// The node counts of the folder's first set file; false (with the error on
+// stderr) when there is none.
+bool FirstSetCounts(const Context& ctx, const std::filesystem::path& dir, int& nonGW,
+                    int& gateways);
+
+std::vector<int> VariantsOf(const ExperimentOptions& o, const TForm1& f);
+std::string VariantsText(const std::vector<int>& variants);
+// False (with the error on stderr) when `baseline` is given and is none of
+// the variants run.
+bool CheckBaseline(const Context& ctx, int baseline, const std::vector<int>& variants);
+
+// Runs an experiment loop. Returns the exit code: 0, 130 when the person
+// stopped it, 1 on an error; `endedBy` then says which, for the record.
+int RunLoop(const Context& ctx, Progress& progress, const char* interrupted,
+            const std::function<void()>& loop, std::string& endedBy);
+
+// The task mode of a Run Simulation run into the run's folder, in this
+// process: the plan (the topology sets grown first when `growSets`), every
+// task on opt.jobs threads, then the report of the plan's tasks. `session`
+// holds the loaded base; `prepare` (if any) gives a form the run's block.
+// Returns the exit code.
+int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecord record,
+                  const FolderUse& use, const RunOptions& opt,
+                  const std::function<void(TForm1&)>& prepare, bool growSets);
+
+}  // namespace tess::cli

@@ -1,0 +1,157 @@
+#include "cli/TaskPlan.h"
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "app/Files.h"
+
+namespace tess::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kHeaderKey = "tessaran plan";
+constexpr const char* kChecksumKey = "plan checksum";
+constexpr const char* kSetsKey = "set files";
+constexpr const char* kTasksKey = "tasks";
+
+bool IsPlanKey(const std::string& key) {
+  return key == kHeaderKey || key == kChecksumKey || key == kSetsKey || key == kTasksKey;
+}
+
+std::vector<std::string> LinesOf(const std::string& value) {
+  std::vector<std::string> lines;
+  std::istringstream in(value);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+bool WholeNumber(const std::string& s, int& value) {
+  if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  value = std::stoi(s);
+  return true;
+}
+
+}  // namespace
+
+std::string TaskPlan::Text() {
+  RunRecord r;
+  r.Set(kHeaderKey, std::to_string(tasks.size()) + (tasks.size() == 1 ? " task" : " tasks") +
+                        "; run-task runs one, collect reports them");
+  for (const auto& [key, value] : record.Fields())
+    if (!IsPlanKey(key)) r.Set(key, value);
+  std::string sets;
+  for (const auto& [file, checksum] : this->sets) sets += "\n" + file + " " + checksum;
+  r.Set(kSetsKey, sets);
+  std::string list;
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    list += '\n';
+    list += std::to_string(i + 1);
+    list += ' ';
+    list += TaskText(tasks[i]);
+  }
+  r.Set(kTasksKey, list);
+  const std::string body = r.Text();
+  identity = ContentChecksum(body);
+  return body + kChecksumKey + ": " + identity + "\n";
+}
+
+RunRecord TaskPlan::Record() const {
+  RunRecord r = record;
+  r.Set("plan", std::string(PlanFileName) + " (" + std::to_string(tasks.size()) +
+                    (tasks.size() == 1 ? " task" : " tasks") + ", checksum " + identity + ")");
+  return r;
+}
+
+TaskPlan ParsePlan(const std::string& text) {
+  const std::string marker = std::string("\n") + kChecksumKey + ": ";
+  const size_t at = text.rfind(marker);
+  if (text.rfind(std::string(kHeaderKey) + ": ", 0) != 0 || at == std::string::npos)
+    throw EPlanRefused(std::string(PlanFileName) + " is not a plan of tessaran-cli");
+  const std::string body = text.substr(0, at + 1);
+  std::string recorded = text.substr(at + marker.size());
+  while (!recorded.empty() && (recorded.back() == '\n' || recorded.back() == '\r'))
+    recorded.pop_back();
+  TaskPlan plan;
+  plan.identity = ContentChecksum(body);
+  if (recorded != plan.identity)
+    throw EPlanRefused(std::string(PlanFileName) +
+                       " was changed after it was made (its checksum does not match its lines)");
+  const RunRecord all = RunRecord::Parse(body);
+  for (const auto& [key, value] : all.Fields())
+    if (!IsPlanKey(key)) plan.record.Set(key, value);
+  for (const std::string& line : LinesOf(all.Get(kSetsKey))) {
+    const size_t space = line.rfind(' ');
+    if (space == std::string::npos)
+      throw EPlanRefused(std::string(PlanFileName) + " has a set file line without a checksum");
+    plan.sets.emplace_back(line.substr(0, space), line.substr(space + 1));
+  }
+  for (const std::string& line : LinesOf(all.Get(kTasksKey))) {
+    std::istringstream in(line);
+    std::string number, alg, word, trial;
+    int n = 0, v = 0, t = 0;
+    if (!(in >> number >> alg >> word >> trial) || !WholeNumber(number, n) ||
+        n != static_cast<int>(plan.tasks.size()) + 1 || alg.rfind("Alg", 0) != 0 ||
+        !WholeNumber(alg.substr(3), v) || word != "trial" || !WholeNumber(trial, t))
+      throw EPlanRefused(std::string(PlanFileName) + " has a task line it cannot read: " + line);
+    plan.tasks.push_back({v, t});
+  }
+  if (plan.tasks.empty()) throw EPlanRefused(std::string(PlanFileName) + " lists no task");
+  return plan;
+}
+
+TaskPlan ReadPlan(const fs::path& dir) {
+  std::error_code ec;
+  if (!fs::exists(dir / PlanFileName, ec))
+    throw EPlanRefused("the folder \"" + dir.string() + "\" holds no plan (" + PlanFileName +
+                       " is missing); make one with tessaran-cli plan --dir");
+  return ParsePlan(ReadFileBytes(dir / PlanFileName));
+}
+
+std::vector<std::pair<std::string, std::string>> SetFilesOf(const fs::path& dir, int trials) {
+  static const std::regex name("_TOPOLOGY_Tr([0-9]+)_Topo([0-9]+)\\.txt");
+  std::map<std::pair<long, long>, std::string> found;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string file = it->path().filename().string();
+    std::smatch m;
+    if (!std::regex_match(file, m, name) || m[1].length() > 6 || m[2].length() > 6) continue;
+    const long t = std::stol(m[1]), k = std::stol(m[2]);
+    if (t >= 1 && t <= trials) found[{t, k}] = file;
+  }
+  std::vector<std::pair<std::string, std::string>> sets;
+  for (const auto& [key, file] : found)
+    sets.emplace_back(file, ContentChecksum(ReadFileBytes(dir / file)));
+  return sets;
+}
+
+std::vector<std::string> PlanChanges(const fs::path& dir, const TaskPlan& plan) {
+  int trials = 0;
+  for (const TaskKey& t : plan.tasks) trials = std::max(trials, t.trial);
+  std::vector<std::string> changes;
+  std::vector<std::pair<std::string, std::string>> now;
+  try {
+    now = SetFilesOf(dir, trials);
+  } catch (const std::exception& e) {
+    return {e.what()};
+  }
+  std::map<std::string, std::string> present(now.begin(), now.end());
+  for (const auto& [file, checksum] : plan.sets) {
+    const auto it = present.find(file);
+    if (it == present.end())
+      changes.push_back(file + " is missing");
+    else if (it->second != checksum)
+      changes.push_back(file + " changed since the plan was made");
+    if (it != present.end()) present.erase(it);
+  }
+  for (const auto& [file, checksum] : present)
+    changes.push_back(file + " was added after the plan was made");
+  return changes;
+}
+
+}  // namespace tess::cli

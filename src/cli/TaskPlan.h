@@ -1,0 +1,66 @@
+// The plan of a run in the task mode: what the run is (the keys run-info.txt
+// records), the checksum of every topology set file it reads, and its
+// (variant, trial) tasks by number. `plan` writes it into the results folder
+// as plan.txt; every process that runs a task, and collect, reads it from
+// there, so the tasks may run in any order, in any process, on any host that
+// sees the folder.
+//
+//   tessaran plan: 14 tasks; run-task runs one, collect reports them
+//   program: tessaran-cli 0.1.0
+//   ...                                (the run's keys)
+//   set files:
+//     _TOPOLOGY_Tr1_Topo1.txt 5c0c3bd3b6a4e31f
+//     ...
+//   tasks:
+//     1 Alg2 trial 1
+//     ...
+//   plan checksum: 0f6d...             (of every line above)
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/RunFolder.h"
+#include "cli/RunRecord.h"
+#include "controls/SysUtils.h"
+
+namespace tess::cli {
+
+inline constexpr const char* PlanFileName = "plan.txt";
+
+// A plan that cannot be used, with the reason.
+class EPlanRefused : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+struct TaskPlan {
+  RunRecord record;                                       // the run, as run-info.txt records it
+  std::vector<std::pair<std::string, std::string>> sets;  // set file, checksum of its bytes
+  std::vector<TaskKey> tasks;                             // task n is tasks[n - 1]
+  std::string identity;  // the plan checksum: the rows of its tasks carry it
+
+  // The text of plan.txt; sets `identity`.
+  std::string Text();
+  // The record of the run that the plan makes (run-info.txt without the status).
+  RunRecord Record() const;
+};
+
+// The plan of a plan.txt text; EPlanRefused with the reason when it is none,
+// or when it was changed after it was made.
+TaskPlan ParsePlan(const std::string& text);
+// The plan of a folder; EPlanRefused when it has none or a changed one.
+TaskPlan ReadPlan(const std::filesystem::path& dir);
+
+// The topology set files of trials 1 ... trials in dir with the checksums of
+// their bytes, trial by trial, step by step.
+std::vector<std::pair<std::string, std::string>> SetFilesOf(const std::filesystem::path& dir,
+                                                            int trials);
+
+// What changed in dir since the plan was made: a line for every set file
+// that changed, went missing or was added to the planned trials. Empty: none.
+std::vector<std::string> PlanChanges(const std::filesystem::path& dir, const TaskPlan& plan);
+
+}  // namespace tess::cli

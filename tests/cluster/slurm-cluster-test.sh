@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# A small experiment (set A, 2 trials, 1 simulation a topology) through a real
+# Slurm cluster on this machine: planned, submitted with scripts/slurm/submit.sh
+# as a job array and a collect job, and compared byte for byte with
+# experiment --jobs 3 of the same options. Then one array task is cancelled
+# while it runs: collect names it with the command that reruns it, that
+# command runs it, and the folder reaches the same bytes.
+#
+#   slurm-cluster-test.sh TESSARAN_CLI SOURCE_DIR
+#
+# Exits 77 (skipped) with the reason when the machine cannot run a cluster.
+set -euo pipefail
+cli=$1
+src=$2
+. "$src/tests/cluster/local-slurm.sh"
+if why=$(slurm_missing); then
+  echo "skipped: $why"
+  exit 77
+fi
+
+tmp=$(mktemp -d -t tessaran-slurm.XXXXXX)
+finish() {
+  local rc=$?
+  slurm_stop "$tmp/cluster"
+  if [ $rc -ne 0 ]; then
+    echo "--- failed (exit $rc); the cluster's logs:"
+    tail -n 20 "$tmp"/cluster/log/* "$tmp"/logs/* 2>/dev/null || true
+  fi
+  rm -rf "$tmp"
+  exit $rc
+}
+trap finish EXIT
+fail() { echo "FAILED: $*"; exit 1; }
+
+cpus=$(nproc)
+[ "$cpus" -gt 4 ] && cpus=4
+slurm_start "$tmp/cluster" "$cpus" || fail "the cluster did not come up"
+echo "cluster up: $(sinfo -h -o '%N %T %c CPUs')"
+mkdir -p "$tmp/logs"
+opts=(--trials 2 --simulations 1)
+
+"$cli" experiment --jobs 3 --dir "$tmp/local" "${opts[@]}" >"$tmp/local.log" 2>&1 ||
+  fail "experiment --jobs 3: $(tail -n 5 "$tmp/local.log")"
+
+# 1. The whole plan as an array.
+"$cli" plan --dir "$tmp/array" "${opts[@]}" >/dev/null
+out=$("$src/scripts/slurm/submit.sh" "$tmp/array" --throttle 3 \
+  --output="$tmp/logs/%x-%A_%a.out" --comment=tessaran-test)
+echo "$out"
+array=$(sed -n 's/^tasks: job \([0-9]*\) (array 1-14, at most 3 at once)$/\1/p' <<<"$out")
+collect=$(sed -n 's/^collect: job \([0-9]*\) .*/\1/p' <<<"$out")
+[ -n "$array" ] && [ -n "$collect" ] || fail "submit.sh did not print both job ids"
+scontrol -o show job "$array" | grep -q "Comment=tessaran-test" || fail "the options did not pass"
+scontrol -o show job "$collect" | grep -q "Dependency=afterok:${array}_\*" ||
+  scontrol -o show job "$collect" | grep -q "Dependency=afterok:$array" ||
+  fail "collect does not wait for the array"
+slurm_wait_jobs "$array,$collect" 240 || fail "the jobs did not end"
+[ "$(slurm_states "$array" | sort -u)" = "JobState=COMPLETED" ] || fail "a task did not complete"
+[ "$(slurm_states "$collect")" = "JobState=COMPLETED" ] || fail "collect did not complete"
+diff -r "$tmp/local" "$tmp/array" || fail "the array's folder differs from experiment --jobs 3"
+echo "array of 14 tasks + collect: the same bytes as experiment --jobs 3"
+
+# 2. Task 5 cancelled while it runs (it waits in its job until cancelled).
+cat > "$tmp/cli-wrapper" <<WRAP
+#!/bin/sh
+if [ "\$1" = run-task ] && [ "\${SLURM_ARRAY_TASK_ID:-}" = 5 ]; then
+  touch "$tmp/task5-running"
+  exec sleep 600
+fi
+exec "$cli" "\$@"
+WRAP
+chmod +x "$tmp/cli-wrapper"
+"$cli" plan --dir "$tmp/cancel" "${opts[@]}" >/dev/null
+out=$(TESSARAN_CLI="$tmp/cli-wrapper" "$src/scripts/slurm/submit.sh" "$tmp/cancel" \
+  --output="$tmp/logs/%x-%A_%a.out")
+array=$(sed -n 's/^tasks: job \([0-9]*\) .*/\1/p' <<<"$out")
+collect=$(sed -n 's/^collect: job \([0-9]*\) .*/\1/p' <<<"$out")
+for _ in $(seq 1 600); do [ -e "$tmp/task5-running" ] && break; sleep 0.2; done
+[ -e "$tmp/task5-running" ] || fail "task 5 did not start"
+[ "$(slurm_states "${array}_5")" = "JobState=RUNNING" ] || fail "task 5 is not running"
+scancel "${array}_5"
+slurm_wait_jobs "$array" 120 || fail "the array did not end"
+# collect never runs: its dependency can no longer be met.
+slurm_wait_jobs "$collect" 30 || scancel "$collect"
+slurm_states "$collect" | grep -qv COMPLETED || fail "collect ran after a cancelled task"
+set +e
+"$cli" collect --dir "$tmp/cancel" >"$tmp/collect.out" 2>"$tmp/collect.err"
+rc=$?
+set -e
+[ $rc -eq 1 ] || fail "collect with a task missing ended with $rc"
+rerun="tessaran-cli run-task --dir $tmp/cancel --task 5"
+grep -qF "task 5 (Alg4 trial 1): $rerun" "$tmp/collect.err" ||
+  fail "collect does not name task 5: $(cat "$tmp/collect.err")"
+cat "$tmp/collect.err"
+"$cli" run-task --dir "$tmp/cancel" --task 5 >/dev/null 2>&1 || fail "the rerun of task 5 failed"
+"$cli" collect --dir "$tmp/cancel" >/dev/null 2>&1 || fail "collect after the rerun failed"
+diff -r "$tmp/local" "$tmp/cancel" || fail "after the rerun the folder differs"
+echo "cancelled task 5: named by collect, rerun alone, the same bytes as experiment --jobs 3"
