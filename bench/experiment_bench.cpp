@@ -73,21 +73,29 @@ std::string Contents(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The files of a that b lacks or holds with other bytes, and b's extra ones.
+// The files of a that b lacks or holds with other bytes, and b's extra ones,
+// through every subfolder (the task rows are in one); a folder is compared by
+// what it holds, a file by its bytes.
 int Differences(const fs::path& a, const fs::path& b, std::string& first) {
   int n = 0;
-  auto note = [&](const std::string& what) {
-    if (n++ == 0) first = what;
+  auto note = [&](const fs::path& rel, const char* what) {
+    if (n++ == 0) first = rel.generic_string() + " " + what;
   };
-  for (const auto& e : fs::directory_iterator(a)) {
-    const fs::path other = b / e.path().filename();
-    if (!fs::exists(other))
-      note(e.path().filename().string() + " missing");
-    else if (Contents(e.path()) != Contents(other))
-      note(e.path().filename().string() + " differs");
+  for (const auto& e : fs::recursive_directory_iterator(a)) {
+    const fs::path rel = fs::relative(e.path(), a);
+    const fs::path other = b / rel;
+    if (e.is_directory()) {
+      if (!fs::is_directory(other)) note(rel, "missing");
+    } else if (!fs::is_regular_file(other)) {
+      note(rel, "missing");
+    } else if (Contents(e.path()) != Contents(other)) {
+      note(rel, "differs");
+    }
   }
-  for (const auto& e : fs::directory_iterator(b))
-    if (!fs::exists(a / e.path().filename())) note(e.path().filename().string() + " extra");
+  for (const auto& e : fs::recursive_directory_iterator(b)) {
+    const fs::path rel = fs::relative(e.path(), b);
+    if (!fs::exists(a / rel)) note(rel, "extra");
+  }
   return n;
 }
 
