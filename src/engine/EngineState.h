@@ -10,7 +10,6 @@
 namespace tess {
 
 class Simulation;
-bool PreviousEngineRequested();
 
 // An array of N elements that takes its memory only when an element is
 // first written (or asked for to be written): until then every element reads
@@ -156,10 +155,7 @@ struct EngineState {
 
   // The engine of RunSimulation: the simulation class (engine/Simulation.h),
   // made at the first run unless one is given (a thread may give each form it
-  // runs the same one), or, while it is kept for comparison, the previous
-  // engine of the form's own functions (TESSARAN_ENGINE=previous in the
-  // environment makes that the default).
-  bool UsePreviousEngine = PreviousEngineRequested();
+  // runs the same one).
   std::shared_ptr<Simulation> SimulationEngine;
 
   // Traffic generation.
@@ -202,19 +198,6 @@ struct EngineState {
   // buffers hold.
   NodeBits PacketHolders;
   NodeBits HoldersOfReceiver[NodeBits::kWords * 64];
-  // Rate group of the link n -> d met during the running simulation, valid
-  // while LinkRateStamp[n - 1][d - 1] equals LinkRateGeneration (the edges do
-  // not change while a simulation runs; outside one the edge table is read).
-  int LinkRateGeneration = 0;
-  bool LinkRatesValid = false;
-  // RunSimulation is running: every buffer write comes from the engine, so
-  // the summaries describe the buffers completely.
-  bool SimulationRunning = false;
-  // The active nodes of the running simulation (the list does not change in
-  // a run).
-  NodeBits ActiveNodesOfRun;
-  int LinkRateStamp[MAXNODENUM_CAP][MAXNODENUM_CAP] = {};
-  signed char LinkRate[MAXNODENUM_CAP][MAXNODENUM_CAP] = {};
 };
 
 }  // namespace tess

@@ -70,14 +70,6 @@ struct Inverses {
 const Inverses kInverses;
 }  // namespace
 
-bool PreviousEngineRequested() {
-  static const bool previous = [] {
-    const char* v = std::getenv("TESSARAN_ENGINE");
-    return v != nullptr && std::string(v) == "previous";
-  }();
-  return previous;
-}
-
 Simulation::Simulation() = default;
 Simulation::~Simulation() = default;
 

@@ -321,8 +321,4 @@ class Simulation {
   int progressPosition_ = 0;
 };
 
-// Whether the environment asks for the previous engine (TESSARAN_ENGINE=previous),
-// read once: the default of every form's UsePreviousEngine.
-bool PreviousEngineRequested();
-
 }  // namespace tess

@@ -22,21 +22,9 @@ Engine ReferenceEngine() {
 
 Engine ProductionEngine(bool quietHost) {
   return {quietHost ? "simulation class, captions at the end" : "simulation class",
-          [](TForm1& f) {
-            f.UsePreviousEngine = false;
-            f.PrepareSimulation();
-          },
+          [](TForm1& f) { f.PrepareSimulation(); },
           [](TForm1& f, int group) { f.RunSimulation(group); },
           [](TForm1& f) -> const Simulation* { return f.SimulationEngine.get(); }, quietHost};
-}
-
-Engine PreviousEngine() {
-  return {"previous engine",
-          [](TForm1& f) {
-            f.UsePreviousEngine = true;
-            f.PrepareSimulation();
-          },
-          [](TForm1& f, int group) { f.RunSimulation(group); }, nullptr, false};
 }
 
 namespace {

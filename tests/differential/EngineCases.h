@@ -45,8 +45,6 @@ Engine ReferenceEngine();
 // RunSimulation of the form: the simulation class; with quietHost its
 // captions are built at the end of a run only.
 Engine ProductionEngine(bool quietHost = false);
-// The engine of the form's own functions, kept for comparison.
-Engine PreviousEngine();
 
 // Runs the case on both engines, each on its own form, and after every
 // simulation compares the whole observable state of the two forms: every
