@@ -1,14 +1,13 @@
-// Whole simulations of the reference engine, the previous engine (the form's
-// own functions) and the simulation class side by side on the same inputs:
-// for every case, simulations per second and events (passes of the run loop)
-// per second of each engine, and the ratios of the class to the reference
-// and to the previous engine; at the end the median ratios and the peak
-// resident memory of each engine. Each case runs on each engine in a child
-// process of its own, the engines one after the other, so that each peak is
-// its own and a change of the machine's load meets all three alike. The
-// figures of every simulation (statistics, event count, generator draws) of
-// all engines are compared: a difference is reported and makes the exit
-// status 1.
+// Whole simulations of the reference engine and the simulation class side by
+// side on the same inputs: for every case, simulations per second and events
+// (passes of the run loop) per second of each engine, and the ratio of the
+// class to the reference; at the end the median and lowest ratios, the
+// median per network size, and the peak resident memory of each engine. Each
+// case runs on each engine in a child process of its own, the engines one
+// after the other, so that each peak is its own and a change of the
+// machine's load meets both alike. The figures of every simulation
+// (statistics, event count, generator draws) of both engines are compared: a
+// difference is reported and makes the exit status 1.
 //
 // The topologies are the bundled base networks grown with the random
 // placement of the topology sets (4 connected nodes a step) to about 10, 26
@@ -29,6 +28,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ReferenceEngine.h"
@@ -81,7 +81,7 @@ unsigned long long Bits(float x) {
   return u;
 }
 
-enum class Engine { Reference, Previous, Class };
+enum class Engine { Reference, Class };
 
 Outcome Run(const Case& c, const std::string& text, Engine engine, int S) {
   CountingHost host;
@@ -91,7 +91,6 @@ Outcome Run(const Case& c, const std::string& text, Engine engine, int S) {
   f.ParseTopologyText();
   f.AssignEdgeRateGroups();
   f.ComboBoxAlgorithmSet.SetItemIndex(c.variant);
-  f.UsePreviousEngine = engine == Engine::Previous;
   if (c.saturated) {
     f.OnToOnProbability = 0.9f;
     f.OffToOnProbability = 0.5f;
@@ -183,42 +182,45 @@ int main(int argc, char** argv) {
       texts.push_back(text);
     }
   }
-  // Case by case, the three engines one after the other: a change of the
-  // machine's load meets all three alike.
-  double refPeak = 0, prevPeak = 0, fastPeak = 0;
-  std::vector<Outcome> ref, prev, fast;
+  // Case by case, the two engines one after the other: a change of the
+  // machine's load meets both alike.
+  double refPeak = 0, fastPeak = 0;
+  std::vector<Outcome> ref, fast;
   for (size_t i = 0; i < cases.size(); ++i) {
     ref.push_back(RunInChild(cases[i], texts[i], Engine::Reference, S, refPeak));
-    prev.push_back(RunInChild(cases[i], texts[i], Engine::Previous, S, prevPeak));
     fast.push_back(RunInChild(cases[i], texts[i], Engine::Class, S, fastPeak));
   }
 
-  std::printf("%-3s %-5s %-3s %-16s %4s %9s %9s %9s %10s %10s %10s %8s %7s %7s %8s %s\n", "set",
-              "nonGW", "sat", "variant", "sims", "ref sim/s", "prev s/s", "class s/s", "ref ev/s",
-              "prev ev/s", "class ev/s", "events", "/ref", "/prev", "coverage", "same");
-  std::vector<double> ratios, ratiosSaturated, ratiosPrevious;
+  std::printf("%-3s %-5s %-3s %-16s %4s %9s %9s %10s %10s %8s %7s %8s %s\n", "set", "nonGW",
+              "sat", "variant", "sims", "ref sim/s", "class s/s", "ref ev/s", "class ev/s",
+              "events", "ratio", "coverage", "same");
+  std::vector<double> ratios, ratiosSaturated;
+  // The ratios of the sparse cases by network size (non-GW nodes).
+  std::vector<std::pair<int, std::vector<double>>> bySize;
   bool allSame = true;
   CountingHost host;
   auto names = std::make_unique<tess::TForm1>(host);  // for the variant names
   for (size_t i = 0; i < cases.size(); ++i) {
     const Outcome& r = ref[i];
-    const Outcome& p = prev[i];
     const Outcome& q = fast[i];
-    const bool same = r.fingerprint == q.fingerprint && r.events == q.events && r.draws == q.draws &&
-                      r.fingerprint == p.fingerprint && r.events == p.events && r.draws == p.draws;
+    const bool same = r.fingerprint == q.fingerprint && r.events == q.events && r.draws == q.draws;
     allSame = allSame && same;
     const double ratio = r.seconds / q.seconds;
     ratios.push_back(ratio);
-    ratiosPrevious.push_back(p.seconds / q.seconds);
-    if (cases[i].saturated) ratiosSaturated.push_back(ratio);
+    if (cases[i].saturated) {
+      ratiosSaturated.push_back(ratio);
+    } else {
+      auto it = std::find_if(bySize.begin(), bySize.end(),
+                             [&](const auto& e) { return e.first == r.nonGW; });
+      if (it == bySize.end()) it = bySize.insert(bySize.end(), {r.nonGW, {}});
+      it->second.push_back(ratio);
+    }
     names->ComboBoxAlgorithmSet.SetItemIndex(cases[i].variant);
-    std::printf(
-        "%-3s %-5d %-3s %-16s %4d %9.2f %9.2f %9.2f %10.0f %10.0f %10.0f %8llu %6.1fx %6.1fx "
-        "%7.1f%% %s\n",
-        tess::ParameterSetName(cases[i].set), r.nonGW, cases[i].saturated ? "yes" : "no",
-        names->ComboBoxAlgorithmSet.Text.c_str(), S, S / r.seconds, S / p.seconds, S / q.seconds,
-        r.events / r.seconds, p.events / p.seconds, q.events / q.seconds, r.events / S, ratio,
-        p.seconds / q.seconds, r.coverage, same ? "yes" : "NO");
+    std::printf("%-3s %-5d %-3s %-16s %4d %9.2f %9.2f %10.0f %10.0f %8llu %6.1fx %7.1f%% %s\n",
+                tess::ParameterSetName(cases[i].set), r.nonGW, cases[i].saturated ? "yes" : "no",
+                names->ComboBoxAlgorithmSet.Text.c_str(), S, S / r.seconds, S / q.seconds,
+                r.events / r.seconds, q.events / q.seconds, r.events / S, ratio, r.coverage,
+                same ? "yes" : "NO");
   }
   auto median = [](std::vector<double> v) {
     if (v.empty()) return 0.0;
@@ -226,22 +228,26 @@ int main(int argc, char** argv) {
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
   };
-  double refTotal = 0, prevTotal = 0, fastTotal = 0;
+  double refTotal = 0, fastTotal = 0;
+  unsigned long long events = 0;
   for (size_t i = 0; i < cases.size(); ++i) {
     refTotal += ref[i].seconds;
-    prevTotal += prev[i].seconds;
     fastTotal += fast[i].seconds;
+    events += ref[i].events;
   }
   std::printf("median ratio of the class to the reference (simulations per second): %.1fx over %zu "
-              "cases (lowest %.1fx), %.1fx over the %zu saturated cases; to the previous engine "
-              "%.1fx\n",
+              "cases (lowest %.1fx), %.1fx over the %zu saturated cases\n",
               median(ratios), ratios.size(),
               ratios.empty() ? 0.0 : *std::min_element(ratios.begin(), ratios.end()),
-              median(ratiosSaturated), ratiosSaturated.size(), median(ratiosPrevious));
-  std::printf("whole suite: reference %.2f s, previous %.2f s, class %.2f s\n", refTotal, prevTotal,
-              fastTotal);
-  std::printf("peak resident memory (VmHWM): reference %.1f MB, previous %.1f MB, class %.1f MB\n",
-              refPeak, prevPeak, fastPeak);
+              median(ratiosSaturated), ratiosSaturated.size());
+  std::printf("median ratio by size (sparse):");
+  for (const auto& [nonGW, r] : bySize) std::printf("  %d non-GW %.1fx", nonGW, median(r));
+  std::printf("\n");
+  std::printf("whole suite: %llu events; reference %.2f s (%.2f M events/s), class %.2f s (%.2f M "
+              "events/s)\n",
+              events, refTotal, events / refTotal / 1e6, fastTotal, events / fastTotal / 1e6);
+  std::printf("peak resident memory (VmHWM): reference %.1f MB, class %.1f MB\n", refPeak,
+              fastPeak);
   std::printf("outputs %s\n", allSame ? "identical" : "DIFFER");
   return allSame ? 0 : 1;
 }
