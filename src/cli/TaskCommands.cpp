@@ -292,8 +292,10 @@ int RunTaskCommand(const Context& ctx, const RunOptions& opt) {
   int nonGW = 0, gateways = 0;
   CountsOf(dir / ("_TOPOLOGY_Tr" + std::to_string(task.trial) + "_Topo1.txt"), nonGW, gateways);
   const TForm1& f = *settings->form;
-  Progress progress(*ctx.err, IsTerminal(ctx), 1, 1, NumberOf(plan.record, "simulations"), nonGW,
-                    gateways, f.MaxNumOfNonGWNodes, f.NonGWNodeStep, false);
+  Progress progress(*ctx.err, IsTerminal(ctx), static_cast<int>(VariantsOfPlan(plan).size()),
+                    TrialsOf(plan), NumberOf(plan.record, "simulations"), nonGW, gateways,
+                    f.MaxNumOfNonGWNodes, f.NonGWNodeStep, false);
+  progress.OneTask(n, count);
   ExperimentOptions callbacks;
   callbacks.onSimulationStart = [&](const ExperimentProgress& p) { progress(p); };
   bool ran = false;
@@ -347,6 +349,7 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
   Progress progress(*ctx.err, IsTerminal(ctx), static_cast<int>(VariantsOfPlan(plan).size()),
                     TrialsOf(plan), NumberOf(plan.record, "simulations"), nonGW, gateways,
                     f.MaxNumOfNonGWNodes, f.NonGWNodeStep, false);
+  progress.CountTasks(count);
   std::mutex lock;  // the progress line, from the worker threads
   int skipped = 0;
   ExperimentOptions callbacks;
@@ -360,8 +363,12 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
       "interrupted: every task finished so far is whole; the running ones wrote nothing",
       [&] {
         f.RunTasksInParallel(count, opt.jobs, [&](int i, THost& host) {
-          if (!RunPlannedTask(plan, dir, i + 1, f, host, callbacks, false)) {
-            std::lock_guard<std::mutex> guard(lock);
+          const bool ran = RunPlannedTask(plan, dir, i + 1, f, host, callbacks, false);
+          std::lock_guard<std::mutex> guard(lock);
+          const TaskKey& task = plan.tasks[static_cast<size_t>(i)];
+          if (ran) {
+            progress.TaskFinished(task.variant, task.trial);
+          } else {
             ++skipped;
             progress.TaskSkipped();
           }
