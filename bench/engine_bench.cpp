@@ -1,11 +1,13 @@
-// Whole simulations of the reference engine and the production engine side
-// by side on the same inputs: for every case, simulations per second and
-// events (passes of the run loop) per second of each engine, and their
-// ratio; at the end the median ratio and the peak resident memory of each
-// engine. Each engine runs the suite in a child process of its own, so that
-// each peak is its own. The figures of every simulation (statistics, event
-// count, generator draws) of both engines are compared: a difference is
-// reported and makes the exit status 1.
+// Whole simulations of the reference engine and the simulation class side by
+// side on the same inputs: for every case, simulations per second and events
+// (passes of the run loop) per second of each engine, and the ratio of the
+// class to the reference; at the end the median and lowest ratios, the
+// median per network size, and the peak resident memory of each engine. Each
+// case runs on each engine in a child process of its own, the engines one
+// after the other, so that each peak is its own and a change of the
+// machine's load meets both alike. The figures of every simulation
+// (statistics, event count, generator draws) of both engines are compared: a
+// difference is reported and makes the exit status 1.
 //
 // The topologies are the bundled base networks grown with the random
 // placement of the topology sets (4 connected nodes a step) to about 10, 26
@@ -26,6 +28,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ReferenceEngine.h"
@@ -78,7 +81,9 @@ unsigned long long Bits(float x) {
   return u;
 }
 
-Outcome Run(const Case& c, const std::string& text, bool reference, int S) {
+enum class Engine { Reference, Class };
+
+Outcome Run(const Case& c, const std::string& text, Engine engine, int S) {
   CountingHost host;
   auto form = std::make_unique<tess::TForm1>(host, c.set);
   tess::TForm1& f = *form;
@@ -94,7 +99,7 @@ Outcome Run(const Case& c, const std::string& text, bool reference, int S) {
   o.nonGW = f.NumOfNonGWNodes;
   const auto t0 = std::chrono::steady_clock::now();
   for (int s = 0; s < S; ++s) {
-    if (reference) {
+    if (engine == Engine::Reference) {
       tess::ref::PrepareSimulation(f);
       tess::ref::RunSimulation(f, 0);
     } else {
@@ -119,32 +124,30 @@ Outcome Run(const Case& c, const std::string& text, bool reference, int S) {
   return o;
 }
 
-// Runs the suite with one engine in a child process; the outcomes and the
+// Runs one case with one engine in a child process; the outcome and the
 // child's peak memory come back through a pipe.
-std::vector<Outcome> RunSuite(const std::vector<Case>& cases, const std::vector<std::string>& texts,
-                              bool reference, int S, double& peakMb) {
+Outcome RunInChild(const Case& c, const std::string& text, Engine engine, int S, double& peakMb) {
   int fd[2];
   if (pipe(fd) != 0) std::exit(3);
   const pid_t pid = fork();
   if (pid == 0) {
     close(fd[0]);
-    for (size_t i = 0; i < cases.size(); ++i) {
-      const Outcome o = Run(cases[i], texts[i], reference, S);
-      if (write(fd[1], &o, sizeof o) != sizeof o) _exit(3);
-    }
+    const Outcome o = Run(c, text, engine, S);
     const double mb = StatusKb("VmHWM:") / 1024.0;
+    if (write(fd[1], &o, sizeof o) != sizeof o) _exit(3);
     if (write(fd[1], &mb, sizeof mb) != sizeof mb) _exit(3);
     _exit(0);
   }
   close(fd[1]);
-  std::vector<Outcome> out(cases.size());
-  for (Outcome& o : out)
-    if (read(fd[0], &o, sizeof o) != sizeof o) std::exit(3);
-  if (read(fd[0], &peakMb, sizeof peakMb) != sizeof peakMb) std::exit(3);
+  Outcome o;
+  double mb = 0;
+  if (read(fd[0], &o, sizeof o) != sizeof o) std::exit(3);
+  if (read(fd[0], &mb, sizeof mb) != sizeof mb) std::exit(3);
   close(fd[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  return out;
+  peakMb = std::max(peakMb, mb);
+  return o;
 }
 
 }  // namespace
@@ -179,14 +182,21 @@ int main(int argc, char** argv) {
       texts.push_back(text);
     }
   }
+  // Case by case, the two engines one after the other: a change of the
+  // machine's load meets both alike.
   double refPeak = 0, fastPeak = 0;
-  const std::vector<Outcome> ref = RunSuite(cases, texts, true, S, refPeak);
-  const std::vector<Outcome> fast = RunSuite(cases, texts, false, S, fastPeak);
+  std::vector<Outcome> ref, fast;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    ref.push_back(RunInChild(cases[i], texts[i], Engine::Reference, S, refPeak));
+    fast.push_back(RunInChild(cases[i], texts[i], Engine::Class, S, fastPeak));
+  }
 
-  std::printf("%-3s %-5s %-3s %-16s %4s %10s %10s %11s %11s %10s %7s %8s %s\n", "set", "nonGW",
-              "sat", "variant", "sims", "ref sim/s", "fast sim/s", "ref ev/s", "fast ev/s",
+  std::printf("%-3s %-5s %-3s %-16s %4s %9s %9s %10s %10s %8s %7s %8s %s\n", "set", "nonGW",
+              "sat", "variant", "sims", "ref sim/s", "class s/s", "ref ev/s", "class ev/s",
               "events", "ratio", "coverage", "same");
   std::vector<double> ratios, ratiosSaturated;
+  // The ratios of the sparse cases by network size (non-GW nodes).
+  std::vector<std::pair<int, std::vector<double>>> bySize;
   bool allSame = true;
   CountingHost host;
   auto names = std::make_unique<tess::TForm1>(host);  // for the variant names
@@ -197,9 +207,16 @@ int main(int argc, char** argv) {
     allSame = allSame && same;
     const double ratio = r.seconds / q.seconds;
     ratios.push_back(ratio);
-    if (cases[i].saturated) ratiosSaturated.push_back(ratio);
+    if (cases[i].saturated) {
+      ratiosSaturated.push_back(ratio);
+    } else {
+      auto it = std::find_if(bySize.begin(), bySize.end(),
+                             [&](const auto& e) { return e.first == r.nonGW; });
+      if (it == bySize.end()) it = bySize.insert(bySize.end(), {r.nonGW, {}});
+      it->second.push_back(ratio);
+    }
     names->ComboBoxAlgorithmSet.SetItemIndex(cases[i].variant);
-    std::printf("%-3s %-5d %-3s %-16s %4d %10.2f %10.2f %11.0f %11.0f %10llu %6.1fx %7.1f%% %s\n",
+    std::printf("%-3s %-5d %-3s %-16s %4d %9.2f %9.2f %10.0f %10.0f %8llu %6.1fx %7.1f%% %s\n",
                 tess::ParameterSetName(cases[i].set), r.nonGW, cases[i].saturated ? "yes" : "no",
                 names->ComboBoxAlgorithmSet.Text.c_str(), S, S / r.seconds, S / q.seconds,
                 r.events / r.seconds, q.events / q.seconds, r.events / S, ratio, r.coverage,
@@ -212,15 +229,24 @@ int main(int argc, char** argv) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
   };
   double refTotal = 0, fastTotal = 0;
+  unsigned long long events = 0;
   for (size_t i = 0; i < cases.size(); ++i) {
     refTotal += ref[i].seconds;
     fastTotal += fast[i].seconds;
+    events += ref[i].events;
   }
-  std::printf("median ratio (fast / reference simulations per second): %.1fx over %zu cases, "
-              "%.1fx over the %zu saturated cases; whole suite %.2f s vs %.2f s\n",
-              median(ratios), ratios.size(), median(ratiosSaturated), ratiosSaturated.size(),
-              refTotal, fastTotal);
-  std::printf("peak resident memory (VmHWM): reference %.1f MB, fast %.1f MB\n", refPeak,
+  std::printf("median ratio of the class to the reference (simulations per second): %.1fx over %zu "
+              "cases (lowest %.1fx), %.1fx over the %zu saturated cases\n",
+              median(ratios), ratios.size(),
+              ratios.empty() ? 0.0 : *std::min_element(ratios.begin(), ratios.end()),
+              median(ratiosSaturated), ratiosSaturated.size());
+  std::printf("median ratio by size (sparse):");
+  for (const auto& [nonGW, r] : bySize) std::printf("  %d non-GW %.1fx", nonGW, median(r));
+  std::printf("\n");
+  std::printf("whole suite: %llu events; reference %.2f s (%.2f M events/s), class %.2f s (%.2f M "
+              "events/s)\n",
+              events, refTotal, events / refTotal / 1e6, fastTotal, events / fastTotal / 1e6);
+  std::printf("peak resident memory (VmHWM): reference %.1f MB, class %.1f MB\n", refPeak,
               fastPeak);
   std::printf("outputs %s\n", allSame ? "identical" : "DIFFER");
   return allSame ? 0 : 1;

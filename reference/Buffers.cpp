@@ -51,7 +51,7 @@ void RemoveFromVideoBuffer(TForm1& /*f*/, TNodeInformation& rec, int multicastID
     if (e.multicastID == multicastID && e.videoPacketID == videoPacketID &&
         e.TransmissionRate == TransmissionRate) {
       if (e.avaliable) --rec.NumOfAvaliableElementsAtVideoBuffer;
-      ShiftOut(rec.VideoBuffer, rec.NumOfElementsAtVideoBuffer, i);
+      ShiftOut(rec.VideoBuffer.data(), rec.NumOfElementsAtVideoBuffer, i);
       return;
     }
   }
@@ -79,7 +79,7 @@ void RemoveFromDataBuffer(TForm1& /*f*/, TNodeInformation& rec, int dataPacketID
     const TDataBufferElement& e = rec.DataBuffer[i];
     if (e.dataPacketID == dataPacketID) {
       if (e.avaliable) --rec.NumOfAvaliableElementsAtDataBuffer;
-      ShiftOut(rec.DataBuffer, rec.NumOfElementsAtDataBuffer, i);
+      ShiftOut(rec.DataBuffer.data(), rec.NumOfElementsAtDataBuffer, i);
       return;
     }
   }

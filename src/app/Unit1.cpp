@@ -340,9 +340,9 @@ void TForm1::SetElementStartValues() {
     rec.NodeType = -1;
     std::fill(std::begin(rec.IsMemberOfMulticastGroup), std::end(rec.IsMemberOfMulticastGroup), false);
     rec.TotalTransmissionTime = 0;
-    for (auto& v : rec.VideoBuffer) v = TVideoBufferElement{};
+    rec.VideoBuffer.Reset();
     rec.NumOfElementsAtVideoBuffer = rec.NumOfAvaliableElementsAtVideoBuffer = 0;
-    for (auto& d : rec.DataBuffer) d = TDataBufferElement{};
+    rec.DataBuffer.Reset();
     rec.NumOfElementsAtDataBuffer = rec.NumOfAvaliableElementsAtDataBuffer = 0;
     std::fill(std::begin(rec.VideoPacketReceptionTime), std::end(rec.VideoPacketReceptionTime), -1);
     rec.IsDataSourceOn = false;

@@ -19,6 +19,7 @@
 #include "app/Parameters.h"
 #include "controls/Controls.h"
 #include "engine/EngineState.h"
+#include "engine/Mt19937.h"
 #include "experiment/ExperimentState.h"
 #include "islands/IslandState.h"
 #include "optimization/OptimizationState.h"
@@ -75,9 +76,10 @@ class TForm1 : public SimulationParameters,
   void Repaint();
 
   // The one generator of every random choice, started from the same state at
-  // every start: std::mt19937 default-constructed, value = engine() >> 1.
-  // Raw engine output only: the std distributions differ between libraries.
-  std::mt19937 RandomEngine;
+  // every start: the sequence of std::mt19937 default-constructed (kept in
+  // 32-bit words, engine/Mt19937.h), value = engine() >> 1. Raw engine
+  // output only: the std distributions differ between libraries.
+  Mt19937 RandomEngine;
   unsigned long long RandomDrawCount = 0;
   int RandomBelow(int n) {
     if (n <= 0) return 0;
@@ -93,13 +95,13 @@ class TForm1 : public SimulationParameters,
   // variants that route alike then run alike; the traffic has a stream apart
   // from the senders so that it stays the same when the variants' runs part.
   bool OwnTrafficGenerator = false;
-  std::mt19937 TrafficEngine;
-  std::mt19937 SenderEngine;
+  Mt19937 TrafficEngine;
+  Mt19937 SenderEngine;
   unsigned long long TrafficDrawCount = 0;
   unsigned long long SenderDrawCount = 0;
   int TrafficBelow(int n) { return MediumBelow(TrafficEngine, TrafficDrawCount, n); }
   int SenderBelow(int n) { return MediumBelow(SenderEngine, SenderDrawCount, n); }
-  int MediumBelow(std::mt19937& engine, unsigned long long& count, int n) {
+  int MediumBelow(Mt19937& engine, unsigned long long& count, int n) {
     if (!OwnTrafficGenerator) return RandomBelow(n);
     if (n <= 0) return 0;
     ++count;

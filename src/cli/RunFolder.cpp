@@ -76,28 +76,71 @@ double Progress::Weight(int nonGW) const {
   return nodes * nodes;
 }
 
+void Progress::CountTasks(int tasks) { tasks_ = tasks; }
+
+void Progress::OneTask(int number, int tasks) {
+  taskNumber_ = number;
+  tasks_ = tasks;
+  const Shape& s = runs_[current_];
+  total_ = s.weightOfTrial * s.simulations;
+}
+
+void Progress::TaskFinished(int variant, int trial) {
+  const int run = static_cast<int>(current_);
+  for (size_t i = 0; i < running_.size(); ++i)
+    if (running_[i].run == run && running_[i].variant == variant && running_[i].trial == trial) {
+      done_ += running_[i].weight;
+      running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+  ++tasksDone_;
+}
+
 void Progress::TaskSkipped() {
   const Shape& s = runs_[current_];
   total_ = std::max(0.0, total_ - s.weightOfTrial * s.simulations);
+  ++tasksDone_;
 }
 
 void Progress::operator()(const ExperimentProgress& p) {
   const Shape& s = runs_[current_];
   if (std::find(variantsSeen_.begin(), variantsSeen_.end(), p.variant) == variantsSeen_.end())
     variantsSeen_.push_back(p.variant);
-  // The simulations started before this one count as done: in order that is
-  // exact, on several threads a fair guess.
+  // The simulation its task ran before this one is done; in order (one task
+  // at a time) so is every other task's.
+  for (size_t i = 0; i < running_.size();) {
+    Running& r = running_[i];
+    const bool same = r.run == static_cast<int>(current_) && r.variant == p.variant &&
+                      r.trial == p.trial;
+    if (same || tasks_ == 0 || taskNumber_ > 0) {
+      done_ += r.weight;
+      running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  running_.push_back({static_cast<int>(current_), p.variant, p.trial, Weight(p.nonGWNodes)});
   const double elapsed =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  const double left = done_ > 0 ? elapsed * std::max(0.0, total_ - done_) / done_ : -1;
-  done_ += Weight(p.nonGWNodes);
-  const std::string line =
-      prefix_ + "Alg" + std::to_string(p.variant) + " " + VariantCaption(p.variant) + " (" +
-      std::to_string(variantsSeen_.size()) + "/" + std::to_string(s.variants) + ")  trial " +
-      std::to_string(p.trial) + "/" + std::to_string(s.trials) + "  topology " +
-      std::to_string(p.topology) + "/" + std::to_string(s.topologies) + " (" +
-      std::to_string(p.nonGWNodes) + " non-GW)  simulation " + std::to_string(p.simulation) + "/" +
-      std::to_string(s.simulations) + "  elapsed " + Clock(elapsed) + "  left ~" + Clock(left);
+  // Until a simulation is done, the ones started before this one count as
+  // done: a fair guess when several start at once.
+  double measured = done_;
+  if (measured == 0)
+    for (size_t i = 0; i + 1 < running_.size(); ++i) measured += running_[i].weight;
+  const double left = measured > 0 ? elapsed * std::max(0.0, total_ - measured) / measured : -1;
+  std::string line = "Alg" + std::to_string(p.variant) + " " + VariantCaption(p.variant);
+  if (taskNumber_ > 0)
+    line = "task " + std::to_string(taskNumber_) + "/" + std::to_string(tasks_) + ": " + line;
+  else if (tasks_ == 0)
+    line += " (" + std::to_string(variantsSeen_.size()) + "/" + std::to_string(s.variants) + ")";
+  line += "  trial " + std::to_string(p.trial) + "/" + std::to_string(s.trials) + "  topology " +
+          std::to_string(p.topology) + "/" + std::to_string(s.topologies) + " (" +
+          std::to_string(p.nonGWNodes) + " non-GW)  simulation " +
+          std::to_string(p.simulation) + "/" + std::to_string(s.simulations);
+  if (tasks_ > 0 && taskNumber_ == 0)
+    line += "  tasks " + std::to_string(tasksDone_) + "/" + std::to_string(tasks_) + " done, " +
+            std::to_string(running_.size()) + " running";
+  line = prefix_ + line + "  elapsed " + Clock(elapsed) + "  left ~" + Clock(left);
   if (terminal_) {
     err_ << "\r" << line << "\x1b[K" << std::flush;
     open_ = true;

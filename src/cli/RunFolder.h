@@ -58,13 +58,22 @@ bool IsTerminal(const Context& ctx);
 // The progress line on stderr. On a terminal it is redrawn in place at every
 // simulation; otherwise one plain line a topology. The estimate weighs every
 // simulation by the square of the node count of its topology: bigger networks
-// carry more traffic through longer buffers, and take that much longer.
+// carry more traffic through longer buffers, and take that much longer. A
+// simulation counts as done when the next one of its task starts or its task
+// ends, so several tasks under way at once (--jobs) are counted right too.
 class Progress {
  public:
   Progress(std::ostream& err, bool terminal, int variants, int trials, int simulations,
            int firstNonGW, int gateways, int maxNonGW, int step, bool growing);
   ~Progress() { Finish(); }
   void operator()(const ExperimentProgress& p);
+  // Tasks run side by side: the line counts them ("tasks 3/70 done, 8 running")
+  // instead of the variants in order.
+  void CountTasks(int tasks);
+  // One task of a plan alone (run-task): "task 4/70", the estimate for it alone.
+  void OneTask(int number, int tasks);
+  // The (variant, trial) task ended: its last simulation is done.
+  void TaskFinished(int variant, int trial);
   // A task that is not run (done already) leaves the estimate.
   void TaskSkipped();
   // Ends the redrawn line so that what follows starts on a line of its own.
@@ -86,6 +95,11 @@ class Progress {
   };
   Shape ShapeOf(int variants, int trials, int simulations, int maxNonGW, int step) const;
   double Weight(int nonGW) const;
+  struct Running {
+    int run = 0;  // the index of AddRun: tasks of several runs go side by side
+    int variant = 0, trial = 0;
+    double weight = 0;  // of the simulation under way
+  };
 
   std::ostream& err_;
   bool terminal_;
@@ -96,6 +110,8 @@ class Progress {
   std::string prefix_;
   double total_ = 0, done_ = 0;
   std::vector<int> variantsSeen_;
+  std::vector<Running> running_;
+  int tasks_ = 0, tasksDone_ = 0, taskNumber_ = 0;
   bool open_ = false;
   std::chrono::steady_clock::time_point start_;
 };

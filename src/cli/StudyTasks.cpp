@@ -354,6 +354,7 @@ int RunStudyTasks(const Context& ctx, const fs::path& dir, const StudyPlan& sp, 
       progress->AddRun(variants, trials, sims, b.MaxNumOfNonGWNodes, b.NonGWNodeStep);
   }
   progress->OnLine = onLine;
+  progress->CountTasks(sp.TaskCount());
 
   // The settings of a point's tasks, made when its first task starts and
   // given up when its last one ends: a form is large, and the tasks run
@@ -397,10 +398,14 @@ int RunStudyTasks(const Context& ctx, const fs::path& dir, const StudyPlan& sp, 
             progress->Select(static_cast<int>(k), prefix);
             (*progress)(p);
           };
-          if (!RunPlannedTask(plans[k], pdir, m, *s->form, host, callbacks, false)) {
-            std::lock_guard<std::mutex> guard(lock);
+          const bool ran = RunPlannedTask(plans[k], pdir, m, *s->form, host, callbacks, false);
+          std::lock_guard<std::mutex> guard(lock);
+          progress->Select(static_cast<int>(k), prefix);
+          if (ran) {
+            const TaskKey& task = plans[k].tasks[static_cast<size_t>(m - 1)];
+            progress->TaskFinished(task.variant, task.trial);
+          } else {
             ++skipped;
-            progress->Select(static_cast<int>(k), prefix);
             progress->TaskSkipped();
           }
         });
@@ -671,7 +676,7 @@ int StudyRunTaskCommand(const Context& ctx, const fs::path& dir, const RunOption
   }
   TaskPlan plan;
   if (!PointPlan(ctx, dir, sp, k, plan, "the task did not run")) return 1;
-  return RunTaskOfPlan(ctx, pdir, plan, m, opt.force, StudyTaskTitle(sp, k, plan, m));
+  return RunTaskOfPlan(ctx, pdir, plan, m, opt.force, StudyTaskTitle(sp, k, plan, m), n, count);
 }
 
 int StudyCollectCommand(const Context& ctx, const fs::path& dir, const RunOptions& opt) {

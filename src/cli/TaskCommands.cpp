@@ -267,7 +267,7 @@ bool TaskNumberOf(const Context& ctx, const RunOptions& opt, const fs::path& dir
 }
 
 int RunTaskOfPlan(const Context& ctx, const fs::path& dir, const TaskPlan& plan, int n, bool force,
-                  const std::string& title) {
+                  const std::string& title, int shown, int of) {
   std::unique_ptr<Session> settings;
   try {
     settings = SettingsOf(ctx, plan, dir);
@@ -279,8 +279,10 @@ int RunTaskOfPlan(const Context& ctx, const fs::path& dir, const TaskPlan& plan,
   int nonGW = 0, gateways = 0;
   CountsOf(dir / ("_TOPOLOGY_Tr" + std::to_string(task.trial) + "_Topo1.txt"), nonGW, gateways);
   const TForm1& f = *settings->form;
-  Progress progress(*ctx.err, IsTerminal(ctx), 1, 1, NumberOf(plan.record, "simulations"), nonGW,
-                    gateways, f.MaxNumOfNonGWNodes, f.NonGWNodeStep, false);
+  Progress progress(*ctx.err, IsTerminal(ctx), static_cast<int>(VariantsOfPlan(plan).size()),
+                    TrialsOf(plan), NumberOf(plan.record, "simulations"), nonGW, gateways,
+                    f.MaxNumOfNonGWNodes, f.NonGWNodeStep, false);
+  progress.OneTask(shown, of);
   ExperimentOptions callbacks;
   callbacks.onSimulationStart = [&](const ExperimentProgress& p) { progress(p); };
   bool ran = false;
@@ -334,7 +336,7 @@ int RunTaskCommand(const Context& ctx, const RunOptions& opt) {
   }
   int n = 0;
   if (!TaskNumberOf(ctx, opt, dir, count, n)) return 1;
-  return RunTaskOfPlan(ctx, dir, plan, n, opt.force, TaskTitle(plan, n));
+  return RunTaskOfPlan(ctx, dir, plan, n, opt.force, TaskTitle(plan, n), n, count);
 }
 
 int CollectCommand(const Context& ctx, const RunOptions& opt) {
@@ -380,6 +382,7 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
   Progress progress(*ctx.err, IsTerminal(ctx), static_cast<int>(VariantsOfPlan(plan).size()),
                     TrialsOf(plan), NumberOf(plan.record, "simulations"), nonGW, gateways,
                     f.MaxNumOfNonGWNodes, f.NonGWNodeStep, false);
+  progress.CountTasks(count);
   std::mutex lock;  // the progress line, from the worker threads
   int skipped = 0;
   ExperimentOptions callbacks;
@@ -393,8 +396,12 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
       "interrupted: every task finished so far is whole; the running ones wrote nothing",
       [&] {
         f.RunTasksInParallel(count, opt.jobs, [&](int i, THost& host) {
-          if (!RunPlannedTask(plan, dir, i + 1, f, host, callbacks, false)) {
-            std::lock_guard<std::mutex> guard(lock);
+          const bool ran = RunPlannedTask(plan, dir, i + 1, f, host, callbacks, false);
+          std::lock_guard<std::mutex> guard(lock);
+          const TaskKey& task = plan.tasks[static_cast<size_t>(i)];
+          if (ran) {
+            progress.TaskFinished(task.variant, task.trial);
+          } else {
             ++skipped;
             progress.TaskSkipped();
           }

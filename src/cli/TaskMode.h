@@ -48,10 +48,10 @@ int PlanFolder(const Context& ctx, const RunOptions& opt,
                const std::function<void(TForm1&)>& prepare, TaskPlan& plan);
 
 // Runs task n of the plan in dir in this process, with its progress on
-// stderr, and says on stdout what it wrote; `title` names the task there.
-// Returns the exit code.
+// stderr ("task shown/of"), and says on stdout what it wrote; `title` names
+// the task there. Returns the exit code.
 int RunTaskOfPlan(const Context& ctx, const std::filesystem::path& dir, const TaskPlan& plan, int n,
-                  bool force, const std::string& title);
+                  bool force, const std::string& title, int shown, int of);
 
 // The report of the plan's tasks into the run's folder. Each task that is not
 // done is named on stderr with the command that runs it: `rerun(n)` gives

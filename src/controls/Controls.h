@@ -56,6 +56,10 @@ class THost {
   virtual bool ExecuteSaveDialog(TSaveDialog& dialog) = 0;
   // "Repaint this control now" during long work. Front ends may throttle.
   virtual void Refresh(const TControl& /*control*/) {}
+  // Whether a refresh now would be shown. The engine builds the texts of the
+  // labels it updates at every event only then (and once at the end of a
+  // run); a host that shows nothing during a run says false.
+  virtual bool WantsRefresh() { return false; }
   // The form was repainted (every line drawn on its canvas is gone).
   virtual void FormRepainted() {}
   // True once the person asked the running job to stop.

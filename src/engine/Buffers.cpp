@@ -110,7 +110,7 @@ void TForm1::RemoveFromVideoBuffer(TNodeInformation& rec, int multicastID, int v
     if (e.multicastID == multicastID && e.videoPacketID == videoPacketID &&
         e.TransmissionRate == TransmissionRate) {
       if (e.avaliable) --rec.NumOfAvaliableElementsAtVideoBuffer;
-      ShiftOut(rec.VideoBuffer, rec.NumOfElementsAtVideoBuffer, i);
+      ShiftOut(rec.VideoBuffer.data(), rec.NumOfElementsAtVideoBuffer, i);
       ForgetReceiversIfEmpty(rec, SummaryOf(rec));
       return;
     }
@@ -142,7 +142,7 @@ void TForm1::RemoveFromDataBuffer(TNodeInformation& rec, int dataPacketID) {
     const TDataBufferElement& e = rec.DataBuffer[i];
     if (e.dataPacketID == dataPacketID) {
       if (e.avaliable) --rec.NumOfAvaliableElementsAtDataBuffer;
-      ShiftOut(rec.DataBuffer, rec.NumOfElementsAtDataBuffer, i);
+      ShiftOut(rec.DataBuffer.data(), rec.NumOfElementsAtDataBuffer, i);
       ForgetReceiversIfEmpty(rec, SummaryOf(rec));
       return;
     }
@@ -168,14 +168,6 @@ int TForm1::GetFirstAvailableDataInsertionTime(int node) const {
 // A buffer whose blocked elements are all due later than `now` (by its
 // bound) is not looked at; a buffer that is looked at gets its exact bound.
 void TForm1::ReleaseBlockedPackets(int now) {
-  // In a run only the active nodes that may hold a packet are looked at (in
-  // node order: each node is released alone).
-  if (SimulationRunning) {
-    NodeBits nodes = PacketHolders;
-    nodes.Keep(ActiveNodesOfRun);
-    nodes.ForEach([&](int n) { ReleaseBlockedPacketsOf(n, now); });
-    return;
-  }
   for (int p = 0; p < NumOfActiveNodes; ++p) ReleaseBlockedPacketsOf(ActiveNodeList[p], now);
 }
 

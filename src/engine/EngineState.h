@@ -1,11 +1,58 @@
 // Per-node simulation records, packet buffers and the engine's lists.
 #pragma once
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "app/Parameters.h"
 
 namespace tess {
+
+class Simulation;
+
+// An array of N elements that takes its memory only when an element is
+// first written (or asked for to be written): until then every element reads
+// as its start value. The packet buffers of a node are 260 kB; a form whose
+// simulations run in the simulation class never writes them, so they cost
+// nothing there, and a task of the parallel experiment needs a few MB.
+template <class T, int N>
+class LazyArray {
+ public:
+  LazyArray() = default;
+  LazyArray(const LazyArray& o) { *this = o; }
+  LazyArray& operator=(const LazyArray& o) {
+    if (this != &o) {
+      if (!o.p_) {
+        p_.reset();
+      } else {
+        if (!p_) p_.reset(new T[N]);
+        std::copy(o.p_.get(), o.p_.get() + N, p_.get());
+      }
+    }
+    return *this;
+  }
+  T& operator[](int i) {
+    if (!p_) p_.reset(new T[N]());
+    return p_[i];
+  }
+  const T& operator[](int i) const { return p_ ? p_[i] : Start(); }
+  T* data() {
+    if (!p_) p_.reset(new T[N]());
+    return p_.get();
+  }
+  // Every element back to its start value; the memory is given back.
+  void Reset() { p_.reset(); }
+  bool Made() const { return p_ != nullptr; }
+  static constexpr int size() { return N; }
+
+ private:
+  static const T& Start() {
+    static const T start{};
+    return start;
+  }
+  std::unique_ptr<T[]> p_;
+};
 
 // A queued video packet. The receivers of a forwarded copy are always one of
 // the Receivers lists of MulticastTree (or a list the caller keeps alive for
@@ -41,10 +88,10 @@ struct TNodeInformation {
   int NodeType = -1;  // -1 never used, 0 node, 1 GW
   bool IsMemberOfMulticastGroup[NUM_MULTICAST_GROUPS] = {};
   int TotalTransmissionTime = 0;
-  TVideoBufferElement VideoBuffer[VIDEO_BUFFER_CAP];
+  LazyArray<TVideoBufferElement, VIDEO_BUFFER_CAP> VideoBuffer;
   int NumOfElementsAtVideoBuffer = 0;
   int NumOfAvaliableElementsAtVideoBuffer = 0;
-  TDataBufferElement DataBuffer[DATA_BUFFER_CAP];
+  LazyArray<TDataBufferElement, DATA_BUFFER_CAP> DataBuffer;
   int NumOfElementsAtDataBuffer = 0;
   int NumOfAvaliableElementsAtDataBuffer = 0;
   int VideoPacketReceptionTime[VIDEO_RECEPTION_SLOTS];
@@ -106,6 +153,11 @@ struct TBufferSummary {
 struct EngineState {
   TNodeInformation NodeInformation[MAXNODENUM_CAP];  // node n at n - 1
 
+  // The engine of RunSimulation: the simulation class (engine/Simulation.h),
+  // made at the first run unless one is given (a thread may give each form it
+  // runs the same one).
+  std::shared_ptr<Simulation> SimulationEngine;
+
   // Traffic generation.
   int VideoPacketCounter = 0;
   int NextVideoGenerationTime = 0;
@@ -146,19 +198,6 @@ struct EngineState {
   // buffers hold.
   NodeBits PacketHolders;
   NodeBits HoldersOfReceiver[NodeBits::kWords * 64];
-  // Rate group of the link n -> d met during the running simulation, valid
-  // while LinkRateStamp[n - 1][d - 1] equals LinkRateGeneration (the edges do
-  // not change while a simulation runs; outside one the edge table is read).
-  int LinkRateGeneration = 0;
-  bool LinkRatesValid = false;
-  // RunSimulation is running: every buffer write comes from the engine, so
-  // the summaries describe the buffers completely.
-  bool SimulationRunning = false;
-  // The active nodes of the running simulation (the list does not change in
-  // a run).
-  NodeBits ActiveNodesOfRun;
-  int LinkRateStamp[MAXNODENUM_CAP][MAXNODENUM_CAP] = {};
-  signed char LinkRate[MAXNODENUM_CAP][MAXNODENUM_CAP] = {};
 };
 
 }  // namespace tess

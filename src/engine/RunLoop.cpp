@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "app/Unit1.h"
+#include "engine/Simulation.h"
 
 namespace tess {
 
@@ -71,8 +72,6 @@ void TForm1::BuildCandidateList() {
   NumOfNodesWhichHasDataToSendAndAvailableToTransmit = 0;
   for (int p = 0; p < NumOfActiveNodes; ++p) {
     const int n = ActiveNodeList[p];
-    // In a run a node with empty buffers is known from its summary.
-    if (SimulationRunning && !PacketHolders.Has(n)) continue;
     const TNodeInformation& rec = NodeInformation[n - 1];
     if (rec.NumOfAvaliableElementsAtVideoBuffer > 0 || rec.NumOfAvaliableElementsAtDataBuffer > 0)
       ListOfNodesWhichHasDataToSendAndAvailableToTransmit
@@ -142,95 +141,11 @@ void TForm1::ShowSimulationProgress(int now) {
   LabelTrialNum.Refresh();
 }
 
-namespace {
-// The kept link rates belong to one run: they are forgotten when it ends,
-// however it ends.
-class LinkRatesOfRun {
- public:
-  explicit LinkRatesOfRun(EngineState& e) : e_(e) {
-    if (++e_.LinkRateGeneration <= 0) {
-      // After 2^31 runs the stamps start again from a clean table.
-      for (auto& row : e_.LinkRateStamp)
-        for (int& stamp : row) stamp = 0;
-      e_.LinkRateGeneration = 1;
-    }
-    e_.LinkRatesValid = true;
-    e_.SimulationRunning = true;
-  }
-  ~LinkRatesOfRun() { e_.LinkRatesValid = e_.SimulationRunning = false; }
-  LinkRatesOfRun(const LinkRatesOfRun&) = delete;
-  LinkRatesOfRun& operator=(const LinkRatesOfRun&) = delete;
-
- private:
-  EngineState& e_;
-};
-}  // namespace
-
+// The run itself is the simulation class's (engine/Simulation.h): one
+// object a form, made at its first run unless one was given to it.
 void TForm1::RunSimulation(int group) {
-  CheckStop();
-  // The links' rates hold for the whole run from its start: data packets take
-  // the rate group of their link from time 0 (the routing refreshes the same
-  // groups at 10 s), and the rates kept for the run are the ones assigned.
-  AssignEdgeRateGroups();
-  LinkRatesOfRun linkRates(*this);
-  ActiveNodeSet(ActiveNodesOfRun);
-  const int end = SimulationDuration * 1000000;
-  const int treeTime = TreeConstructionTime * 1000000;
-  const int videoTime = VideoStartTime * 1000000;
-  SimulationEventCount = 0;
-  EventListFullWarned = false;
-  TransmissionsFullWarned = false;
-
-  // A fresh clock, empty buffers, and the two fixed instants: the routing at
-  // 10 s and the start of the measured stream at 20 s.
-  NumOfTimeValuesToBeJumped = 0;
-  NextDataSlotTime = 0;
-  ProgressBarSimulation.Max = end;
-  ProgressBarSimulation.Position = 0;
-  EmptyAllBuffers();
-  NextVideoGenerationTime = end;  // no periodic video before the stream starts
-  AppendTimeValue(treeTime);
-  AppendTimeValue(videoTime);
-
-  int now = 0;
-  while (now < end) {
-    ++SimulationEventCount;
-    if (now == treeTime) {
-      // BuildMulticastRouting with the K of Edit2, rebuilt with K + 1 while the
-      // receivers are not all covered and K < MaxK; CurrentK is the last K.
-      BuildRoutingWithCoverageLoop(group, now);
-      LastTreeConstructionTime = TreeConstructionTime;
-      StartVideoStream(StrToInt(Edit1.Text), group, TreeConstructionTime, now);
-    }
-    if (now == videoTime) {
-      // The routing stays as built; only the measured stream starts anew.
-      ClearAllVideoBuffers();
-      LastTreeConstructionTime = VideoStartTime;
-      StartVideoStream(StrToInt(Edit1.Text), group, VideoStartTime, now);
-    }
-    RemoveEndedTransmissions(now);
-    if (DataTrafficEnabled) GenerateDataTraffic(now);
-    if (NextVideoGenerationTime <= now && VideoTrafficEnabled)
-      GenerateNextVideoPacket(StrToInt(Edit1.Text), group, LastTreeConstructionTime, now);
-    ReleaseBlockedPackets(now);
-    BuildCandidateList();
-    while (NumOfNodesWhichHasDataToSendAndAvailableToTransmit > 0) {
-      const int sel = SelectNodeToTransmit();
-      const int first = NumOfActiveTransmissions;
-      const int d = SendThePacket(sel, now);
-      // A failed send (-1, reported by SendThePacket) offers no time: the
-      // clock never goes back.
-      if (d > 0) AddTimeValueIfAbsent(now + d);
-      BlockConflictingPackets(first);
-      RemoveCandidate(sel);
-      PruneCandidates();
-    }
-    now = NextTimeValue();
-    if (now < 0) break;  // nothing is left to happen: the run ends here
-    ShowSimulationProgress(now);
-  }
-
-  MemoForLOG.Lines.Clear();
+  if (!SimulationEngine) SimulationEngine = std::make_shared<Simulation>();
+  SimulationEngine->Run(*this, group);
 }
 
 }  // namespace tess

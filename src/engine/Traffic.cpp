@@ -69,20 +69,10 @@ void TForm1::CreateDataPacket(int n, int d, int now) {
 }
 
 // The rate group of the edge n - d, -1 for a link without a rate and -2 for
-// no edge. While a simulation runs the edges stay as they are, so the answer
-// is kept for the rest of the run.
+// no edge.
 int TForm1::LinkRateGroup(int n, int d) {
-  const bool cacheable = LinkRatesValid && n >= 1 && n <= MAXNODENUM_CAP && d >= 1 &&
-                         d <= MAXNODENUM_CAP;
-  if (cacheable && LinkRateStamp[n - 1][d - 1] == LinkRateGeneration) return LinkRate[n - 1][d - 1];
   const int position = FindEdge(n, d);
-  const int rateGroup =
-      position < 0 ? -2 : EdgeInformation[ActiveEdgeList[position]].EdgeRateGroup;
-  if (cacheable && rateGroup >= -128 && rateGroup <= 127) {
-    LinkRateStamp[n - 1][d - 1] = LinkRateGeneration;
-    LinkRate[n - 1][d - 1] = static_cast<signed char>(rateGroup);
-  }
-  return rateGroup;
+  return position < 0 ? -2 : EdgeInformation[ActiveEdgeList[position]].EdgeRateGroup;
 }
 
 void TForm1::GenerateDataTraffic(int now) {

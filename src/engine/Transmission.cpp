@@ -253,8 +253,8 @@ void TForm1::ActiveNodeSet(NodeBits& active) const {
 
 void TForm1::BlockConflictingPackets(int first) {
   if (first >= NumOfActiveTransmissions) return;
-  NodeBits active = ActiveNodesOfRun;
-  if (!SimulationRunning) ActiveNodeSet(active);
+  NodeBits active;
+  ActiveNodeSet(active);
   for (int t = first; t < NumOfActiveTransmissions; ++t) {
     const TActiveTransmission& a = ActiveTransmissions[t];
     NodeBits hitNodes, hitReceivers;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "engine/Simulation.h"
 #include "controls/SysUtils.h"
 
 namespace tess {
@@ -63,6 +64,9 @@ void TForm1::RunExperimentTask(int a, int t, const ExperimentOptions& options,
                                THost& host) const {
   auto form = std::make_unique<TForm1>(host, BuildSet);
   TForm1& f = *form;
+  // The thread's simulation tables, made once and used by every task it runs.
+  thread_local const std::shared_ptr<Simulation> simulation = std::make_shared<Simulation>();
+  f.SimulationEngine = simulation;
   static_cast<SimulationParameters&>(f) = *this;
   if (options.trials > 0) f.NumOfTrials = options.trials;
   if (options.simulations > 0) f.NumOfSimulationsPerTopology = options.simulations;

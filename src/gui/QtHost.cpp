@@ -225,6 +225,11 @@ void QtHost::Refresh(const TControl&) {
   });
 }
 
+bool QtHost::WantsRefresh() {
+  if (OnGuiThread()) return true;
+  return std::chrono::steady_clock::now() - lastSync_ >= kSyncInterval;
+}
+
 void QtHost::FormRepainted() { Refresh(TControl{}); }
 
 }  // namespace tess::gui

@@ -42,6 +42,8 @@ class QtHost : public QObject, public THost {
   bool ExecuteOpenDialog(TOpenDialog& dialog) override;
   bool ExecuteSaveDialog(TSaveDialog& dialog) override;
   void Refresh(const TControl& control) override;
+  // On the GUI thread always; on a worker when the next Refresh would sync.
+  bool WantsRefresh() override;
   void FormRepainted() override;
   bool StopRequested() override { return stop_.load(); }
 

@@ -1,6 +1,8 @@
 // Island records, the island-connection pairs and the croppable-node lists.
 #pragma once
 
+#include <string>
+
 #include "app/Parameters.h"
 
 namespace tess {
@@ -27,6 +29,19 @@ struct IslandState {
   int CroppableNodes[3][MAXNODENUM_CAP] = {};
   int NumOfCroppableNodes[3] = {0, 0, 0};
   bool IsVisited[MAXNODENUM_CAP + 1] = {};
+
+  // What the last refresh of the throughput table read and wrote: a refresh
+  // with the same inputs onto the same cells would write them again.
+  struct ThroughputTableInputs {
+    int linkRates[3];
+    int nodes[3];
+    unsigned airtime[3];  // the floats' bits: -0 and 0 are written differently
+    unsigned average[3];
+    bool operator==(const ThroughputTableInputs&) const = default;
+  };
+  bool ThroughputTableFilled = false;
+  ThroughputTableInputs ThroughputTableLastInputs{};
+  std::string ThroughputTableLastCells[27][13];
 };
 
 }  // namespace tess

@@ -2,6 +2,8 @@
 // three link rates a new node could have towards islands 1, 2 and 3, the
 // island and overall throughputs before the node joins and after it joins
 // each island. All figures live as cell texts and are read back from them.
+#include <bit>
+
 #include "app/Unit1.h"
 
 namespace tess {
@@ -9,6 +11,24 @@ namespace tess {
 void TForm1::RefreshThroughputTable() {
   ++ThroughputTableRefreshes;
   TStringGrid& g = StringGridThroughputTable;
+  // The table depends on the link rates and the island records only: with
+  // the inputs of the last refresh and its cells in place, it would come out
+  // the same (a topology file refreshes it after every edge it reads).
+  ThroughputTableInputs inputs{};
+  for (int k = 0; k < 3; ++k) {
+    inputs.linkRates[k] = IslandLinkRates[k];
+    inputs.nodes[k] = IslandInformation[k].NumOfIslandNodes;
+    inputs.airtime[k] = std::bit_cast<unsigned>(IslandInformation[k].IslandAirtimeSum);
+    inputs.average[k] = std::bit_cast<unsigned>(IslandInformation[k].IslandAvgThroughput);
+  }
+  auto cellsInPlace = [&] {
+    for (int r = 1; r <= 27; ++r)
+      for (int c = 1; c <= 13; ++c)
+        if (g.Cell(c, r) != ThroughputTableLastCells[r - 1][c - 1]) return false;
+    return true;
+  };
+  if (ThroughputTableFilled && inputs == ThroughputTableLastInputs && cellsInPlace()) return;
+  ThroughputTableFilled = false;  // until this refresh has written every cell
   int row = 1;
   for (int i1 = 0; i1 < 3; ++i1)
     for (int i2 = 0; i2 < 3; ++i2)
@@ -57,6 +77,10 @@ void TForm1::RefreshThroughputTable() {
       g.SetCell(10 + k, r, w == 0 ? std::string("-1") : FloatToStr(s / w * 0.000001));
     }
   }
+  for (int r = 1; r <= 27; ++r)
+    for (int c = 1; c <= 13; ++c) ThroughputTableLastCells[r - 1][c - 1] = g.Cell(c, r);
+  ThroughputTableLastInputs = inputs;
+  ThroughputTableFilled = true;
 }
 
 int TForm1::FindThroughputRow(int r1, int r2, int r3) const {

@@ -1,10 +1,15 @@
-// The production engine against the step-by-step reference engine (see
+// The simulation class against the step-by-step reference engine (see
 // EngineCases.h for what is compared) on generated and hand-made networks.
+// Every other case leaves the class's progress captions to the end of a run
+// (a host that shows nothing while it runs).
 //
 // CI runs a sample. TESSARAN_DIFF_SIMULATIONS=N runs (at least) N simulations
 // of each generated test over more cases, saturated ones at full size and
 // length:
 //   TESSARAN_DIFF_SIMULATIONS=500 test_differential
+// (the reference takes a minute or more for each saturated run of a large
+// network; TESSARAN_DIFF_SHORT_SATURATED=1 keeps those as small and short as
+// in the sample, for a sweep of many cases in little time).
 // TESSARAN_DIFF_FIRST_ROUND=R starts at round R of the cases (each round is
 // every variant x set x traffic once, 48 simulations), so that a sweep can
 // be split over several processes; --gtest_filter picks the generated test.
@@ -26,8 +31,10 @@ void CompareGenerated(bool mixedRates) {
   const char* first = std::getenv("TESSARAN_DIFF_FIRST_ROUND");
   const unsigned firstRound = first ? static_cast<unsigned>(std::max(0, std::atoi(first))) : 0u;
   int compared = 0, cases = 0;
-  for (const EngineCase& c : GeneratedCases(wanted, env != nullptr, firstRound, mixedRates)) {
-    compared += CompareEngines(c, ReferenceEngine(), ProductionEngine());
+  const bool fullSaturated =
+      env != nullptr && std::getenv("TESSARAN_DIFF_SHORT_SATURATED") == nullptr;
+  for (const EngineCase& c : GeneratedCases(wanted, fullSaturated, firstRound, mixedRates)) {
+    compared += CompareEngines(c, ReferenceEngine(), ProductionEngine(cases % 2 == 1));
     ++cases;
     if (::testing::Test::HasFailure()) break;
   }
@@ -48,7 +55,7 @@ TEST(Differential, SameObservableStateAsReferenceWithTrafficOnItsOwnGenerator) {
   int compared = 0, cases = 0;
   for (EngineCase c : GeneratedCases(24, false, 1, false)) {
     c.ownTraffic = true;
-    compared += CompareEngines(c, ReferenceEngine(), ProductionEngine());
+    compared += CompareEngines(c, ReferenceEngine(), ProductionEngine(cases % 2 == 1));
     ++cases;
     if (HasFailure()) break;
   }
@@ -58,7 +65,7 @@ TEST(Differential, SameObservableStateAsReferenceWithTrafficOnItsOwnGenerator) {
 TEST(Differential, SameObservableStateAsReferenceOnHandMadeNetworks) {
   int compared = 0, cases = 0;
   for (const EngineCase& c : HandMadeCases()) {
-    compared += CompareEngines(c, ReferenceEngine(), ProductionEngine());
+    compared += CompareEngines(c, ReferenceEngine(), ProductionEngine(cases % 2 == 1));
     ++cases;
     if (HasFailure()) break;
   }

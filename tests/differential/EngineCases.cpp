@@ -5,20 +5,26 @@
 #include <algorithm>
 #include <fstream>
 #include <initializer_list>
+#include <memory>
 #include <sstream>
 
+#include <tuple>
+
 #include "ReferenceEngine.h"
+#include "engine/Simulation.h"
 
 namespace tess::test {
 
 Engine ReferenceEngine() {
   return {"reference", [](TForm1& f) { ref::PrepareSimulation(f); },
-          [](TForm1& f, int group) { ref::RunSimulation(f, group); }};
+          [](TForm1& f, int group) { ref::RunSimulation(f, group); }, nullptr, false};
 }
 
-Engine ProductionEngine() {
-  return {"production", [](TForm1& f) { f.PrepareSimulation(); },
-          [](TForm1& f, int group) { f.RunSimulation(group); }};
+Engine ProductionEngine(bool quietHost) {
+  return {quietHost ? "simulation class, captions at the end" : "simulation class",
+          [](TForm1& f) { f.PrepareSimulation(); },
+          [](TForm1& f, int group) { f.RunSimulation(group); },
+          [](TForm1& f) -> const Simulation* { return f.SimulationEngine.get(); }, quietHost};
 }
 
 namespace {
@@ -50,7 +56,8 @@ void Setup(TestForm& t, const EngineCase& c) {
 }
 
 #define EQ(field) EXPECT_EQ(a.field, b.field) << what << #field
-void ExpectSameState(TestForm& ta, TestForm& tb, const std::string& what) {
+// Everything a run leaves in the form but the packet buffers.
+void ExpectSameRunState(TestForm& ta, TestForm& tb, const std::string& what) {
   TForm1& a = *ta;
   TForm1& b = *tb;
   EQ(RandomDrawCount);
@@ -73,11 +80,16 @@ void ExpectSameState(TestForm& ta, TestForm& tb, const std::string& what) {
   EQ(ProgressBarSimulation.Position);
   EQ(Label8.Caption);
   EQ(NumOfActiveTransmissions);
-  for (int i = 0; i < std::min(a.NumOfActiveTransmissions, ACTIVE_TRANSMISSIONS_CAP); ++i) {
-    EQ(ActiveTransmissions[i].TXnodeNum);
-    EQ(ActiveTransmissions[i].RXnodeNum);
-    EQ(ActiveTransmissions[i].endingTime);
-  }
+  // The transmissions in progress, which the form keeps in no particular order.
+  auto records = [](const TForm1& f) {
+    std::vector<std::tuple<int, int, int>> r;
+    for (int i = 0; i < std::min(f.NumOfActiveTransmissions, ACTIVE_TRANSMISSIONS_CAP); ++i)
+      r.emplace_back(f.ActiveTransmissions[i].TXnodeNum, f.ActiveTransmissions[i].RXnodeNum,
+                     f.ActiveTransmissions[i].endingTime);
+    std::sort(r.begin(), r.end());
+    return r;
+  };
+  EXPECT_EQ(records(a), records(b)) << what << "ActiveTransmissions";
   EQ(NumOfTimeValuesToBeJumped);
   for (int i = 0; i < std::min(a.NumOfTimeValuesToBeJumped, TIME_VALUES_CAP); ++i)
     EQ(TimeValuesToBeJumped[i]);
@@ -96,14 +108,25 @@ void ExpectSameState(TestForm& ta, TestForm& tb, const std::string& what) {
     const TNodeInformation& y = b.NodeInformation[n];
     const std::string at = what + "node " + std::to_string(n + 1) + " ";
     ASSERT_EQ(x.TotalTransmissionTime, y.TotalTransmissionTime) << at;
-    ASSERT_EQ(x.NumOfElementsAtVideoBuffer, y.NumOfElementsAtVideoBuffer) << at;
-    ASSERT_EQ(x.NumOfAvaliableElementsAtVideoBuffer, y.NumOfAvaliableElementsAtVideoBuffer) << at;
-    ASSERT_EQ(x.NumOfElementsAtDataBuffer, y.NumOfElementsAtDataBuffer) << at;
-    ASSERT_EQ(x.NumOfAvaliableElementsAtDataBuffer, y.NumOfAvaliableElementsAtDataBuffer) << at;
     ASSERT_EQ(x.IsDataSourceOn, y.IsDataSourceOn) << at;
     ASSERT_EQ(x.DataDestination, y.DataDestination) << at;
     for (int i = 0; i < VIDEO_RECEPTION_SLOTS; ++i)
       ASSERT_EQ(x.VideoPacketReceptionTime[i], y.VideoPacketReceptionTime[i]) << at << "slot " << i;
+  }
+}
+
+// The form's buffers of both, element for element, the unused tail included.
+void ExpectSameFormBuffers(TestForm& ta, TestForm& tb, const std::string& what) {
+  TForm1& a = *ta;
+  TForm1& b = *tb;
+  for (int n = 0; n < MAXNODENUM_CAP; ++n) {
+    const TNodeInformation& x = a.NodeInformation[n];
+    const TNodeInformation& y = b.NodeInformation[n];
+    const std::string at = what + "node " + std::to_string(n + 1) + " ";
+    ASSERT_EQ(x.NumOfElementsAtVideoBuffer, y.NumOfElementsAtVideoBuffer) << at;
+    ASSERT_EQ(x.NumOfAvaliableElementsAtVideoBuffer, y.NumOfAvaliableElementsAtVideoBuffer) << at;
+    ASSERT_EQ(x.NumOfElementsAtDataBuffer, y.NumOfElementsAtDataBuffer) << at;
+    ASSERT_EQ(x.NumOfAvaliableElementsAtDataBuffer, y.NumOfAvaliableElementsAtDataBuffer) << at;
     for (int i = 0; i < VIDEO_BUFFER_CAP; ++i) {
       const TVideoBufferElement& u = x.VideoBuffer[i];
       const TVideoBufferElement& v = y.VideoBuffer[i];
@@ -137,29 +160,95 @@ void ExpectSameState(TestForm& ta, TestForm& tb, const std::string& what) {
 }
 #undef EQ
 
+// The packets an engine keeps in its own tables against the used elements of
+// the other form's buffers, for every active node.
+void ExpectSameQueues(TestForm& ta, const Simulation& sim, const std::string& what) {
+  TForm1& a = *ta;
+  std::vector<Simulation::QueuedVideo> video;
+  std::vector<Simulation::QueuedData> data;
+  for (int p = 0; p < a.NumOfActiveNodes; ++p) {
+    const int n = a.ActiveNodeList[p];
+    const TNodeInformation& x = a.NodeInformation[n - 1];
+    const std::string at = what + "node " + std::to_string(n) + " ";
+    sim.QueuedPackets(n, video, data);
+    ASSERT_EQ(x.NumOfElementsAtVideoBuffer, static_cast<int>(video.size())) << at;
+    ASSERT_EQ(x.NumOfElementsAtDataBuffer, static_cast<int>(data.size())) << at;
+    for (size_t i = 0; i < video.size(); ++i) {
+      const TVideoBufferElement& u = x.VideoBuffer[static_cast<int>(i)];
+      const Simulation::QueuedVideo& v = video[i];
+      ASSERT_TRUE(u.multicastID == 0 && u.videoPacketID == v.videoPacketID &&
+                  u.TransmissionRate == v.rateGroup && u.insertionTime == v.insertionTime &&
+                  u.avaliable == v.avaliable && u.NumOfRXnodes == v.numReceivers)
+          << at << "video element " << i << ": packet " << u.videoPacketID << "/"
+          << v.videoPacketID << " rate " << u.TransmissionRate << "/" << v.rateGroup
+          << " inserted " << u.insertionTime << "/" << v.insertionTime << " avaliable "
+          << u.avaliable << "/" << v.avaliable;
+      for (int j = 0; j < u.NumOfRXnodes; ++j)
+        ASSERT_EQ(u.RXnodes[j], v.receivers[j]) << at << "video element " << i;
+    }
+    for (size_t i = 0; i < data.size(); ++i) {
+      const TDataBufferElement& u = x.DataBuffer[static_cast<int>(i)];
+      const Simulation::QueuedData& v = data[i];
+      ASSERT_TRUE(u.RXnodeNum == v.receiver && u.TransmissionRate == v.rateGroup &&
+                  u.insertionTime == v.insertionTime && u.avaliable == v.avaliable)
+          << at << "data element " << i << ": to " << u.RXnodeNum << "/" << v.receiver
+          << " inserted " << u.insertionTime << "/" << v.insertionTime << " avaliable "
+          << u.avaliable << "/" << v.avaliable;
+    }
+  }
+}
+
+void RunOnce(TestForm& t, const Engine& engine, int s) {
+  TForm1& f = *t;
+  engine.prepare(f);
+  engine.run(f, 0);
+  f.BuildVideoReceiverList(0);
+  f.ComputeSimulationStatistics(s);
+}
+
 }  // namespace
 
 int CompareEngines(const EngineCase& c, const Engine& engineA, const Engine& engineB) {
-  TestForm a(c.set), b(c.set);
+  return CompareEngines(c, engineA, std::vector<Engine>{engineB});
+}
+
+int CompareEngines(const EngineCase& c, const Engine& engineA, const std::vector<Engine>& others) {
+  TestForm a(c.set);
   Setup(a, c);
-  Setup(b, c);
-  const std::string what = c.name + " (" + engineA.name + " / " + engineB.name + "): ";
+  std::vector<std::unique_ptr<TestForm>> forms;
+  for (const Engine& e : others) {
+    forms.push_back(std::make_unique<TestForm>(c.set));
+    Setup(*forms.back(), c);
+    forms.back()->host.ShowsRefreshes = !e.quietHost;
+  }
   for (int s = 0; s < c.simulations; ++s) {
-    for (auto [t, engine] : {std::pair<TestForm*, const Engine*>{&a, &engineA}, {&b, &engineB}}) {
-      TForm1& f = **t;
-      engine->prepare(f);
-      engine->run(f, 0);
-      f.BuildVideoReceiverList(0);
-      f.ComputeSimulationStatistics(s);
+    RunOnce(a, engineA, s);
+    for (size_t i = 0; i < others.size(); ++i) {
+      const Engine& engineB = others[i];
+      TestForm& b = *forms[i];
+      RunOnce(b, engineB, s);
+      const std::string what = c.name + " (" + engineA.name + " / " + engineB.name +
+                               "): simulation " + std::to_string(s + 1) + ": ";
+      ExpectSameRunState(a, b, what);
+      if (engineB.queues) {
+        const Simulation* sim = engineB.queues(*b);
+        EXPECT_NE(sim, nullptr) << what;
+        if (sim) ExpectSameQueues(a, *sim, what);
+      } else {
+        ExpectSameFormBuffers(a, b, what);
+      }
+      if (::testing::Test::HasFailure()) return s + 1;
     }
-    ExpectSameState(a, b, what + "simulation " + std::to_string(s + 1) + ": ");
-    if (::testing::Test::HasFailure()) return s + 1;
   }
   a->AverageOverSimulations(0);
-  b->AverageOverSimulations(0);
   a->WriteResultFile("result.txt");
-  b->WriteResultFile("result.txt");
-  EXPECT_EQ(a.folder.Read("result.txt"), b.folder.Read("result.txt")) << what;
+  for (size_t i = 0; i < others.size(); ++i) {
+    TestForm& b = *forms[i];
+    b->AverageOverSimulations(0);
+    b->WriteResultFile("result.txt");
+    EXPECT_EQ(a.folder.Read("result.txt"), b.folder.Read("result.txt"))
+        << c.name << " (" << engineA.name << " / " << others[i].name << ")";
+  }
   return c.simulations;
 }
 

@@ -34,18 +34,30 @@ struct Engine {
   std::string name;
   std::function<void(TForm1&)> prepare;
   std::function<void(TForm1&, int group)> run;
+  // Set for an engine that keeps the queued packets in its own tables rather
+  // than in the form's buffers: they are compared from there.
+  std::function<const Simulation*(TForm1&)> queues;
+  // The host shows no refresh while a run goes (the captions are built at
+  // its end).
+  bool quietHost = false;
 };
 Engine ReferenceEngine();
-Engine ProductionEngine();
+// RunSimulation of the form: the simulation class; with quietHost its
+// captions are built at the end of a run only.
+Engine ProductionEngine(bool quietHost = false);
 
 // Runs the case on both engines, each on its own form, and after every
 // simulation compares the whole observable state of the two forms: every
-// buffer element of every node (the unused tail of the arrays too), counts,
-// reception times, transmission times, data sources, transmissions in
-// progress, event and candidate lists, the generators (draw counts and states),
-// messages, captions and statistics; at the end both forms' result files.
-// Stops at the first simulation that differs; returns the number compared.
+// buffer element of every node (the unused tail of the arrays too; the
+// queued packets in buffer order, with their availability, for an engine
+// that keeps them itself), counts, reception times, transmission times, data
+// sources, transmissions in progress (as the set they are), event and
+// candidate lists, the generators (draw counts and states), messages,
+// captions and statistics; at the end both forms' result files. Stops at the
+// first simulation that differs; returns the number compared.
 int CompareEngines(const EngineCase& c, const Engine& a, const Engine& b);
+// The same for several engines against the first, which runs once.
+int CompareEngines(const EngineCase& c, const Engine& a, const std::vector<Engine>& others);
 
 // Generated cases: the set's base network grown by random placement, every
 // variant with both parameter sets, sparse and saturated traffic, networks of

@@ -55,6 +55,22 @@ TEST(ThroughputTable, WeightedAverages) {
   EXPECT_EQ(g.Cell(7, 10), "9");
 }
 
+// A refresh with unchanged inputs may keep the cells only while they hold
+// what the last refresh wrote; a changed input is written.
+TEST(ThroughputTable, RefreshRewritesWhateverDiffers) {
+  TestForm f;
+  f->RefreshThroughputTable();
+  TStringGrid& g = f->StringGridThroughputTable;
+  const std::vector<std::string> row5 = Row(*f, 5);
+  g.SetCell(11, 5, "overwritten");
+  g.SetCell(2, 5, "");
+  f->RefreshThroughputTable();
+  EXPECT_EQ(Row(*f, 5), row5);
+  f->IslandInformation[1].IslandAvgThroughput = 2.5f;
+  f->RefreshThroughputTable();
+  EXPECT_EQ(g.Cell(5, 5), "2.5");
+}
+
 // 108 / (108 / R + airtime sum) in single precision, shown as the float's
 // 15-digit text (in double, row 6 would read 0.999074930606025,
 // 11.13402063224 and 24).

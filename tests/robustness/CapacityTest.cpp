@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "engine/Simulation.h"
 #include "robustness/Networks.h"
 
 namespace tess::test {
@@ -135,17 +136,20 @@ TEST_P(WholeSimulation, ReachesTheEndWithEveryTableWithinItsBounds) {
   }));
   // The clock reached the end of the run (it never wrapped round).
   EXPECT_EQ(f->ProgressBarSimulation.Position, f->SimulationDuration * 1000000);
+  // The packets left queued: in the simulation's queues (the form's buffers
+  // are not used by it).
+  ASSERT_TRUE(f->SimulationEngine);
   int fullData = 0, maxVideo = 0;
+  std::vector<Simulation::QueuedVideo> video;
+  std::vector<Simulation::QueuedData> data;
   for (int n = 1; n <= MAXNODENUM_CAP; ++n) {
-    const TNodeInformation& rec = f->NodeInformation[n - 1];
-    ASSERT_TRUE(rec.NumOfElementsAtDataBuffer >= 0 &&
-                rec.NumOfElementsAtDataBuffer <= f->DataBufferSize);
-    ASSERT_TRUE(rec.NumOfElementsAtVideoBuffer >= 0 &&
-                rec.NumOfElementsAtVideoBuffer <= f->VideoBufferSize);
-    ASSERT_LE(rec.NumOfAvaliableElementsAtDataBuffer, rec.NumOfElementsAtDataBuffer);
-    ASSERT_LE(rec.NumOfAvaliableElementsAtVideoBuffer, rec.NumOfElementsAtVideoBuffer);
-    if (rec.NumOfElementsAtDataBuffer == f->DataBufferSize) ++fullData;
-    maxVideo = std::max(maxVideo, rec.NumOfElementsAtVideoBuffer);
+    f->SimulationEngine->QueuedPackets(n, video, data);
+    const int numData = static_cast<int>(data.size());
+    const int numVideo = static_cast<int>(video.size());
+    ASSERT_LE(numData, f->DataBufferSize);
+    ASSERT_LE(numVideo, f->VideoBufferSize);
+    if (numData == f->DataBufferSize) ++fullData;
+    maxVideo = std::max(maxVideo, numVideo);
   }
   if (run.allOn) {
     EXPECT_GT(fullData, 0);

@@ -25,6 +25,9 @@ class RecordingHost : public THost {
   bool ExecuteOpenDialog(TOpenDialog& d) override { return Answer(d.FileName); }
   bool ExecuteSaveDialog(TSaveDialog& d) override { return Answer(d.FileName); }
   void Refresh(const TControl&) override { ++Refreshes; }
+  // Every refresh is shown unless a test says otherwise.
+  bool ShowsRefreshes = true;
+  bool WantsRefresh() override { return ShowsRefreshes; }
   void FormRepainted() override { ++FormRepaints; }
   bool StopRequested() override { return StopAfterRefreshes >= 0 && Refreshes >= StopAfterRefreshes; }
 

@@ -1,0 +1,205 @@
+// Whole experiments of the command line: for each parameter set and mode
+// (one core, --jobs N), `tessaran-cli experiment` of this build runs in a
+// result folder of its own under the system's temporary folder. With
+// --against CLI another build of the command line (an earlier commit, say)
+// runs the same experiment right before it, on the same machine, and the two
+// result folders are compared byte for byte, every file of every subfolder.
+// Printed: the wall time and user time of each run, their ratio, the peak
+// resident memory of each, and the files that differ. A difference makes
+// the exit status 1.
+//
+// Usage: experiment_bench [--against CLI] [--sets A,B] [--jobs N]
+//                         [--modes serial,jobs] [--trials T] [--keep]
+// (defaults: both sets, both modes, N = 8, every trial; --keep leaves the
+// result folders in place and prints where they are)
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  double wall = 0, user = 0, peakMb = 0;
+  int status = -1;
+};
+
+// Runs the command line with its output to a log file.
+Outcome RunCli(const std::vector<std::string>& args, const fs::path& log) {
+  Outcome o;
+  const auto t0 = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    FILE* out = std::fopen(log.c_str(), "w");
+    if (out) {
+      dup2(fileno(out), STDOUT_FILENO);
+      dup2(fileno(out), STDERR_FILENO);
+    }
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  o.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  o.user = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6;
+  o.peakMb = usage.ru_maxrss / 1024.0;
+  o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return o;
+}
+
+std::string Contents(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The files of a that b lacks or holds with other bytes, and b's extra ones,
+// through every subfolder (the task rows are in one); a folder is compared by
+// what it holds, a file by its bytes. The first few are named in `named`.
+int Differences(const fs::path& a, const fs::path& b, std::string& named) {
+  int n = 0;
+  auto note = [&](const fs::path& rel, const char* what) {
+    if (n < 4) named += (n == 0 ? "" : ", ") + rel.generic_string() + " " + what;
+    ++n;
+  };
+  for (const auto& e : fs::recursive_directory_iterator(a)) {
+    const fs::path rel = fs::relative(e.path(), a);
+    const fs::path other = b / rel;
+    if (e.is_directory()) {
+      if (!fs::is_directory(other)) note(rel, "missing");
+    } else if (!fs::is_regular_file(other)) {
+      note(rel, "missing");
+    } else if (Contents(e.path()) != Contents(other)) {
+      note(rel, "differs");
+    }
+  }
+  for (const auto& e : fs::recursive_directory_iterator(b)) {
+    const fs::path rel = fs::relative(e.path(), b);
+    if (!fs::exists(a / rel)) note(rel, "extra");
+  }
+  return n;
+}
+
+std::vector<std::string> Split(const std::string& s) {
+  std::vector<std::string> parts;
+  std::stringstream in(s);
+  for (std::string p; std::getline(in, p, ',');)
+    if (!p.empty()) parts.push_back(p);
+  return parts;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> sets{"A", "B"}, modes{"serial", "jobs"};
+  std::string against;
+  int jobs = 8, trials = 0;
+  bool keep = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "%s needs a value\n", a.c_str());
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--against") against = value();
+    else if (a == "--sets") sets = Split(value());
+    else if (a == "--modes") modes = Split(value());
+    else if (a == "--jobs") jobs = std::atoi(value().c_str());
+    else if (a == "--trials") trials = std::atoi(value().c_str());
+    else if (a == "--keep") keep = true;
+    else {
+      std::fprintf(stderr,
+                   "usage: experiment_bench [--against CLI] [--sets A,B] [--jobs N] "
+                   "[--modes serial,jobs] [--trials T] [--keep]\n");
+      return 2;
+    }
+  }
+  if (jobs < 1) jobs = 1;
+  if (!against.empty()) {
+    std::error_code ec;
+    const fs::path full = fs::absolute(against, ec);
+    if (ec || access(full.c_str(), X_OK) != 0) {
+      std::fprintf(stderr, "--against: no program %s\n", against.c_str());
+      return 2;
+    }
+    against = full.string();
+  }
+  const bool compare = !against.empty();
+  const fs::path root = fs::temp_directory_path() / ("experiment_bench." + std::to_string(getpid()));
+  fs::create_directories(root);
+
+  if (compare)
+    std::printf("%-3s %-8s %12s %12s %8s %12s %12s %9s %9s %s\n", "set", "mode", "other s",
+                "this s", "ratio", "other user s", "this user s", "other MB", "this MB",
+                "result files");
+  else
+    std::printf("%-3s %-8s %12s %12s %9s\n", "set", "mode", "this s", "this user s", "this MB");
+  bool allSame = true;
+  for (const std::string& set : sets)
+    for (const std::string& mode : modes) {
+      Outcome out[2];
+      fs::path dirs[2];
+      for (int build = compare ? 0 : 1; build < 2; ++build) {  // 0: the other, 1: this one
+        dirs[build] = root / (set + "-" + mode + (build == 0 ? "-other" : "-this"));
+        fs::remove_all(dirs[build]);
+        std::vector<std::string> args{build == 0 ? against : std::string(TESSARAN_CLI),
+                                      "--parameter-set", set, "experiment",
+                                      "--dir", dirs[build].string(), "--base",
+                                      std::string(TESSARAN_EXAMPLES) + "/base-" +
+                                          (set == "B" ? "b" : "a") + ".txt"};
+        if (mode == "jobs") {
+          args.push_back("--jobs");
+          args.push_back(std::to_string(jobs));
+        }
+        if (trials > 0) {
+          args.push_back("--trials");
+          args.push_back(std::to_string(trials));
+        }
+        out[build] = RunCli(args, dirs[build].string() + ".log");
+      }
+      const std::string label = mode == "jobs" ? "jobs " + std::to_string(jobs) : "1 core";
+      if (!compare) {
+        allSame = allSame && out[1].status == 0;
+        std::printf("%-3s %-8s %12.1f %12.1f %9.1f%s\n", set.c_str(), label.c_str(), out[1].wall,
+                    out[1].user, out[1].peakMb,
+                    out[1].status == 0 ? "" : "  the run failed (see its .log)");
+        std::fflush(stdout);
+        continue;
+      }
+      std::string named;
+      const bool ran = out[0].status == 0 && out[1].status == 0;
+      const int diffs = ran ? Differences(dirs[0], dirs[1], named) : -1;
+      allSame = allSame && diffs == 0;
+      const std::string verdict =
+          !ran ? "a run failed (see its .log)"
+               : diffs == 0 ? "identical" : std::to_string(diffs) + " DIFFER (" + named + ")";
+      std::printf("%-3s %-8s %12.1f %12.1f %7.2fx %12.1f %12.1f %9.1f %9.1f %s\n", set.c_str(),
+                  label.c_str(), out[0].wall, out[1].wall, out[0].wall / out[1].wall,
+                  out[0].user, out[1].user, out[0].peakMb, out[1].peakMb, verdict.c_str());
+      std::fflush(stdout);
+    }
+  if (keep)
+    std::printf("result folders and logs kept in %s\n", root.c_str());
+  else
+    fs::remove_all(root);
+  return allSame ? 0 : 1;
+}

@@ -1,0 +1,324 @@
+// One simulation as an object of its own: the engine of RunSimulation.
+//
+// A run takes the network (the active nodes, their neighbour lists, the link
+// rates), the routing built at tree construction time (the forwarding duties
+// of the group, the UGW and the gateways of the access areas) and the
+// parameter block as read-only inputs, and keeps its working state in its
+// own tables, laid out for the event loop: the hot per-node fields side by
+// side, the queued packets apart from them, one queue per node and link (data)
+// or per node and rate group (video), and only nodes that take part visited.
+// It gives back to the form what the window shows and what later operations
+// read: the reception times (the statistics), each node's sending time (the
+// routing's idle ratios, also at tree construction time), the data sources,
+// the counters and lists of the run, the transmissions in progress, the
+// progress controls and captions. The form's packet buffers are left empty:
+// the queued packets live here (QueuedPackets lists them).
+//
+// Blocking. A transmission tx -> rx blocks every queued packet of the nodes
+// {tx, rx} and the neighbours of rx (the receiver would hear them), and every
+// packet whose receivers meet {tx, rx} and the neighbours of tx (they would
+// hear the sender), until it ends. Instead of marking packets, a run keeps
+// for each send under way the set of nodes it blocks as senders and the set
+// of receivers it blocks, and at every pass their unions over the sends that
+// have not ended: a queued packet may be sent at `now` when its node is in
+// neither union, none of its receivers is in the second, and its own time
+// has come (held copies, availability times of the source's packets). Sends
+// that ended before a packet was queued do not count then, and the conflict
+// check of a queued packet is exactly the sends under way, so the unions give
+// the packets' state without visiting them. The source's packets are put into
+// its buffer without that check, so a packet made while a conflicting send is
+// under way follows its own time, raised by the sends that begin after it,
+// until that send has ended. A video copy without receivers is blocked only
+// when it is queued.
+//
+// Generators: every choice draws as the form's own functions do, in the order
+// of the step-by-step engine: the data sources as TrafficBelow, the choice of
+// the sender as SenderBelow (the form's generator, or the medium's own ones
+// when the form has them), the routing from the form's generator.
+//
+// One object serves any number of runs, one at a time: its tables grow to
+// what the largest run needed and are kept, so a thread that runs many
+// simulations allocates only in its first ones.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/Parameters.h"
+#include "engine/EngineState.h"
+#include "engine/Mt19937.h"
+
+namespace tess {
+
+class TForm1;
+
+class Simulation {
+ public:
+  Simulation();
+  ~Simulation();
+  Simulation(const Simulation&) = delete;
+  Simulation& operator=(const Simulation&) = delete;
+
+  // RunSimulation(group) of the form.
+  void Run(TForm1& form, int group);
+
+  // The packets a node still holds after the last run, oldest first, each
+  // with whether it could be sent at the last event time of the run.
+  struct QueuedVideo {
+    int videoPacketID;
+    int rateGroup;
+    int insertionTime;
+    bool avaliable;
+    const int* receivers;
+    int numReceivers;
+  };
+  struct QueuedData {
+    int receiver;
+    int rateGroup;
+    int insertionTime;
+    bool avaliable;
+  };
+  void QueuedPackets(int node, std::vector<QueuedVideo>& video,
+                     std::vector<QueuedData>& data) const;
+
+  // Bytes the tables hold now (they are kept from run to run).
+  std::size_t MemoryInUse() const;
+
+ private:
+  // A first-in first-out queue on storage that is kept when it empties.
+  template <class T>
+  class Fifo {
+   public:
+    int Size() const { return size_; }
+    bool Empty() const { return size_ == 0; }
+    T& operator[](int i) { return buf_[(head_ + static_cast<unsigned>(i)) & mask_]; }
+    const T& operator[](int i) const { return buf_[(head_ + static_cast<unsigned>(i)) & mask_]; }
+    T& Front() { return buf_[head_]; }
+    void PushBack(const T& v) {
+      if (static_cast<unsigned>(size_) == buf_.size()) Grow();
+      buf_[(head_ + static_cast<unsigned>(size_)) & mask_] = v;
+      ++size_;
+    }
+    void PopFront() {
+      head_ = (head_ + 1) & mask_;
+      --size_;
+    }
+    // Removes element i, keeping the order of the others.
+    void Erase(int i) {
+      for (int j = i; j > 0; --j) (*this)[j] = (*this)[j - 1];
+      PopFront();
+    }
+    void Clear() { head_ = 0, size_ = 0; }
+    std::size_t Bytes() const { return buf_.capacity() * sizeof(T); }
+
+   private:
+    void Grow() {
+      std::vector<T> bigger(buf_.empty() ? 8 : buf_.size() * 2);
+      for (int i = 0; i < size_; ++i) bigger[static_cast<size_t>(i)] = (*this)[i];
+      buf_.swap(bigger);
+      head_ = 0;
+      mask_ = static_cast<unsigned>(buf_.size()) - 1;
+    }
+    std::vector<T> buf_;
+    unsigned head_ = 0, mask_ = 0;
+    int size_ = 0;
+  };
+
+  struct VideoPacket {
+    int seq;            // order of arrival in the node's video buffer
+    int insertionTime;
+    int k;              // videoPacketID
+    int time;           // not before (held copies, the source's availability times)
+    int explicitUntil;  // queued without the conflict check: follows `time` until then
+  };
+  struct DataPacket {
+    int seq;
+    int insertionTime;
+  };
+  // The copies a node forwards in one rate group.
+  struct VideoQueue {
+    bool forwards = false;
+    bool blockable = false;          // has receivers
+    const int* receivers = nullptr;  // the forwarding list (node numbers)
+    int numReceivers = 0;
+    std::vector<int> rx;             // its receivers in node range, as slots
+    NodeBits receiverSet;            // the same as a set
+    Fifo<VideoPacket> q;
+  };
+  // The data packets a node holds for one neighbour.
+  struct DataQueue {
+    int receiver = -1;  // slot
+    int rateGroup = -2;
+    Fifo<DataPacket> q;
+  };
+  // The per-node fields the loop reads at every pass.
+  struct Hot {
+    int videoCount;
+    int dataCount;
+    int totalTransmissionTime;
+    int videoSeq;
+    int dataSeq;
+    std::uint8_t videoQueues;        // rate groups whose video queue holds a packet
+    std::uint8_t unblockableQueues;  // of them, those without receivers
+    std::uint8_t explicitQueues;     // of them, those that may hold a source packet on its own time
+    bool member;
+    bool forwards;
+  };
+  // A send under way: its transmission records (one per receiver: the data
+  // packet's receiver, or the first `records` receivers in node range of the
+  // video packet's list), the nodes it blocks as senders and the receivers it
+  // blocks, until `end`.
+  struct Send {
+    int end;
+    int tx;                 // node numbers
+    int rx;                 // data; -1 for video
+    const int* receivers;   // video
+    int numReceivers;
+    int records;
+    NodeBits hit;
+    NodeBits heard;
+  };
+  // A node with neighbours, as its data source sees it.
+  struct DataSource {
+    int slot;
+    unsigned numNeighbors;
+    std::uint64_t neighborsInverse;  // for the remainder by numNeighbors
+    const int* neighbors;            // NeighborList (node numbers)
+    int destQueue;                   // index into the node's data queues, -1 none
+    int dest;                        // DataDestination
+  };
+  // Nodes are kept in slots: the active nodes first, in ActiveNodeList order
+  // (so that a set of slots lists them in that order), then the other node
+  // numbers, which only receive.
+  static constexpr int kSlots = MAXNODENUM_CAP;
+  static constexpr int kNodes = MAXNODENUM_CAP + 1;  // node numbers 1 .. 150
+
+  // The steps of a run. The loop's steps are made for W words of slot sets
+  // (W = 1: up to 64 slots in use, as in set A; 2 for set B; 3 at most).
+  void Begin(int group);
+  void Finish(bool complete);
+  void ReadRouting();
+  void SetWords();
+  template <int W>
+  int Pass(int now);
+  int SourceSlot();
+  void StartVideoStream(int T, int now);
+  void GenerateNextVideoPacket(int T, int now);
+  void PutSourceVideoPacket(int source, bool avaliable, int timeToBeReAvaliable, int now);
+  void GenerateDataTraffic(int now);
+  void CreateDataPacket(int n, int queue, int now);
+  void ClearAllVideoBuffers();
+  template <int W>
+  void EndSends(int now);
+  template <int W>
+  void BuildCandidateList(int now);
+  template <int W>
+  bool Available(int n, int now);
+  template <int W>
+  int FirstVideo(int n, int rg, int now);
+  template <int W>
+  void SendAndBlock(int index, int now);
+  template <int W>
+  int SendThePacket(int node, int now);
+  template <int W>
+  void Block(Send& send, int now);
+  Send& NewSend();
+  void HandOverVideoPacket(int m, int k, int end, int now, bool showThroughput);
+  void HandToOtherAreas(int k, int end, int now, bool madeNow);
+  void PutUnchecked(int n, int rg, int k, int time, int now);
+  void EnqueueVideo(int m, int rg, int k, int hold, int now);
+  bool RecordTransmission();
+  void NoteQueues(int n);
+  void AppendTimeValue(int t);
+  void AddTimeValueIfAbsent(int t);
+  int NextTimeValue();
+  void ShowInstantThroughput(int node, int k);
+  void ShowProgress(int now);
+  int ConflictingSendsEnd(int node, const VideoQueue& vq, int now) const;
+  bool PacketAvailable(const VideoQueue& vq, const VideoPacket& p, bool blocked, int t) const;
+  template <class F>
+  void ForEachRecord(const Send& s, F&& f) const;
+  int CandidateDraw();
+
+  TForm1* f_ = nullptr;
+  int group_ = 0;
+
+  // Parameters of the run.
+  int end_ = 0, treeTime_ = 0, videoTime_ = 0;
+  int videoInterval_ = 0, dataInterval_ = 0;
+  int stayOn_ = 0, turnOn_ = 0;
+  int videoCapacity_ = 0, dataCapacity_ = 0;
+  int rateGroups_ = 0;
+  int receptionSlots_ = 0;
+  int airtime_[NUM_RATE_GROUPS] = {};
+  bool dataTraffic_ = false, videoTraffic_ = false;
+
+  // The network of the run.
+  int numActive_ = 0;
+  int words_ = 3;  // words of the slot sets in use
+  int nodeOf_[kSlots] = {};   // node number of a slot
+  int slotOf_[kNodes] = {};   // slot of a node number
+  Hot hot_[kSlots];
+  NodeBits neighbors_[kSlots];
+  int* receptionTimes_[kSlots] = {};
+  VideoQueue video_[kSlots][NUM_RATE_GROUPS];
+  std::vector<DataQueue> data_[kSlots];    // one per neighbour (index as in NeighborList)
+  NodeBits dataTo_[kSlots];                // receivers of the data queues that hold packets
+  unsigned char queueOf_[kSlots][kSlots];  // data queue of slot a for receiver b; 255 none
+  std::vector<DataSource> sources_;
+  NodeBits sourceOn_;  // IsDataSourceOn of each source (by index into sources_)
+  std::vector<int> emitted_;  // sources that make a packet in the data slot being drawn
+  NodeBits holders_;   // active nodes whose buffers hold a packet
+  NodeBits special_;   // of them, those with a copy without receivers or on its own time
+  int ugw_ = -1;       // slot
+  std::vector<int> otherAreaGWs_;   // gateways of access areas 1 .. n - 1, in order (slots)
+  std::vector<int> explicitNodes_;  // slots with packets that may follow their own time
+  std::string sourceText_;          // Edit1's text and its value, read once
+  int sourceNode_ = 0;
+
+  // Generators of the run: the data sources' and the sender's.
+  Mt19937* dataEngine_ = nullptr;
+  unsigned long long* dataDrawCount_ = nullptr;
+  Mt19937* senderEngine_ = nullptr;
+  unsigned long long* senderDrawCount_ = nullptr;
+
+  // Counters of the run (written back to the form).
+  int videoPacketCounter_ = 0, nextVideoGenerationTime_ = 0, lastTreeConstructionTime_ = 0;
+  int nextDataPacketID_ = 0, nextDataGenerationTime_ = 0, nextDataSlotTime_ = 0;
+  unsigned long long events_ = 0;
+  bool eventListFullWarned_ = false, transmissionsFullWarned_ = false;
+  int lastPass_ = INT_MIN;
+
+  // The sends under way (their records are the form's transmissions in
+  // progress) with the unions of what they block.
+  std::vector<Send> sends_;  // the first numSends_ are under way
+  int numSends_ = 0;
+  int numRecords_ = 0;
+  int earliestSendEnd_ = INT_MAX;
+  NodeBits busy_;   // nodes that may not send a packet with receivers
+  NodeBits heard_;  // receivers no packet may be sent to
+  Send current_{};  // the send under way in SendThePacket
+
+  // Event times and candidates.
+  int times_[TIME_VALUES_CAP] = {};
+  int numTimes_ = 0;
+  int candidates_[CANDIDATES_CAP + 1] = {};  // slots
+  int numCandidates_ = 0;
+
+
+  // Rate group of the link a - b (FindEdge's edge), valid where the stamp is
+  // the run's.
+  std::vector<unsigned> linkStamp_;
+  std::vector<signed char> linkRate_;
+  unsigned linkGeneration_ = 0;
+
+  // Captions, built only when the host would show them, and at the end.
+  bool instantPending_ = false;
+  float instantThroughput_ = 0;
+  bool progressShown_ = false;
+  int progressPosition_ = 0;
+};
+
+}  // namespace tess
