@@ -74,8 +74,8 @@ int MulticastRateItemOf(const std::string& text) {
 
 std::string MulticastRateText(int item) { return item >= 0 && item < 4 ? kRateItems[item] : ""; }
 
-void AddMulticastRateOption(CLI::App& command, std::string& rate) {
-  command
+CLI::Option* AddMulticastRateOption(CLI::App& command, std::string& rate) {
+  return command
       .add_option("--multicast-rate", rate,
                   "Multicast rate of the forwarders (Mbps): 1, 2, 5.5 or 11, as the rate box "
                   "offers them")
@@ -118,7 +118,7 @@ bool CliHost::ExecuteSaveDialog(TSaveDialog& d) {
   return true;
 }
 
-bool CliHost::StopRequested() { return Interrupted(); }
+bool CliHost::StopRequested() { return Interrupted() || (stop_ && stop_()); }
 
 int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App app{"Tessaran: video multicast over wireless mesh networks, headless runs",

@@ -14,16 +14,22 @@
 
 namespace CLI {
 class App;
+class Option;
 }
 
 namespace tess::cli {
+
+struct ResultRow;
 
 // Messages go to stderr as one line each ("message: ..." with line breaks
 // shown as " | "), and are kept so that a command can summarise them; file
 // dialogs take their answers from a queue filled from the command's flags.
 class CliHost : public THost {
  public:
-  explicit CliHost(std::ostream& err) : err_(err) {}
+  // `stop`, when given, asks to stop as Ctrl-C does (a window that runs the
+  // command line's work).
+  explicit CliHost(std::ostream& err, std::function<bool()> stop = {})
+      : err_(err), stop_(std::move(stop)) {}
   std::vector<std::string> Messages;
   std::deque<std::optional<std::string>> DialogAnswers;
   bool Quiet = false;  // keep messages without printing them
@@ -34,17 +40,20 @@ class CliHost : public THost {
 
  private:
   std::ostream& err_;
+  std::function<bool()> stop_;
 };
 
 // Set by SIGINT; long commands stop cleanly at the next check.
 void InstallInterruptHandler();
 bool Interrupted();
 
-// What every command shares: the parameter set and the output streams.
+// What every command shares: the parameter set and the output streams (and,
+// for a front end other than the terminal, what asks its runs to stop).
 struct Context {
   std::string parameterSet = "A";
   std::ostream* out = nullptr;
   std::ostream* err = nullptr;
+  std::function<bool()> stopRequested;
   ParameterSet Set() const { return parameterSet == "B" ? ParameterSet::B : ParameterSet::A; }
 };
 
@@ -78,6 +87,7 @@ struct ExperimentRun {
   std::function<void(TForm1&)> prepare;
   std::vector<std::string> runInfo;
   std::string command;  // names the run in the lock and the record; empty: "experiment"
+  std::vector<ResultRow>* reported = nullptr;  // if given, gets the rows of the run's report
 };
 int RunExperimentFolder(const Context& ctx, const ExperimentRun& run);
 // The bundled example networks: next to the program, or in the source tree.
@@ -99,7 +109,7 @@ int MulticastRateItemOf(const std::string& text);
 std::string MulticastRateText(int item);
 // The --multicast-rate option of the commands that simulate (default "1 Mbps",
 // the item the rate box shows at start).
-void AddMulticastRateOption(CLI::App& command, std::string& rate);
+CLI::Option* AddMulticastRateOption(CLI::App& command, std::string& rate);
 
 // The --baseline option of the commands that report a Run Simulation run: the
 // variant (1..8) the paired differences are taken to.

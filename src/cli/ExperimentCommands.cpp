@@ -105,6 +105,7 @@ int ExperimentInFolder(const Context& ctx, const RunOptions& opt,
   const std::string base = opt.base.empty() ? DefaultBase(ctx) : opt.base;
   FolderRun run(ctx, PrepareFolder(opt.dir), opt.command);
   if (!run.Lock()) return 1;
+  run.ReportRowsTo(opt.reported);
   std::string checksum;
   if (!FileChecksum(ctx, base, "the base network", checksum)) return 1;
   Session s(ctx, opt.multicastRate);
@@ -223,6 +224,7 @@ int RunExperimentFolder(const Context& ctx, const ExperimentRun& run) {
   opt.overwrite = run.overwrite;
   opt.variants = run.variants;
   opt.runInfo = run.runInfo;
+  opt.reported = run.reported;
   if (!run.command.empty()) opt.command = run.command;
   return ExperimentInFolder(ctx, opt, run.prepare);
 }

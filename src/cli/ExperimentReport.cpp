@@ -24,8 +24,17 @@ const char* const kCaptions[] = {"Original Paper", "TIA Enh1",  "TIA Enh2",     
 const char* const kColours[] = {"#666666", "#1b9e77", "#d95f02", "#7570b3",
                                 "#e7298a", "#66a61e", "#e6ab02", "#a6761d"};
 
+double ParseValue(const std::string& text) {
+  double v = NAN;
+  auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return NAN;
+  return v;
+}
+
+}  // namespace
+
 // Numbers written by this file never depend on the process locale.
-std::string Num(double v, int precision = 10) {
+std::string Num(double v, int precision) {
   if (!std::isfinite(v)) return "NaN";
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, precision);
@@ -38,33 +47,25 @@ std::string Fixed(double v, int decimals) {
   return std::string(buf, r.ptr);
 }
 
-double ParseValue(const std::string& text) {
-  double v = NAN;
-  auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return NAN;
-  return v;
+const char* VariantColour(int variant) { return kColours[(variant - 1) & 7]; }
+
+const std::vector<Figure>& Figures() {
+  static const std::vector<Figure> figures = {
+      {"throughput", "Average video throughput", "Throughput (kbit/s)", &ResultRow::throughput,
+       1.0},
+      {"delay", "Average video delay", "Delay (ms)", &ResultRow::delay, 0.001},
+      {"jitter", "Average video jitter", "Jitter (ms)", &ResultRow::jitter, 0.001},
+      {"coverage", "Covered receivers", "Coverage (%)", &ResultRow::coverage, 1.0},
+      {"delivery", "Video packets delivered to the covered receivers", "Delivery ratio (%)",
+       &ResultRow::delivery, 1.0},
+  };
+  return figures;
 }
 
-struct Figure {
-  const char* name;   // file stem
-  const char* title;
-  const char* ylabel;
-  double ResultRow::*field;
-  double scale;       // file unit to plotted unit
-};
-const Figure kFigures[] = {
-    {"throughput", "Average video throughput", "Throughput (kbit/s)", &ResultRow::throughput, 1.0},
-    {"delay", "Average video delay", "Delay (ms)", &ResultRow::delay, 0.001},
-    {"jitter", "Average video jitter", "Jitter (ms)", &ResultRow::jitter, 0.001},
-    {"coverage", "Covered receivers", "Coverage (%)", &ResultRow::coverage, 1.0},
-    {"delivery", "Video packets delivered to the covered receivers", "Delivery ratio (%)",
-     &ResultRow::delivery, 1.0},
-};
+bool Figure::Share() const {
+  return field == &ResultRow::coverage || field == &ResultRow::delivery;
+}
 
-struct Stat {
-  int n = 0;
-  double mean = NAN, half = 0;  // half width of the 95 % interval
-};
 Stat StatOf(const std::vector<double>& v) {
   Stat s;
   s.n = static_cast<int>(v.size());
@@ -79,6 +80,8 @@ Stat StatOf(const std::vector<double>& v) {
   }
   return s;
 }
+
+namespace {
 
 // variant -> node count -> finite values of one figure, over the trials.
 using Groups = std::map<int, std::map<int, std::vector<double>>>;
@@ -111,6 +114,32 @@ int RunGnuplot(const fs::path& dir, const std::string& script) {
 }
 
 }  // namespace
+
+bool DrawPlot(const fs::path& dir, const std::string& stem, std::ostream& out,
+              std::ostream& err) {
+  const std::string script = stem + ".gp";
+  const std::string picture = stem + ".png";
+  const int rc = RunGnuplot(dir, script);
+  if (rc == 127) {
+    err << "gnuplot is not installed (Debian package gnuplot-nox): the plot data (*.dat) and "
+           "scripts (*.gp) are in "
+        << dir.string() << "; run gnuplot on each script there to draw them\n";
+    return false;
+  }
+  std::error_code ec;
+  if (rc != 0) {
+    err << "gnuplot failed on " << script << " (exit status " << rc << ")\n";
+    fs::remove(dir / (picture + ".tmp~"), ec);
+    return false;
+  }
+  fs::rename(dir / (picture + ".tmp~"), dir / picture, ec);
+  if (ec) {
+    err << "cannot create " << (dir / picture).string() << ": " << ec.message() << "\n";
+    return false;
+  }
+  out << "wrote " << (dir / picture).string() << "\n";
+  return true;
+}
 
 double TQuantile95(int df) {
   static const double table[] = {12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365, 2.306,
@@ -160,16 +189,22 @@ std::vector<ResultRow> RowsOfTask(const TaskRows& task) {
   return rows;
 }
 
-std::string ResultsCsv(const std::vector<ResultRow>& rows, const std::string& partial) {
-  std::string s = partial.empty() ? std::string() : "# partial run: " + partial + "\n";
-  s += "variant,variant_caption,trial,topology,non_gw_nodes,throughput_kbps,delay_us,jitter_us,"
-       "coverage_pct,delivery_pct\n";
-  for (const ResultRow& r : rows) {
-    s += std::to_string(r.variant) + "," + VariantCaption(r.variant) + "," +
+const char* ResultsCsvHeader() {
+  return "variant,variant_caption,trial,topology,non_gw_nodes,throughput_kbps,delay_us,jitter_us,"
+         "coverage_pct,delivery_pct";
+}
+
+std::string ResultsCsvFields(const ResultRow& r) {
+  return std::to_string(r.variant) + "," + VariantCaption(r.variant) + "," +
          std::to_string(r.trial) + "," + std::to_string(r.topology) + "," + r.nodesText + "," +
          r.throughputText + "," + r.delayText + "," + r.jitterText + "," + r.coverageText + "," +
-         r.deliveryText + "\n";
-  }
+         r.deliveryText;
+}
+
+std::string ResultsCsv(const std::vector<ResultRow>& rows, const std::string& partial) {
+  std::string s = partial.empty() ? std::string() : "# partial run: " + partial + "\n";
+  s += std::string(ResultsCsvHeader()) + "\n";
+  for (const ResultRow& r : rows) s += ResultsCsvFields(r) + "\n";
   return s;
 }
 
@@ -186,7 +221,7 @@ bool WriteReport(const fs::path& dir, const std::vector<ResultRow>& rows, std::o
   for (const ResultRow& r : rows) trials = std::max(trials, r.trial);
 
   bool pictures = true;
-  for (const Figure& fig : kFigures) {
+  for (const Figure& fig : Figures()) {
     const Groups groups = GroupOf(rows, fig);
     std::string dat = std::string("# ") + fig.title + " against the non-GW node count, mean of " +
                       "the trials with the 95 % confidence interval\n" +
@@ -205,7 +240,7 @@ bool WriteReport(const fs::path& dir, const std::vector<ResultRow>& rows, std::o
       }
       dat += "\n\n";
       if (points > 0) {
-        const std::string c = kColours[(variant - 1) & 7];
+        const std::string c = VariantColour(variant);
         const std::string src = std::string("'") + fig.name + ".dat' index " + std::to_string(index);
         if (!plot.empty()) plot += ", \\\n     ";
         plot += src + " using 1:3:4 with filledcurves lc rgb '" + c + "' notitle, \\\n     " + src +
@@ -228,34 +263,11 @@ bool WriteReport(const fs::path& dir, const std::vector<ResultRow>& rows, std::o
     gp += std::string("set ylabel '") + fig.ylabel + "'\n";
     gp += "set grid\nset key outside right top\nset style fill transparent solid 0.07 noborder\n";
     // Coverage and delivery are shares: a fixed range keeps a flat 100 % line readable.
-    gp += fig.field == &ResultRow::coverage || fig.field == &ResultRow::delivery
-              ? "set yrange [0:105]\n"
-              : "set yrange [0:*]\n";
+    gp += fig.Share() ? "set yrange [0:105]\n" : "set yrange [0:*]\n";
     gp += plot.empty() ? "set label 'no finite values' at graph 0.4, 0.5\nplot [0:1] NaN notitle\n"
                        : "plot " + plot + "\n";
     WriteFileWhole(dir / script, gp);
-    if (!pictures) continue;
-    const int rc = RunGnuplot(dir, script);
-    if (rc == 127) {
-      err << "gnuplot is not installed (Debian package gnuplot-nox): the plot data (*.dat) and "
-             "scripts (*.gp) are in "
-          << dir.string() << "; run gnuplot on each script there to draw them\n";
-      pictures = false;
-    } else if (rc != 0) {
-      err << "gnuplot failed on " << script << " (exit status " << rc << ")\n";
-      std::error_code ec;
-      fs::remove(dir / (picture + ".tmp~"), ec);
-      pictures = false;
-    } else {
-      std::error_code ec;
-      fs::rename(dir / (picture + ".tmp~"), dir / picture, ec);
-      if (ec) {
-        err << "cannot create " << (dir / picture).string() << ": " << ec.message() << "\n";
-        pictures = false;
-      } else {
-        out << "wrote " << (dir / picture).string() << "\n";
-      }
-    }
+    if (pictures) pictures = DrawPlot(dir, fig.name, out, err);
   }
   return pictures;
 }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,40 @@ std::vector<ResultRow> RowsOfTask(const TaskRows& task);
 // results.csv: a header line and one line per row; a partial run's file
 // starts with a comment line "# partial run: ..." holding the note.
 std::string ResultsCsv(const std::vector<ResultRow>& rows, const std::string& partial = "");
+// Its header line and the fields of one row (without the line break).
+const char* ResultsCsvHeader();
+std::string ResultsCsvFields(const ResultRow& row);
+
+// The figures that the plots draw, in the order of the files.
+struct Figure {
+  const char* name;  // file stem
+  const char* title;
+  const char* ylabel;
+  double ResultRow::*field;
+  double scale;  // file unit to plotted unit
+  bool Share() const;  // a share in % (coverage, delivery): plotted on 0 ... 105
+};
+const std::vector<Figure>& Figures();
+// The colour of a variant's curve in every plot.
+const char* VariantColour(int variant);
+
+// The mean of some values with the half width of its Student t 95 % interval
+// (0 for fewer than two values; NaN mean for none).
+struct Stat {
+  int n = 0;
+  double mean = std::numeric_limits<double>::quiet_NaN(), half = 0;
+};
+Stat StatOf(const std::vector<double>& values);
+
+// Numbers as the plot data and the summaries write them, whatever the locale.
+std::string Num(double v, int precision = 10);  // "NaN" when not finite
+std::string Fixed(double v, int decimals);      // "-" when not finite
+
+// Draws stem.png in dir from the script stem.gp there with gnuplot, which
+// writes stem.png.tmp~ first. Says what it wrote on `out`; false (with the
+// reason on `err`: gnuplot not installed, failed, ...) when no picture came.
+bool DrawPlot(const std::filesystem::path& dir, const std::string& stem, std::ostream& out,
+              std::ostream& err);
 
 // Writes results.csv, the .dat files and the .gp scripts into dir and runs
 // gnuplot there when it is installed. Reports what it wrote on `out` and

@@ -16,7 +16,7 @@ namespace tess::cli {
 namespace fs = std::filesystem;
 
 Session::Session(const Context& ctx, const std::string& multicastRate)
-    : host(*ctx.err), form(std::make_unique<TForm1>(host, ctx.Set())) {
+    : host(*ctx.err, ctx.stopRequested), form(std::make_unique<TForm1>(host, ctx.Set())) {
   form->ComboBoxFixRateSelection.SetItemIndex(MulticastRateItemOf(multicastRate));
 }
 
@@ -42,17 +42,33 @@ Progress::Progress(std::ostream& err, bool terminal, int variants, int trials, i
                    int firstNonGW, int gateways, int maxNonGW, int step, bool growing)
     : err_(err),
       terminal_(terminal),
-      variants_(variants),
-      trials_(trials),
-      simulations_(simulations),
+      firstNonGW_(firstNonGW),
       gateways_(gateways),
-      step_(step),
+      growing_(growing),
       start_(std::chrono::steady_clock::now()) {
+  AddRun(variants, trials, simulations, maxNonGW, step);
+}
+
+Progress::Shape Progress::ShapeOf(int variants, int trials, int simulations, int maxNonGW,
+                                  int step) const {
+  Shape s{variants, trials, simulations, step};
   // The topologies a trial steps through, as the experiment loops count them.
-  for (int n = firstNonGW; n <= maxNonGW || (!growing && topologies_ == 0); n += step)
-    ++topologies_;
-  for (int k = 0; k < topologies_; ++k) weightOfTrial_ += Weight(firstNonGW + k * step);
-  total_ = weightOfTrial_ * simulations * trials * variants;
+  for (int n = firstNonGW_; n <= maxNonGW || (!growing_ && s.topologies == 0); n += step)
+    ++s.topologies;
+  for (int k = 0; k < s.topologies; ++k) s.weightOfTrial += Weight(firstNonGW_ + k * step);
+  return s;
+}
+
+int Progress::AddRun(int variants, int trials, int simulations, int maxNonGW, int step) {
+  runs_.push_back(ShapeOf(variants, trials, simulations, maxNonGW, step));
+  const Shape& s = runs_.back();
+  total_ += s.weightOfTrial * simulations * trials * variants;
+  return static_cast<int>(runs_.size()) - 1;
+}
+
+void Progress::Select(int index, std::string prefix) {
+  if (index >= 0 && static_cast<size_t>(index) < runs_.size()) current_ = static_cast<size_t>(index);
+  prefix_ = std::move(prefix);
 }
 
 double Progress::Weight(int nonGW) const {
@@ -65,12 +81,14 @@ void Progress::CountTasks(int tasks) { tasks_ = tasks; }
 void Progress::OneTask(int number, int tasks) {
   taskNumber_ = number;
   tasks_ = tasks;
-  total_ = weightOfTrial_ * simulations_;
+  const Shape& s = runs_[current_];
+  total_ = s.weightOfTrial * s.simulations;
 }
 
 void Progress::TaskFinished(int variant, int trial) {
+  const int run = static_cast<int>(current_);
   for (size_t i = 0; i < running_.size(); ++i)
-    if (running_[i].variant == variant && running_[i].trial == trial) {
+    if (running_[i].run == run && running_[i].variant == variant && running_[i].trial == trial) {
       done_ += running_[i].weight;
       running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(i));
       break;
@@ -79,18 +97,21 @@ void Progress::TaskFinished(int variant, int trial) {
 }
 
 void Progress::TaskSkipped() {
-  total_ = std::max(0.0, total_ - weightOfTrial_ * simulations_);
+  const Shape& s = runs_[current_];
+  total_ = std::max(0.0, total_ - s.weightOfTrial * s.simulations);
   ++tasksDone_;
 }
 
 void Progress::operator()(const ExperimentProgress& p) {
+  const Shape& s = runs_[current_];
   if (std::find(variantsSeen_.begin(), variantsSeen_.end(), p.variant) == variantsSeen_.end())
     variantsSeen_.push_back(p.variant);
   // The simulation its task ran before this one is done; in order (one task
   // at a time) so is every other task's.
   for (size_t i = 0; i < running_.size();) {
     Running& r = running_[i];
-    const bool same = r.variant == p.variant && r.trial == p.trial;
+    const bool same = r.run == static_cast<int>(current_) && r.variant == p.variant &&
+                      r.trial == p.trial;
     if (same || tasks_ == 0 || taskNumber_ > 0) {
       done_ += r.weight;
       running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -98,7 +119,7 @@ void Progress::operator()(const ExperimentProgress& p) {
       ++i;
     }
   }
-  running_.push_back({p.variant, p.trial, Weight(p.nonGWNodes)});
+  running_.push_back({static_cast<int>(current_), p.variant, p.trial, Weight(p.nonGWNodes)});
   const double elapsed =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   // Until a simulation is done, the ones started before this one count as
@@ -111,21 +132,22 @@ void Progress::operator()(const ExperimentProgress& p) {
   if (taskNumber_ > 0)
     line = "task " + std::to_string(taskNumber_) + "/" + std::to_string(tasks_) + ": " + line;
   else if (tasks_ == 0)
-    line += " (" + std::to_string(variantsSeen_.size()) + "/" + std::to_string(variants_) + ")";
-  line += "  trial " + std::to_string(p.trial) + "/" + std::to_string(trials_) + "  topology " +
-          std::to_string(p.topology) + "/" + std::to_string(topologies_) + " (" +
+    line += " (" + std::to_string(variantsSeen_.size()) + "/" + std::to_string(s.variants) + ")";
+  line += "  trial " + std::to_string(p.trial) + "/" + std::to_string(s.trials) + "  topology " +
+          std::to_string(p.topology) + "/" + std::to_string(s.topologies) + " (" +
           std::to_string(p.nonGWNodes) + " non-GW)  simulation " +
-          std::to_string(p.simulation) + "/" + std::to_string(simulations_);
+          std::to_string(p.simulation) + "/" + std::to_string(s.simulations);
   if (tasks_ > 0 && taskNumber_ == 0)
     line += "  tasks " + std::to_string(tasksDone_) + "/" + std::to_string(tasks_) + " done, " +
             std::to_string(running_.size()) + " running";
-  line += "  elapsed " + Clock(elapsed) + "  left ~" + Clock(left);
+  line = prefix_ + line + "  elapsed " + Clock(elapsed) + "  left ~" + Clock(left);
   if (terminal_) {
     err_ << "\r" << line << "\x1b[K" << std::flush;
     open_ = true;
   } else if (p.simulation == 1) {
     err_ << line << "\n" << std::flush;
   }
+  if (OnLine) OnLine(line);
 }
 
 void Progress::Finish() {
@@ -291,6 +313,7 @@ int FolderRun::Finish(int rc, const std::string& endedBy,
     missing.push_back(task);
     if (missingNote) missingNote(task);
   }
+  if (reportTo_) *reportTo_ = rows;
   std::string partial;
   if (!missing.empty())
     partial = std::to_string(planned_.size() - missing.size()) + " of " +

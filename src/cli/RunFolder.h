@@ -35,6 +35,8 @@ struct RunOptions {
   std::vector<int> variants;         // algorithm numbers; empty: the window's
   std::vector<std::string> runInfo;  // "key: value" lines that the record adds
   std::string command = "experiment";
+  std::string study;                     // plan: the study file whose points are planned
+  std::vector<ResultRow>* reported = nullptr;  // if given, gets the rows of the run's report
   int baseline = 0;    // variant of the paired differences; 0: the first variant run
   int task = 0;        // run-task: the task's number; 0: SLURM_ARRAY_TASK_ID
   bool force = false;  // run-task: run a task that is done again
@@ -77,18 +79,36 @@ class Progress {
   // Ends the redrawn line so that what follows starts on a line of its own.
   void Finish();
 
+  // A study's further runs on the same base (another block, other counts)
+  // join the estimate; returns the index that Select takes (the first run,
+  // the constructor's, is 0).
+  int AddRun(int variants, int trials, int simulations, int maxNonGW, int step);
+  // The calls that follow are about run `index`; their lines start with `prefix`.
+  void Select(int index, std::string prefix);
+  // Called with every line as it is shown (a window shows them its own way).
+  std::function<void(const std::string&)> OnLine;
+
  private:
+  struct Shape {
+    int variants, trials, simulations, step, topologies = 0;
+    double weightOfTrial = 0;
+  };
+  Shape ShapeOf(int variants, int trials, int simulations, int maxNonGW, int step) const;
   double Weight(int nonGW) const;
   struct Running {
+    int run = 0;  // the index of AddRun: tasks of several runs go side by side
     int variant = 0, trial = 0;
     double weight = 0;  // of the simulation under way
   };
 
   std::ostream& err_;
   bool terminal_;
-  int variants_, trials_, simulations_, gateways_, step_;
-  int topologies_ = 0;
-  double weightOfTrial_ = 0, total_ = 0, done_ = 0;
+  int firstNonGW_, gateways_;
+  bool growing_;
+  std::vector<Shape> runs_;
+  size_t current_ = 0;
+  std::string prefix_;
+  double total_ = 0, done_ = 0;
   std::vector<int> variantsSeen_;
   std::vector<Running> running_;
   int tasks_ = 0, tasksDone_ = 0, taskNumber_ = 0;
@@ -142,6 +162,8 @@ class FolderRun {
   void Adopt(RunRecord record, std::string identity);
   // The rows of the tasks carry this identity from now on (the plan's).
   void UseIdentity(std::string identity) { identity_ = std::move(identity); }
+  // Finish gives the rows of its report to `rows` too (none: nowhere).
+  void ReportRowsTo(std::vector<ResultRow>* rows) { reportTo_ = rows; }
 
   // The run's tasks, in the order of the report. With `everyDoneTask` the
   // report holds every planned task whose rows are whole and of this run,
@@ -182,6 +204,7 @@ class FolderRun {
   int baseline_ = 0;
   std::string traffic_;
   std::vector<std::string> written_;  // result files this process wrote
+  std::vector<ResultRow>* reportTo_ = nullptr;
   bool claimed_ = false;
 };
 

@@ -14,7 +14,10 @@
 #include "app/Files.h"
 #include "cli/ExperimentReport.h"
 #include "cli/RunFolder.h"
+#include "cli/StudyTasks.h"
+#include "cli/TaskMode.h"
 #include "cli/TaskPlan.h"
+#include "study/Study.h"
 
 namespace tess::cli {
 
@@ -25,18 +28,6 @@ namespace {
 constexpr const char* kPairedTraffic =
     "task mode: in every simulation all variants saw the same ON/OFF traffic and sender draws; "
     "the routing draws per variant and trial";
-
-std::string Quoted(const std::string& s) {
-  if (s.find_first_of(" \t'\"\\$`!*?[]{}()<>|&;#~") == std::string::npos && !s.empty()) return s;
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// The command that (re)runs task n of the plan in dir.
-std::string RerunCommand(const fs::path& dir, int n) {
-  return "tessaran-cli run-task --dir " + Quoted(dir.string()) + " --task " + std::to_string(n);
-}
 
 std::string TaskTitle(const TaskPlan& plan, int n) {
   return "task " + std::to_string(n) + " (" + TaskText(plan.tasks[static_cast<size_t>(n - 1)]) +
@@ -49,13 +40,6 @@ int TrialsOf(const TaskPlan& plan) {
   return trials;
 }
 
-std::vector<int> VariantsOfPlan(const TaskPlan& plan) {
-  std::vector<int> v;
-  for (const TaskKey& t : plan.tasks)
-    if (std::find(v.begin(), v.end(), t.variant) == v.end()) v.push_back(t.variant);
-  return v;
-}
-
 int NumberOf(const RunRecord& r, const char* key) {
   try {
     return std::stoi(r.Get(key));
@@ -64,28 +48,50 @@ int NumberOf(const RunRecord& r, const char* key) {
   }
 }
 
-// The form whose settings every task of the plan takes: the plan's parameter
-// set and multicast rate (and a study's block through `prepare`), the folder.
-std::unique_ptr<Session> SettingsOf(const Context& ctx, const TaskPlan& plan, const fs::path& dir,
-                                    const std::function<void(TForm1&)>& prepare) {
-  Context c = ctx;
-  c.parameterSet = plan.record.Get("parameter set");
-  auto s = std::make_unique<Session>(c, plan.record.Get("multicast rate"));
-  if (prepare) prepare(*s->form);
-  s->form->WorkingFolder = dir;
-  return s;
-}
-
 // The lock file of a task, beside its rows.
 fs::path TaskLockFile(const fs::path& dir, const TaskKey& task) {
   return dir / TaskRowsFolder /
          ("Trial" + std::to_string(task.trial) + "Alg" + std::to_string(task.variant) + ".lock");
 }
 
-// Runs task n of the plan on a fresh copy of `settings`, holding the task's
-// own lock: its result file, then its rows. A task that is done is not run
-// again unless `force`; returns false for such a one. `callbacks` gives the
-// progress (and is told of the finished task).
+}  // namespace
+
+std::vector<int> VariantsOfPlan(const TaskPlan& plan) {
+  std::vector<int> v;
+  for (const TaskKey& t : plan.tasks)
+    if (std::find(v.begin(), v.end(), t.variant) == v.end()) v.push_back(t.variant);
+  return v;
+}
+
+std::string Quoted(const std::string& s) {
+  if (s.find_first_of(" \t'\"\\$`!*?[]{}()<>|&;#~") == std::string::npos && !s.empty()) return s;
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string RerunCommand(const fs::path& dir, int n) {
+  return "tessaran-cli run-task --dir " + Quoted(dir.string()) + " --task " + std::to_string(n);
+}
+
+std::unique_ptr<Session> SettingsOf(const Context& ctx, const TaskPlan& plan, const fs::path& dir,
+                                    const std::function<void(TForm1&)>& prepare) {
+  Context c = ctx;
+  c.parameterSet = plan.record.Get("parameter set");
+  auto s = std::make_unique<Session>(c, plan.record.Get("multicast rate"));
+  if (prepare) prepare(*s->form);
+  // A study's point: the block its record holds, read back whole.
+  if (plan.record.Has("parameter block")) {
+    SimulationParameters block{};
+    std::string why;
+    if (!study::BlockFromLines(plan.record.Get("parameter block"), c.Set(), block, why))
+      throw EPlanRefused("the plan in \"" + dir.string() + "\" cannot be run: " + why);
+    static_cast<SimulationParameters&>(*s->form) = block;
+  }
+  s->form->WorkingFolder = dir;
+  return s;
+}
+
 bool RunPlannedTask(const TaskPlan& plan, const fs::path& dir, int n, const TForm1& settings,
                     THost& host, const ExperimentOptions& callbacks, bool force) {
   const TaskKey& task = plan.tasks[static_cast<size_t>(n - 1)];
@@ -108,13 +114,14 @@ bool RunPlannedTask(const TaskPlan& plan, const fs::path& dir, int n, const TFor
   return true;
 }
 
-// How many of the plan's tasks are done.
 int DoneCount(const TaskPlan& plan, const fs::path& dir) {
   int done = 0;
   std::string why;
   for (const TaskKey& t : plan.tasks) done += DoneTaskRows(dir, t, plan.identity, why) ? 1 : 0;
   return done;
 }
+
+namespace {
 
 // Plans the run of `record` into the run's folder: claims it, grows the sets
 // (when `growSets`), and writes plan.txt. The tasks are in `plan` from the
@@ -157,26 +164,29 @@ int MakePlan(const Context& ctx, TForm1& f, FolderRun& run, RunRecord record, co
   return 0;
 }
 
-// The report of the plan's tasks, with the command that reruns each missing one.
+fs::path ExistingFolder(const Context& ctx, const std::string& dir) {
+  const fs::path p = fs::absolute(dir);
+  std::error_code ec;
+  if (fs::is_directory(p, ec)) return p;
+  *ctx.err << "error: the folder \"" << p.string() << "\" does not exist\n";
+  return {};
+}
+
+}  // namespace
+
 int ReportPlan(const Context& ctx, FolderRun& run, const TaskPlan& plan, int baseline, int rc,
-               const std::string& endedBy) {
+               const std::string& endedBy, const std::function<std::string(int n)>& rerun,
+               int& missing) {
   run.Plan(plan.tasks, true);
   run.Pairing(baseline, kPairedTraffic);
-  int missing = 0;
-  const int finished = run.Finish(rc, endedBy, [&](const TaskKey& t) {
+  return run.Finish(rc, endedBy, [&](const TaskKey& t) {
     const auto at = std::find(plan.tasks.begin(), plan.tasks.end(), t);
     const int n = static_cast<int>(at - plan.tasks.begin()) + 1;
     if (missing++ == 0) *ctx.err << "tasks not done (run each again with the command after it):\n";
-    *ctx.err << "  " << TaskTitle(plan, n) << ": " << RerunCommand(run.Dir(), n) << "\n";
+    *ctx.err << "  " << rerun(n) << "\n";
   });
-  if (missing > 0)
-    *ctx.err << missing << " of " << plan.tasks.size()
-             << " tasks are not done; collect again when they are\n";
-  return finished;
 }
 
-// Reads the plan of dir and checks that its set files are as planned. False
-// (with the reason on stderr) otherwise; `what` ends the message.
 bool UsablePlan(const Context& ctx, const fs::path& dir, TaskPlan& plan, const std::string& what) {
   try {
     plan = ReadPlan(dir);
@@ -195,26 +205,19 @@ bool UsablePlan(const Context& ctx, const fs::path& dir, TaskPlan& plan, const s
   return false;
 }
 
-fs::path ExistingFolder(const Context& ctx, const std::string& dir) {
-  const fs::path p = fs::absolute(dir);
-  std::error_code ec;
-  if (fs::is_directory(p, ec)) return p;
-  *ctx.err << "error: the folder \"" << p.string() << "\" does not exist\n";
-  return {};
-}
-
-int PlanCommand(const Context& ctx, const RunOptions& opt) {
+int PlanFolder(const Context& ctx, const RunOptions& opt,
+               const std::function<void(TForm1&)>& prepare, TaskPlan& plan) {
   const std::string base = opt.base.empty() ? DefaultBase(ctx) : opt.base;
-  FolderRun run(ctx, PrepareFolder(opt.dir), "plan");
+  FolderRun run(ctx, PrepareFolder(opt.dir), opt.command);
   if (!run.Lock()) return 1;
   std::string checksum;
   if (!FileChecksum(ctx, base, "the base network", checksum)) return 1;
   Session s(ctx, opt.multicastRate);
+  if (prepare) prepare(*s.form);
   if (!LoadBase(ctx, *s.form, base)) return 1;
   const int trials = opt.trials > 0 ? opt.trials : s.form->NumOfTrials;
-  RunRecord record = CommonRecord(ctx, "plan", "Run Simulation");
+  RunRecord record = CommonRecord(ctx, opt.command, "Run Simulation");
   AddSetKeys(record, base, checksum, trials, opt.base.empty());
-  TaskPlan plan;
   std::string endedBy;
   const int rc = MakePlan(ctx, *s.form, run, record, {{Products::Sets, Products::Run}, {}, {}}, opt,
                           true, plan, endedBy);
@@ -223,10 +226,13 @@ int PlanCommand(const Context& ctx, const RunOptions& opt) {
   const int n = static_cast<int>(plan.tasks.size());
   run.Record().Set("status", "planned (" + std::to_string(done) + " of " + std::to_string(n) +
                                  " tasks done; run them with run-task, then collect)");
-  if (!run.WriteRecordNow()) return 1;
-  const std::string d = Quoted(run.Dir().string());
+  return run.WriteRecordNow() ? 0 : 1;
+}
+
+void PrintHowToRun(const Context& ctx, const fs::path& dir, int n, int done) {
+  const std::string d = Quoted(dir.string());
   *ctx.out << "planned " << n << (n == 1 ? " task" : " tasks") << " in "
-           << (run.Dir() / PlanFileName).string()
+           << (dir / PlanFileName).string()
            << (done > 0 ? " (" + std::to_string(done) + " done already)" : "") << "\n"
            << "run them in any order, anywhere that sees the folder, e.g.\n"
            << "  tessaran-cli run-task --dir " << d << " --task N        (N = 1 ... " << n << ")\n"
@@ -234,6 +240,76 @@ int PlanCommand(const Context& ctx, const RunOptions& opt) {
            << " --task {}\n"
            << "  scripts/slurm/submit.sh " << d << " [sbatch options]\n"
            << "then: tessaran-cli collect --dir " << d << "\n";
+}
+
+bool TaskNumberOf(const Context& ctx, const RunOptions& opt, const fs::path& dir, int count,
+                  int& n) {
+  n = opt.task;
+  const char* id = std::getenv("SLURM_ARRAY_TASK_ID");
+  if (n == 0) {
+    if (id == nullptr) {
+      *ctx.err << "error: give the task's number with --task N (1 ... " << count
+               << "), or run it as a task of a Slurm array (SLURM_ARRAY_TASK_ID)\n";
+      return false;
+    }
+    try {
+      size_t used = 0;
+      n = std::stoi(id, &used);
+      if (used != std::string(id).size()) n = -1;
+    } catch (const std::exception&) {
+      n = -1;
+    }
+  }
+  if (n >= 1 && n <= count) return true;
+  *ctx.err << "error: the plan in \"" << dir.string() << "\" has the tasks 1 ... " << count
+           << "; there is no task " << (n < 0 ? std::string(id) : std::to_string(n)) << "\n";
+  return false;
+}
+
+int RunTaskOfPlan(const Context& ctx, const fs::path& dir, const TaskPlan& plan, int n, bool force,
+                  const std::string& title, int shown, int of) {
+  std::unique_ptr<Session> settings;
+  try {
+    settings = SettingsOf(ctx, plan, dir);
+  } catch (const std::exception& e) {
+    *ctx.err << "error: " << e.what() << "; the task did not run\n";
+    return 1;
+  }
+  const TaskKey& task = plan.tasks[static_cast<size_t>(n - 1)];
+  int nonGW = 0, gateways = 0;
+  CountsOf(dir / ("_TOPOLOGY_Tr" + std::to_string(task.trial) + "_Topo1.txt"), nonGW, gateways);
+  const TForm1& f = *settings->form;
+  Progress progress(*ctx.err, IsTerminal(ctx), static_cast<int>(VariantsOfPlan(plan).size()),
+                    TrialsOf(plan), NumberOf(plan.record, "simulations"), nonGW, gateways,
+                    f.MaxNumOfNonGWNodes, f.NonGWNodeStep, false);
+  progress.OneTask(shown, of);
+  ExperimentOptions callbacks;
+  callbacks.onSimulationStart = [&](const ExperimentProgress& p) { progress(p); };
+  bool ran = false;
+  std::string endedBy;
+  const int rc = RunLoop(
+      ctx, progress, ("interrupted: " + title + " wrote nothing").c_str(),
+      [&] { ran = RunPlannedTask(plan, dir, n, f, settings->host, callbacks, force); }, endedBy);
+  if (rc != 0) return rc;
+  if (!ran)
+    *ctx.out << title << " is done already; skipped (--force runs it again)\n";
+  else
+    *ctx.out << title << " done: " << ResultFileName(task.trial, task.variant) << " and "
+             << TaskRowsFolder << "/" << TaskRowsFileName(task.variant, task.trial) << " in "
+             << dir.string() << "\n";
+  return 0;
+}
+
+namespace {
+
+int PlanCommand(const Context& ctx, const RunOptions& opt) {
+  if (!opt.study.empty()) return StudyPlanCommand(ctx, opt);
+  RunOptions o = opt;
+  o.command = "plan";
+  TaskPlan plan;
+  if (const int rc = PlanFolder(ctx, o, nullptr, plan); rc != 0) return rc;
+  const fs::path dir = fs::absolute(opt.dir);
+  PrintHowToRun(ctx, dir, static_cast<int>(plan.tasks.size()), DoneCount(plan, dir));
   return 0;
 }
 
@@ -249,69 +325,18 @@ int RunTaskCommand(const Context& ctx, const RunOptions& opt) {
     *ctx.err << "error: " << e.what() << "; the task did not run\n";
     return 1;
   }
+  if (IsStudyPlan(dir)) return StudyRunTaskCommand(ctx, dir, opt);
   TaskPlan plan;
   if (!UsablePlan(ctx, dir, plan, "the task did not run")) return 1;
-  if (plan.record.Has("parameter block")) {
-    *ctx.err << "error: the plan in \"" << dir.string()
-             << "\" sets its own parameter block (a study's point); run-task runs the plans of "
-                "a parameter set as it stands, so the task did not run (study --jobs runs the "
-                "point's tasks)\n";
-    return 1;
-  }
   const int count = static_cast<int>(plan.tasks.size());
   if (opt.check) {
     *ctx.out << count << " tasks in the plan of " << dir.string() << ", " << DoneCount(plan, dir)
              << " done\n";
     return 0;
   }
-  int n = opt.task;
-  if (n == 0) {
-    const char* id = std::getenv("SLURM_ARRAY_TASK_ID");
-    if (id == nullptr) {
-      *ctx.err << "error: give the task's number with --task N (1 ... " << count
-               << "), or run it as a task of a Slurm array (SLURM_ARRAY_TASK_ID)\n";
-      return 1;
-    }
-    try {
-      size_t used = 0;
-      n = std::stoi(id, &used);
-      if (used != std::string(id).size()) n = -1;
-    } catch (const std::exception&) {
-      n = -1;
-    }
-  }
-  if (n < 1 || n > count) {
-    *ctx.err << "error: the plan in \"" << dir.string() << "\" has the tasks 1 ... " << count
-             << "; there is no task "
-             << (n < 0 ? std::string(std::getenv("SLURM_ARRAY_TASK_ID")) : std::to_string(n))
-             << "\n";
-    return 1;
-  }
-  auto settings = SettingsOf(ctx, plan, dir, nullptr);
-  const TaskKey& task = plan.tasks[static_cast<size_t>(n - 1)];
-  int nonGW = 0, gateways = 0;
-  CountsOf(dir / ("_TOPOLOGY_Tr" + std::to_string(task.trial) + "_Topo1.txt"), nonGW, gateways);
-  const TForm1& f = *settings->form;
-  Progress progress(*ctx.err, IsTerminal(ctx), static_cast<int>(VariantsOfPlan(plan).size()),
-                    TrialsOf(plan), NumberOf(plan.record, "simulations"), nonGW, gateways,
-                    f.MaxNumOfNonGWNodes, f.NonGWNodeStep, false);
-  progress.OneTask(n, count);
-  ExperimentOptions callbacks;
-  callbacks.onSimulationStart = [&](const ExperimentProgress& p) { progress(p); };
-  bool ran = false;
-  std::string endedBy;
-  const int rc = RunLoop(
-      ctx, progress, ("interrupted: " + TaskTitle(plan, n) + " wrote nothing").c_str(),
-      [&] { ran = RunPlannedTask(plan, dir, n, f, settings->host, callbacks, opt.force); },
-      endedBy);
-  if (rc != 0) return rc;
-  if (!ran)
-    *ctx.out << TaskTitle(plan, n) << " is done already; skipped (--force runs it again)\n";
-  else
-    *ctx.out << TaskTitle(plan, n) << " done: " << ResultFileName(task.trial, task.variant)
-             << " and " << TaskRowsFolder << "/" << TaskRowsFileName(task.variant, task.trial)
-             << " in " << dir.string() << "\n";
-  return 0;
+  int n = 0;
+  if (!TaskNumberOf(ctx, opt, dir, count, n)) return 1;
+  return RunTaskOfPlan(ctx, dir, plan, n, opt.force, TaskTitle(plan, n), n, count);
 }
 
 int CollectCommand(const Context& ctx, const RunOptions& opt) {
@@ -319,11 +344,19 @@ int CollectCommand(const Context& ctx, const RunOptions& opt) {
   if (dir.empty()) return 1;
   FolderRun run(ctx, dir, "collect");
   if (!run.Lock()) return 1;
+  if (IsStudyPlan(dir)) return StudyCollectCommand(ctx, dir, opt);
   TaskPlan plan;
   if (!UsablePlan(ctx, dir, plan, "nothing was written")) return 1;
   if (!CheckBaseline(ctx, opt.baseline, VariantsOfPlan(plan))) return 1;
   run.Adopt(plan.Record(), plan.identity);
-  return ReportPlan(ctx, run, plan, opt.baseline, 0, "tasks not done yet");
+  int missing = 0;
+  const int rc = ReportPlan(ctx, run, plan, opt.baseline, 0, "tasks not done yet",
+                            [&](int n) { return TaskTitle(plan, n) + ": " + RerunCommand(dir, n); },
+                            missing);
+  if (missing > 0)
+    *ctx.err << missing << " of " << plan.tasks.size()
+             << " tasks are not done; collect again when they are\n";
+  return rc;
 }
 
 }  // namespace
@@ -381,7 +414,14 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
            << " (" << Seconds(secs) << " s wall, " << opt.jobs
            << (opt.jobs == 1 ? " thread" : " threads") << ", " << count << " tasks"
            << (skipped > 0 ? ", " + std::to_string(skipped) + " of them done before" : "") << ")\n";
-  return ReportPlan(ctx, run, plan, opt.baseline, rc, endedBy);
+  int missing = 0;
+  const int reported =
+      ReportPlan(ctx, run, plan, opt.baseline, rc, endedBy,
+                 [&](int n) { return TaskTitle(plan, n) + ": " + RerunCommand(dir, n); }, missing);
+  if (missing > 0)
+    *ctx.err << missing << " of " << plan.tasks.size()
+             << " tasks are not done; collect again when they are\n";
+  return reported;
 }
 
 void AddTaskCommands(CLI::App& app, Context& ctx, Handler& handler) {
@@ -390,19 +430,27 @@ void AddTaskCommands(CLI::App& app, Context& ctx, Handler& handler) {
   CLI::App* plan = app.add_subcommand(
       "plan",
       "Grow the topology sets from a base network and write the plan of the experiment's "
-      "(variant, trial) tasks into the folder (plan.txt); nothing else is computed");
+      "(variant, trial) tasks into the folder (plan.txt); nothing else is computed. With "
+      "--study, the same for every point of a study in a folder of its own, and one plan over "
+      "all of them");
   plan->add_option("--dir", opt->dir, "Folder of the topology sets, the plan and the results")
       ->capture_default_str();
-  plan->add_option("--base", opt->base,
-                   "Base network (default: the bundled examples/base-a.txt or base-b.txt)");
+  CLI::Option* study = plan->add_option(
+      "--study", opt->study,
+      "Plan a parameter study (TOML): its points, each with its parameter block, base, counts, "
+      "variants, seed and rate from the file, their tasks numbered point by point");
+  CLI::Option* base = plan->add_option(
+      "--base", opt->base, "Base network (default: the bundled examples/base-a.txt or base-b.txt)");
   plan->add_option("--trials", opt->trials, "Trials to run (default: all of the parameter set)")
       ->check(CLI::Range(1, 1000));
   plan->add_option("--simulations", opt->simulations,
                    "Simulations per topology (default: all of the parameter set)")
       ->check(CLI::Range(1, NUM_SIMULATIONS_CAP));
-  plan->add_option("--seed", opt->seed, "Base seed of the tasks' generators")
-      ->capture_default_str();
-  AddMulticastRateOption(*plan, opt->multicastRate);
+  CLI::Option* seed = plan->add_option("--seed", opt->seed, "Base seed of the tasks' generators")
+                          ->capture_default_str();
+  CLI::Option* rate = AddMulticastRateOption(*plan, opt->multicastRate);
+  // A study's file says these.
+  study->excludes(base)->excludes(seed)->excludes(rate);
   plan->add_flag("--overwrite", opt->overwrite,
                  "Write over the files of another run in the folder (other options, base, "
                  "parameter set, seed or program version than its run-info.txt records)");

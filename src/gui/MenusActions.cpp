@@ -20,6 +20,7 @@
 #include "gui/ResultsView.h"
 #include "gui/RoutingView.h"
 #include "gui/RunControl.h"
+#include "gui/StudyWindow.h"
 
 namespace tess::gui {
 
@@ -85,6 +86,11 @@ MenusActions::MenusActions(MainWindow& window) : QObject(&window), window_(windo
   QMenu* file = bar->addMenu(tr("&File"));
   entry(file, f.ButtonOpenFile, tr("&Open File…"))->setShortcut(QKeySequence::Open);
   entry(file, f.ButtonSaveFile, tr("&Save File…"))->setShortcut(QKeySequence::Save);
+  file->addSeparator();
+  QAction* study = file->addAction(tr("Open S&tudy…"));
+  study->setObjectName("actionOpenStudy");
+  connect(study, &QAction::triggered, this, [this] { OpenStudy(window_); });
+  runs.AddLockedAction(study);
   file->addSeparator();
   QAction* quit = file->addAction(tr("&Quit"));
   quit->setObjectName("actionQuit");

@@ -879,9 +879,100 @@ std::vector<std::string> RunInfoLines(const StudyPoint& point) {
   lines.push_back("variants: " + variants);
   lines.push_back(std::string("multicast rate: ") + MulticastRateCaption(s.multicastRate));
   lines.push_back("parameter block:");
-  for (const Member& m : Members())
-    lines.push_back("  " + std::string(m.name) + " = " + TextOf(ValueOf(point.parameters, m)));
+  for (const auto& [name, value] : BlockValues(point.parameters))
+    lines.push_back("  " + name + " = " + value);
   return lines;
+}
+
+std::vector<std::pair<std::string, std::string>> BlockValues(const SimulationParameters& block) {
+  std::vector<std::pair<std::string, std::string>> v;
+  for (const Member& m : Members()) v.emplace_back(m.name, TextOf(ValueOf(block, m)));
+  return v;
+}
+
+namespace {
+
+// A recorded value of a member, read back exactly as TextOf wrote it.
+bool ReadBack(const Member& m, const std::string& text, Value& v) {
+  const char* end = text.data() + text.size();
+  switch (m.kind) {
+    case Kind::Int: {
+      int x = 0;
+      const auto r = std::from_chars(text.data(), end, x);
+      v.i = x;
+      return r.ec == std::errc() && r.ptr == end;
+    }
+    case Kind::Float: {
+      const auto r = std::from_chars(text.data(), end, v.f);
+      return r.ec == std::errc() && r.ptr == end && std::isfinite(v.f);
+    }
+    case Kind::Bool:
+      v.b = text == "true";
+      return text == "true" || text == "false";
+  }
+  return false;
+}
+
+// Whether a read-back value is one a study could have given: the members a
+// study sets within their ranges, the others as the set has them (the
+// counts that the study's keys set, within their capacities).
+bool Acceptable(const Member& m, const Value& v, const P& set) {
+  if (m.kind == Kind::Float) {
+    if (m.rule == FloatRule::Probability) return v.f >= 0 && v.f <= 1;
+    if (m.rule == FloatRule::Fraction) return v.f > 0 && v.f <= 1;
+    return v.f == set.*m.f;
+  }
+  if (m.kind == Kind::Bool) return true;
+  if (!m.fixed) return v.i >= m.lo && v.i <= m.hi;
+  if (m.i == &P::NumOfTrials) return v.i >= 1 && v.i <= kMaxTrials;
+  if (m.i == &P::NumOfSimulationsPerTopology) return v.i >= 1 && v.i <= NUM_SIMULATIONS_CAP;
+  if (m.i == &P::MaxNumOfTopologiesPerTrial) return v.i >= 1 && v.i <= MAX_TOPOLOGIES_CAP;
+  return v.i == set.*m.i;
+}
+
+}  // namespace
+
+bool BlockFromLines(const std::string& lines, ParameterSet set, SimulationParameters& block,
+                    std::string& why) {
+  const P own = ParametersOf(set);
+  P p = own;
+  std::vector<bool> seen(Members().size(), false);
+  std::istringstream in(lines);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    const size_t eq = line.find(" = ");
+    const Member* m = eq == std::string::npos ? nullptr : FindMember(line.substr(0, eq));
+    if (!m) {
+      why = "the parameter block has a line it cannot read: " + line;
+      return false;
+    }
+    const size_t index = static_cast<size_t>(m - Members().data());
+    Value v{m->kind};
+    if (seen[index]) {
+      why = std::string("the parameter block lists ") + m->name + " twice";
+      return false;
+    }
+    if (!ReadBack(*m, line.substr(eq + 3), v) || !Acceptable(*m, v, own)) {
+      why = "the parameter block has a value that no study gives: " + line;
+      return false;
+    }
+    seen[index] = true;
+    Apply(p, *m, v);
+  }
+  for (size_t k = 0; k < Members().size(); ++k)
+    if (!seen[k]) {
+      why = std::string("the parameter block lacks ") + Members()[k].name;
+      return false;
+    }
+  // The bounds of the arrays that hold a run's figures.
+  if (p.MaxNumOfTopologiesPerTrial != p.MaxNumOfNonGWNodes / p.NonGWNodeStep + 1 ||
+      1LL * p.VideoDuration * p.VideoPacketsPerSecond > VIDEO_RECEPTION_SLOTS) {
+    why = "the parameter block's members do not fit together (MaxNumOfTopologiesPerTrial, or "
+          "VideoDuration x VideoPacketsPerSecond beyond 800 measured packets)";
+    return false;
+  }
+  block = p;
+  return true;
 }
 
 std::string PointTable(const Study& study) {

@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Parameters.h"
@@ -110,6 +111,18 @@ Study ParseStudy(const std::string& text, const std::filesystem::path& file,
 // The lines that record a point in run-info.txt: the experiment options and
 // every member of the parameter block as "Name = value", in the block's order.
 std::vector<std::string> RunInfoLines(const StudyPoint& point);
+
+// Every member of a block with its value as run-info.txt writes it
+// ("OnToOnProbability", "0.4"), in the block's order.
+std::vector<std::pair<std::string, std::string>> BlockValues(const SimulationParameters& block);
+
+// The block that the recorded lines "Name = value" give back (the value of
+// the "parameter block" key of a run's record, one member a line), on the
+// block of `set`. Every member must be there once, with a value a study could
+// give it (the capacities as the set has them): false, with the reason in
+// `why`, otherwise.
+bool BlockFromLines(const std::string& lines, ParameterSet set, SimulationParameters& block,
+                    std::string& why);
 
 // The point table of a study: "point,folder,<swept names>" and one line each.
 std::string PointTable(const Study& study);

@@ -4,7 +4,9 @@
 # as a job array and a collect job, and compared byte for byte with
 # experiment --jobs 3 of the same options. Then one array task is cancelled
 # while it runs: collect names it with the command that reruns it, that
-# command runs it, and the folder reaches the same bytes.
+# command runs it, and the folder reaches the same bytes. Last, a small
+# parameter study (two points) planned with plan --study and submitted the
+# same way gives the bytes of study --jobs 3.
 #
 #   slurm-cluster-test.sh TESSARAN_CLI SOURCE_DIR
 #
@@ -96,3 +98,30 @@ cat "$tmp/collect.err"
 "$cli" collect --dir "$tmp/cancel" >/dev/null 2>&1 || fail "collect after the rerun failed"
 diff -r "$tmp/local" "$tmp/cancel" || fail "after the rerun the folder differs"
 echo "cancelled task 5: named by collect, rerun alone, the same bytes as experiment --jobs 3"
+
+# 3. A study of two points: plan --study, the array and collect against study --jobs 3.
+cat > "$tmp/study.toml" <<TOML
+base = "$src/examples/base-a.txt"
+trials = 2
+simulations = 1
+variants = [2, 5]
+[model]
+MaxNumOfNonGWNodes = 22
+[sweep]
+OnToOnProbability = [0.2, 0.5]
+TOML
+"$cli" study "$tmp/study.toml" --jobs 3 --dir "$tmp/study-local" >"$tmp/study-local.log" 2>&1 ||
+  fail "study --jobs 3: $(tail -n 5 "$tmp/study-local.log")"
+"$cli" plan --study "$tmp/study.toml" --dir "$tmp/study-array" >/dev/null
+out=$("$src/scripts/slurm/submit.sh" "$tmp/study-array" --output="$tmp/logs/%x-%A_%a.out")
+echo "$out"
+array=$(sed -n 's/^tasks: job \([0-9]*\) (array 1-8)$/\1/p' <<<"$out")
+collect=$(sed -n 's/^collect: job \([0-9]*\) .*/\1/p' <<<"$out")
+[ -n "$array" ] && [ -n "$collect" ] || fail "submit.sh did not print both job ids of the study"
+slurm_wait_jobs "$array,$collect" 240 || fail "the study's jobs did not end"
+[ "$(slurm_states "$array" | sort -u)" = "JobState=COMPLETED" ] || fail "a study task did not complete"
+[ "$(slurm_states "$collect")" = "JobState=COMPLETED" ] || fail "the study's collect did not complete"
+[ -s "$tmp/study-array/results.csv" ] && [ -s "$tmp/study-array/point-2/results.csv" ] ||
+  fail "the study's collect wrote no results"
+diff -r "$tmp/study-local" "$tmp/study-array" || fail "the study's array differs from study --jobs 3"
+echo "study of 2 points, array of 8 tasks + collect: the same bytes as study --jobs 3"

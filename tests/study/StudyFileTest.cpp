@@ -245,5 +245,19 @@ TEST(StudyCommand, CheckListsThePointsAndWritesNothing) {
   EXPECT_NE(noDir.err.find("--dir is needed"), std::string::npos) << noDir.err;
 }
 
+// The example study that ships beside the two sets: its four points on the
+// bundled set-A base.
+TEST(StudyCommand, TheBundledSweepOfOnToOnProbabilityHasItsFourPoints) {
+  const CliResult r =
+      RunCli({"study", (StudiesFolder() / "on-probability.toml").string(), "--check"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_NE(r.out.find("parameter set A, 10 trials, 10 simulations per topology"),
+            std::string::npos)
+      << r.out;
+  for (const char* p : {"point-1: OnToOnProbability = 0.2", "point-4: OnToOnProbability = 0.5"})
+    EXPECT_NE(r.out.find(p), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("4 points"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace tess::test

@@ -1,0 +1,80 @@
+// The pieces of the task mode that a study's plan, tasks and collection share
+// with the plan, run-task and collect of one experiment.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/RunFolder.h"
+#include "cli/TaskPlan.h"
+
+namespace tess::cli {
+
+// A word as a shell reads it back (quoted when it has to be).
+std::string Quoted(const std::string& s);
+
+// The form whose settings every task of the plan takes: the plan's parameter
+// set and multicast rate, the folder, and the plan's own parameter block when
+// its record holds one (a study's point; `prepare`, if given, comes first).
+// EPlanRefused when the recorded block cannot be read back.
+std::unique_ptr<Session> SettingsOf(const Context& ctx, const TaskPlan& plan,
+                                    const std::filesystem::path& dir,
+                                    const std::function<void(TForm1&)>& prepare = {});
+
+// Runs task n of the plan in dir on a fresh copy of `settings`, holding the
+// task's own lock: its result file, then its rows. A task that is done is not
+// run again unless `force`; returns false for such a one. `callbacks` gives
+// the progress (and is told of the finished task).
+bool RunPlannedTask(const TaskPlan& plan, const std::filesystem::path& dir, int n,
+                    const TForm1& settings, THost& host, const ExperimentOptions& callbacks,
+                    bool force);
+
+// How many of the plan's tasks are done.
+int DoneCount(const TaskPlan& plan, const std::filesystem::path& dir);
+
+// Reads the plan of dir and checks that its set files are as planned. False
+// (with the reason on stderr) otherwise; `what` ends the message.
+bool UsablePlan(const Context& ctx, const std::filesystem::path& dir, TaskPlan& plan,
+                const std::string& what);
+
+// Plans the run of `opt` into opt.dir as the plan command does: the folder's
+// lock, the topology sets grown from the base with `prepare` giving the form
+// its block first, plan.txt, and the record of a planned run. Returns the
+// exit code; the plan is in `plan`.
+int PlanFolder(const Context& ctx, const RunOptions& opt,
+               const std::function<void(TForm1&)>& prepare, TaskPlan& plan);
+
+// Runs task n of the plan in dir in this process, with its progress on
+// stderr ("task shown/of"), and says on stdout what it wrote; `title` names
+// the task there. Returns the exit code.
+int RunTaskOfPlan(const Context& ctx, const std::filesystem::path& dir, const TaskPlan& plan, int n,
+                  bool force, const std::string& title, int shown, int of);
+
+// The report of the plan's tasks into the run's folder. Each task that is not
+// done is named on stderr with the command that runs it: `rerun(n)` gives
+// its title and command for task n of the plan. `missing` gets their count.
+// Returns the exit code.
+int ReportPlan(const Context& ctx, FolderRun& run, const TaskPlan& plan, int baseline, int rc,
+               const std::string& endedBy,
+               const std::function<std::string(int n)>& rerun, int& missing);
+
+// The command that (re)runs task n of the plan in dir.
+std::string RerunCommand(const std::filesystem::path& dir, int n);
+
+// What plan prints: the n tasks planned in dir (done of them done already)
+// and the commands that run them.
+void PrintHowToRun(const Context& ctx, const std::filesystem::path& dir, int n, int done);
+
+// The number of the task that run-task is to run: --task, else
+// SLURM_ARRAY_TASK_ID. False (with the reason on stderr) when there is none or
+// it is not one of 1 ... count.
+bool TaskNumberOf(const Context& ctx, const RunOptions& opt, const std::filesystem::path& dir,
+                  int count, int& n);
+
+// The variants of the plan's tasks, in their order.
+std::vector<int> VariantsOfPlan(const TaskPlan& plan);
+
+}  // namespace tess::cli
