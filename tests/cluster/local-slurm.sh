@@ -9,7 +9,7 @@
 #   slurm_stop DIR          # stops what slurm_start started
 #
 # slurm_missing prints why the machine cannot run one (not root, a program
-# missing) and returns 0 then.
+# missing, no cgroup filesystem) and returns 0 then.
 
 slurm_missing() {
   if [ "$(id -u)" -ne 0 ]; then echo "not root: slurmd runs as root"; return 0; fi
@@ -20,6 +20,13 @@ slurm_missing() {
       return 0
     fi
   done
+  # slurmd starts its cgroup plugin whatever the task and process-tracking
+  # plugins are, and gives up when no cgroup filesystem is mounted (minimal
+  # containers).
+  if ! awk '$3 == "cgroup" || $3 == "cgroup2" { found = 1 } END { exit !found }' /proc/mounts; then
+    echo "no cgroup filesystem is mounted: slurmd cannot start on this machine"
+    return 0
+  fi
   return 1
 }
 
