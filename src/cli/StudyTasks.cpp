@@ -239,6 +239,28 @@ int PlanStudy(const Context& ctx, const study::Study& st, const fs::path& dir, b
   return 0;
 }
 
+// The names joined by ", ".
+std::string CommaList(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+  return list;
+}
+
+// The study's combined report in dir; one that cannot be written is said,
+// recorded, and turns a successful exit code into 1.
+void WriteStudyReportRecorded(const Context& ctx, const fs::path& dir,
+                              const std::vector<std::string>& swept,
+                              const std::vector<StudyPointRows>& reports,
+                              const std::string& partial, RunRecord& record, int& rc) {
+  try {
+    WriteStudyReport(dir, swept, reports, *ctx.out, *ctx.err, partial);
+  } catch (const std::exception& e) {
+    *ctx.err << "error: " << e.what() << "\n";
+    record.Set("report", std::string("not written: ") + e.what());
+    if (rc == 0) rc = 1;
+  }
+}
+
 // Every point's report in its folder, then the study's in dir, and its record.
 // `rc` and `endedBy` say how the tasks ended (0 and empty when collect runs
 // alone). Returns the exit code.
@@ -288,19 +310,10 @@ int CollectStudy(const Context& ctx, const fs::path& dir, const StudyPlan& sp, i
   }
   const size_t points = sp.points.size();
   std::string partial;
-  if (!incomplete.empty()) {
-    std::string list;
-    for (const std::string& f : incomplete) list += (list.empty() ? "" : ", ") + f;
+  if (!incomplete.empty())
     partial = std::to_string(complete) + " of " + std::to_string(points) +
-              " points complete; tasks missing in " + list;
-  }
-  try {
-    WriteStudyReport(dir, sp.swept, reports, *ctx.out, *ctx.err, partial);
-  } catch (const std::exception& e) {
-    *ctx.err << "error: " << e.what() << "\n";
-    record.Set("report", std::string("not written: ") + e.what());
-    if (result == 0) result = 1;
-  }
+              " points complete; tasks missing in " + CommaList(incomplete);
+  WriteStudyReportRecorded(ctx, dir, sp.swept, reports, partial, record, result);
   const std::string why = endedBy.empty() ? "tasks not done yet" : endedBy;
   record.Set("status", partial.empty() ? "complete" : "partial (" + why + ")");
   record.Set("finished", std::to_string(complete) + " of " + std::to_string(points) + " points");
@@ -471,20 +484,11 @@ int RunStudyInOrder(const Context& ctx, const study::Study& st, const fs::path& 
     reports.push_back(std::move(rows));
   }
   std::string partial;
-  if (!incomplete.empty()) {
-    std::string list;
-    for (const std::string& f : incomplete) list += (list.empty() ? "" : ", ") + f;
+  if (!incomplete.empty())
     partial = std::to_string(complete) + " of " + std::to_string(st.points.size()) +
-              " points complete; not complete: " + list;
-  }
+              " points complete; not complete: " + CommaList(incomplete);
   *ctx.out << "\n";
-  try {
-    WriteStudyReport(dir, st.swept, reports, *ctx.out, *ctx.err, partial);
-  } catch (const std::exception& e) {
-    *ctx.err << "error: " << e.what() << "\n";
-    record.Set("report", std::string("not written: ") + e.what());
-    if (rc == 0) rc = 1;
-  }
+  WriteStudyReportRecorded(ctx, dir, st.swept, reports, partial, record, rc);
   record.Set("status", partial.empty() ? std::string("complete") : "partial (" + partial + ")");
   record.Set("finished", std::to_string(complete) + " of " + std::to_string(st.points.size()) +
                              " points");
