@@ -9,14 +9,24 @@
 // (statistics, event count, generator draws) of both engines are compared: a
 // difference is reported and makes the exit status 1.
 //
+// What is timed is a simulation as an experiment runs it, thousands in one
+// process: each child first runs one simulation of the case untimed (the
+// first run of a process takes its tables' memory from the system), then the
+// timed ones. A sparse case runs in several rounds, the two engines one after
+// the other in each, and each engine's fastest round counts: a simulation of
+// a small network takes a few milliseconds, and on a shared machine a single
+// one says more about the neighbours' load than about the engine. (The
+// saturated cases take the reference minutes: they run one round.)
+//
 // The topologies are the bundled base networks grown with the random
 // placement of the topology sets (4 connected nodes a step) to about 10, 26
 // and 42 non-gateway nodes with parameter set A and 92 with set B, run for
 // every routing variant; then saturated cases, where the data sources stay ON
 // with probability 0.9 and turn ON with 0.5.
 //
-// Usage: engine_bench [simulations per case, default 1] [sparse]
-// ("sparse" leaves out the saturated cases, which take the reference minutes)
+// Usage: engine_bench [simulations per case, default 1] [sparse] [--rounds R]
+// ("sparse" leaves out the saturated cases, which take the reference minutes;
+// R rounds of each sparse case, default 3, 1 for the figures of one run)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,10 +105,7 @@ Outcome Run(const Case& c, const std::string& text, Engine engine, int S) {
     f.OnToOnProbability = 0.9f;
     f.OffToOnProbability = 0.5f;
   }
-  Outcome o;
-  o.nonGW = f.NumOfNonGWNodes;
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int s = 0; s < S; ++s) {
+  auto simulate = [&](int s) {
     if (engine == Engine::Reference) {
       tess::ref::PrepareSimulation(f);
       tess::ref::RunSimulation(f, 0);
@@ -108,6 +115,15 @@ Outcome Run(const Case& c, const std::string& text, Engine engine, int S) {
     }
     f.BuildVideoReceiverList(0);
     f.ComputeSimulationStatistics(s);
+  };
+  // Untimed: the process's first run (and its draws, which both engines make
+  // alike).
+  simulate(0);
+  Outcome o;
+  o.nonGW = f.NumOfNonGWNodes;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int s = 0; s < S; ++s) {
+    simulate(s);
     o.events += f.SimulationEventCount;
     o.coverage += f.CoverageOfSimulation[s] / S;
   }
@@ -153,10 +169,28 @@ Outcome RunInChild(const Case& c, const std::string& text, Engine engine, int S,
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int S = argc > 1 ? std::atoi(argv[1]) : 1;
-  const bool sparseOnly = argc > 2 && std::string(argv[2]) == "sparse";
+  int S = 1, rounds = 3;
+  bool sparseOnly = false, haveS = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "sparse") {
+      sparseOnly = true;
+    } else if (a == "--rounds" && i + 1 < argc) {
+      rounds = std::atoi(argv[++i]);
+    } else if (!haveS && !a.empty() && a.find_first_not_of("0123456789") == std::string::npos) {
+      S = std::atoi(a.c_str());
+      haveS = true;
+    } else {
+      std::fprintf(stderr, "usage: engine_bench [simulations per case] [sparse] [--rounds R]\n");
+      return 2;
+    }
+  }
   if (S < 1 || S > tess::NUM_SIMULATIONS_CAP) {
     std::fprintf(stderr, "simulations per case: 1..%d\n", tess::NUM_SIMULATIONS_CAP);
+    return 2;
+  }
+  if (rounds < 1 || rounds > 100) {
+    std::fprintf(stderr, "rounds: 1..100\n");
     return 2;
   }
   struct Size {
@@ -187,10 +221,27 @@ int main(int argc, char** argv) {
   double refPeak = 0, fastPeak = 0;
   std::vector<Outcome> ref, fast;
   for (size_t i = 0; i < cases.size(); ++i) {
-    ref.push_back(RunInChild(cases[i], texts[i], Engine::Reference, S, refPeak));
-    fast.push_back(RunInChild(cases[i], texts[i], Engine::Class, S, fastPeak));
+    const int R = cases[i].saturated ? 1 : rounds;
+    for (int round = 0; round < R; ++round) {
+      const Outcome r = RunInChild(cases[i], texts[i], Engine::Reference, S, refPeak);
+      const Outcome q = RunInChild(cases[i], texts[i], Engine::Class, S, fastPeak);
+      if (round == 0) {
+        ref.push_back(r);
+        fast.push_back(q);
+        continue;
+      }
+      // Every round computes the same figures; the fastest counts.
+      if (r.fingerprint != ref.back().fingerprint || q.fingerprint != fast.back().fingerprint)
+        std::fprintf(stderr, "case %zu: round %d gave other figures\n", i, round + 1),
+            ref.back().fingerprint ^= 1;
+      ref.back().seconds = std::min(ref.back().seconds, r.seconds);
+      fast.back().seconds = std::min(fast.back().seconds, q.seconds);
+    }
   }
 
+  std::printf("each engine's fastest of %d rounds per sparse case (1 per saturated case), %d timed "
+              "simulation(s) after one untimed\n",
+              rounds, S);
   std::printf("%-3s %-5s %-3s %-16s %4s %9s %9s %10s %10s %8s %7s %8s %s\n", "set", "nonGW",
               "sat", "variant", "sims", "ref sim/s", "class s/s", "ref ev/s", "class ev/s",
               "events", "ratio", "coverage", "same");

@@ -95,17 +95,24 @@ Groups GroupOf(const std::vector<ResultRow>& rows, const Figure& f) {
   return g;
 }
 
-// Runs gnuplot on a script in dir with fixed arguments (no shell). Returns its
-// exit status, 127 when it could not be started.
-int RunGnuplot(const fs::path& dir, const std::string& script) {
+// Starts gnuplot on a script in dir with fixed arguments (no shell): its
+// process id, -1 when it could not be started.
+pid_t StartGnuplot(const fs::path& dir, const std::string& script) {
   const std::string folder = dir.string();
   const pid_t pid = fork();
-  if (pid < 0) return 127;
+  if (pid < 0) return -1;
   if (pid == 0) {
     if (chdir(folder.c_str()) != 0) _exit(126);
     execlp("gnuplot", "gnuplot", script.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  return pid;
+}
+
+// The exit status of a gnuplot that StartGnuplot started, 127 when it could
+// not be started.
+int WaitGnuplot(pid_t pid) {
+  if (pid < 0) return 127;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return 127;
@@ -113,13 +120,12 @@ int RunGnuplot(const fs::path& dir, const std::string& script) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
-}  // namespace
-
-bool DrawPlot(const fs::path& dir, const std::string& stem, std::ostream& out,
-              std::ostream& err) {
+// What gnuplot's exit status rc means for stem.png: the picture takes its
+// name, or the reason it did not come goes to `err`.
+bool FinishPlot(const fs::path& dir, const std::string& stem, int rc, std::ostream& out,
+                std::ostream& err) {
   const std::string script = stem + ".gp";
   const std::string picture = stem + ".png";
-  const int rc = RunGnuplot(dir, script);
   if (rc == 127) {
     err << "gnuplot is not installed (Debian package gnuplot-nox): the plot data (*.dat) and "
            "scripts (*.gp) are in "
@@ -139,6 +145,36 @@ bool DrawPlot(const fs::path& dir, const std::string& stem, std::ostream& out,
   }
   out << "wrote " << (dir / picture).string() << "\n";
   return true;
+}
+
+}  // namespace
+
+bool DrawPlot(const fs::path& dir, const std::string& stem, std::ostream& out,
+              std::ostream& err) {
+  return FinishPlot(dir, stem, WaitGnuplot(StartGnuplot(dir, stem + ".gp")), out, err);
+}
+
+bool DrawPlots(const fs::path& dir, const std::vector<std::string>& stems, int atOnce,
+               std::ostream& out, std::ostream& err) {
+  const size_t batch = static_cast<size_t>(std::max(1, atOnce));
+  bool pictures = true;
+  for (size_t first = 0; first < stems.size() && pictures; first += batch) {
+    const size_t last = std::min(stems.size(), first + batch);
+    std::vector<pid_t> started;
+    for (size_t k = first; k < last; ++k) started.push_back(StartGnuplot(dir, stems[k] + ".gp"));
+    std::vector<int> status;
+    for (const pid_t pid : started) status.push_back(WaitGnuplot(pid));
+    for (size_t k = first; k < last; ++k) {
+      if (pictures) {
+        pictures = FinishPlot(dir, stems[k], status[k - first], out, err);
+      } else {
+        // Drawn beside one that failed: as if it had not been started.
+        std::error_code ec;
+        fs::remove(dir / (stems[k] + ".png.tmp~"), ec);
+      }
+    }
+  }
+  return pictures;
 }
 
 double TQuantile95(int df) {
@@ -209,7 +245,7 @@ std::string ResultsCsv(const std::vector<ResultRow>& rows, const std::string& pa
 }
 
 bool WriteReport(const fs::path& dir, const std::vector<ResultRow>& rows, std::ostream& out,
-                 std::ostream& err, const std::string& partial) {
+                 std::ostream& err, const std::string& partial, int plotsAtOnce) {
   WriteFileWhole(dir / "results.csv", ResultsCsv(rows, partial));
   out << "wrote " << (dir / "results.csv").string() << " (" << rows.size() << " rows"
       << (partial.empty() ? "" : ", partial run") << ")\n";
@@ -220,7 +256,7 @@ bool WriteReport(const fs::path& dir, const std::vector<ResultRow>& rows, std::o
   int trials = 0;
   for (const ResultRow& r : rows) trials = std::max(trials, r.trial);
 
-  bool pictures = true;
+  std::vector<std::string> stems;
   for (const Figure& fig : Figures()) {
     const Groups groups = GroupOf(rows, fig);
     std::string dat = std::string("# ") + fig.title + " against the non-GW node count, mean of " +
@@ -267,9 +303,9 @@ bool WriteReport(const fs::path& dir, const std::vector<ResultRow>& rows, std::o
     gp += plot.empty() ? "set label 'no finite values' at graph 0.4, 0.5\nplot [0:1] NaN notitle\n"
                        : "plot " + plot + "\n";
     WriteFileWhole(dir / script, gp);
-    if (pictures) pictures = DrawPlot(dir, fig.name, out, err);
+    stems.push_back(fig.name);
   }
-  return pictures;
+  return DrawPlots(dir, stems, plotsAtOnce, out, err);
 }
 
 std::vector<SimulationRow> SimulationRowsOfTask(const TaskRows& task) {

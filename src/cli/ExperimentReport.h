@@ -72,13 +72,20 @@ std::string Fixed(double v, int decimals);      // "-" when not finite
 // reason on `err`: gnuplot not installed, failed, ...) when no picture came.
 bool DrawPlot(const std::filesystem::path& dir, const std::string& stem, std::ostream& out,
               std::ostream& err);
+// DrawPlot for every stem, up to `atOnce` gnuplot processes at a time; what
+// it wrote is said in the order of the stems. After a plot that did not
+// come no further one is drawn, as one DrawPlot after the other would do.
+bool DrawPlots(const std::filesystem::path& dir, const std::vector<std::string>& stems,
+               int atOnce, std::ostream& out, std::ostream& err);
 
 // Writes results.csv, the .dat files and the .gp scripts into dir and runs
-// gnuplot there when it is installed. Reports what it wrote on `out` and
-// problems on `err`. Returns false when gnuplot could not make the pictures;
-// EFileError when a file cannot be written.
+// gnuplot there when it is installed, on up to `plotsAtOnce` plots at a time.
+// Reports what it wrote on `out` and problems on `err`. Returns false when
+// gnuplot could not make the pictures; EFileError when a file cannot be
+// written.
 bool WriteReport(const std::filesystem::path& dir, const std::vector<ResultRow>& rows,
-                 std::ostream& out, std::ostream& err, const std::string& partial = "");
+                 std::ostream& out, std::ostream& err, const std::string& partial = "",
+                 int plotsAtOnce = 1);
 
 // The summary table: per variant the mean over every trial and topology, and
 // the means at the smallest and the largest node count; a partial run's

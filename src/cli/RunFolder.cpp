@@ -343,7 +343,7 @@ int FolderRun::Finish(int rc, const std::string& endedBy,
   PrintSummary(rows, summary, partial);
   if (pairs) PrintPaired(paired, baseline, traffic_, summary);
   try {
-    WriteReport(dir_, rows, *ctx_.out, *ctx_.err, partial);
+    WriteReport(dir_, rows, *ctx_.out, *ctx_.err, partial, plotsAtOnce_);
     WriteFileWhole(dir_ / "simulations.csv", SimulationsCsv(simulations, partial));
     if (pairs) WriteFileWhole(dir_ / "paired.csv", PairedCsv(paired, partial));
     WriteFileWhole(dir_ / "summary.txt", summary.str());

@@ -173,6 +173,8 @@ class FolderRun {
   // The variant the paired differences are taken to (0: the first planned),
   // and what the summary says of the traffic the variants saw.
   void Pairing(int baseline, std::string traffic);
+  // Plots of the report drawn at once (the task mode's threads; 1 otherwise).
+  void PlotsAtOnce(int n) { plotsAtOnce_ = n; }
 
   // Called as each task has written its result file: its rows go beside it.
   void TaskFinished(const TaskRecord& r);
@@ -196,6 +198,7 @@ class FolderRun {
   const Context& ctx_;
   std::filesystem::path dir_;
   std::string command_;
+  int plotsAtOnce_ = 1;
   FolderLock lock_;
   RunRecord record_;
   std::string identity_;

@@ -415,6 +415,7 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
            << (opt.jobs == 1 ? " thread" : " threads") << ", " << count << " tasks"
            << (skipped > 0 ? ", " + std::to_string(skipped) + " of them done before" : "") << ")\n";
   int missing = 0;
+  run.PlotsAtOnce(opt.jobs);
   const int reported =
       ReportPlan(ctx, run, plan, opt.baseline, rc, endedBy,
                  [&](int n) { return TaskTitle(plan, n) + ": " + RerunCommand(dir, n); }, missing);
