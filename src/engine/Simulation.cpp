@@ -10,6 +10,7 @@
 
 #include "app/Unit1.h"
 #include "controls/SysUtils.h"
+#include "engine/PercentDraws.h"
 
 namespace tess {
 
@@ -60,6 +61,18 @@ inline unsigned Remainder(std::uint32_t x, std::uint64_t inverse, unsigned d) {
   const std::uint64_t upper = (low >> 32) * d + (((low & 0xffffffffu) * d) >> 32);
   return static_cast<unsigned>(upper >> 32);
 }
+// The sources' ON bits a word at a time, from any source on (the sets have a
+// word beyond their last source's for that). Bits i .. i + 63:
+inline std::uint64_t ReadBits(const std::uint64_t* w, int i) {
+  const int q = i >> 6, r = i & 63;
+  return (w[q] >> r) | ((w[q + 1] << 1) << (63 - r));
+}
+// and the same bits or-ed with those of x.
+inline void OrBits(std::uint64_t* w, int i, std::uint64_t x) {
+  const int q = i >> 6, r = i & 63;
+  w[q] |= x << r;
+  w[q + 1] |= (x >> 1) >> (63 - r);
+}
 struct Inverses {
   std::uint64_t of[CANDIDATES_CAP + 1];
   Inverses() {
@@ -80,7 +93,7 @@ std::size_t Simulation::MemoryInUse() const {
     for (const VideoQueue& vq : video_[n]) bytes += vq.q.Bytes() + vq.rx.capacity() * sizeof(int);
     for (const DataQueue& dq : data_[n]) bytes += sizeof(DataQueue) + dq.q.Bytes();
   }
-  bytes += sources_.capacity() * (sizeof(DataSource) + 1) + otherAreaGWs_.capacity() * sizeof(int) +
+  bytes += sources_.capacity() * sizeof(DataSource) + otherAreaGWs_.capacity() * sizeof(int) +
            explicitNodes_.capacity() * sizeof(int) + sends_.capacity() * sizeof(Send) +
            linkStamp_.capacity() * sizeof(unsigned) + linkRate_.capacity();
   return bytes;
@@ -216,7 +229,7 @@ void Simulation::Begin(int group) {
   };
 
   sources_.clear();
-  sourceOn_.Clear();
+  std::fill(std::begin(sourceOn_), std::end(sourceOn_), 0);
   for (int p = 0; p < numActive_; ++p) {
     const int n = nodeOf_[p];
     Hot& h = hot_[p];
@@ -234,9 +247,10 @@ void Simulation::Begin(int group) {
     }
     if (deg < 1) continue;
     DataSource s{p,  static_cast<unsigned>(deg), Inverse(static_cast<unsigned>(deg)),
-                 rec.NeighborList, -1, rec.DataDestination};
-    if (rec.IsDataSourceOn) sourceOn_.Set(static_cast<int>(sources_.size()));
+                 rec.NeighborList, nullptr, -1, nullptr, rec.DataDestination};
     if (rec.IsDataSourceOn) {
+      const size_t at = sources_.size();
+      sourceOn_[at >> 6] |= std::uint64_t{1} << (at & 63);
       // The destination of a source left ON by an earlier run.
       for (int i = 0; i < deg && s.destQueue < 0; ++i)
         if (rec.NeighborList[i] == s.dest) s.destQueue = i;
@@ -251,9 +265,10 @@ void Simulation::Begin(int group) {
         if (extra.receiver >= 0) queueOf_[p][extra.receiver] = static_cast<unsigned char>(deg);
       }
     }
+    s.queues = queues.data();  // the queues are not resized again during the run
+    if (s.destQueue >= 0) s.queue = DestinationQueue(s);
     sources_.push_back(s);
   }
-  emitted_.resize(sources_.size());
 
   // Transmissions left in progress by an earlier run block as they would
   // have, each as a send of its own.
@@ -359,8 +374,8 @@ void Simulation::Finish(bool complete) {
     f.NodeInformation[nodeOf_[p] - 1].TotalTransmissionTime = hot_[p].totalTransmissionTime;
   for (size_t i = 0; i < sources_.size(); ++i) {
     TNodeInformation& rec = f.NodeInformation[nodeOf_[sources_[i].slot] - 1];
-    rec.IsDataSourceOn = Has(sourceOn_, static_cast<int>(i));
-    rec.DataDestination = sources_[i].dest;
+    rec.IsDataSourceOn = (sourceOn_[i >> 6] >> (i & 63)) & 1u;
+    rec.DataDestination = sources_[i].Destination();
   }
   f.VideoPacketCounter = videoPacketCounter_;
   f.NextVideoGenerationTime = nextVideoGenerationTime_;
@@ -587,94 +602,106 @@ void Simulation::PutSourceVideoPacket(int source, bool avaliable, int timeToBeRe
     HandToOtherAreas(videoPacketCounter_, avaliable ? now : timeToBeReAvaliable, now, avaliable);
 }
 
-// A packet for a link without a rate is never made and uses no number.
-inline void Simulation::CreateDataPacket(int n, int queue, int now) {
-  DataQueue& dq = data_[n][static_cast<size_t>(queue)];
-  if (dq.rateGroup < 0 || dq.rateGroup >= rateGroups_) return;
-  Hot& h = hot_[n];
-  if (h.dataCount < dataCapacity_) {
-    if (dq.q.Empty()) dataTo_[n].Set(dq.receiver);
-    dq.q.PushBack({h.dataSeq++, now});
-    if (h.dataCount++ == 0 && h.videoCount == 0) holders_.Set(n);
-    if (h.dataCount == dataCapacity_) f_->ShowMessage("Warning: DATA buffer is full");
-  }
+// A packet for the source's destination. A packet for a link without a rate
+// is never made and uses no number; one for a full buffer is lost.
+inline void Simulation::CreateDataPacket(const DataSource& s, int now) {
+  DataQueue* const dq = s.queue;
+  if (dq == nullptr) return;
   ++nextDataPacketID_;
+  const int n = s.slot;
+  Hot& h = hot_[n];
+  if (h.dataCount >= dataCapacity_) return;
+  const int rx = dq->receiver;
+  dataTo_[n].w[rx >> 6] |= static_cast<std::uint64_t>(dq->q.Empty()) << (rx & 63);
+  dq->q.PushBack({h.dataSeq++, now});
+  holders_.w[n >> 6] |= static_cast<std::uint64_t>((h.dataCount | h.videoCount) == 0) << (n & 63);
+  if (__builtin_expect(++h.dataCount == dataCapacity_, 0)) f_->ShowMessage("Warning: DATA buffer is full");
+}
+
+// The queue a source's packets go to, none for a link without a rate.
+Simulation::DataQueue* Simulation::DestinationQueue(const DataSource& s) const {
+  DataQueue& dq = s.queues[s.destQueue];
+  return dq.rateGroup < 0 || dq.rateGroup >= rateGroups_ ? nullptr : &dq;
+}
+
+// The slots that are due at `now`, and the clock's offer of the next one.
+inline void Simulation::GenerateDataTraffic(int now) {
+  if (now >= nextDataGenerationTime_) DataSlots(now);
+  if (nextDataSlotTime_ <= INT_MAX - dataInterval_) nextDataSlotTime_ += dataInterval_;
 }
 
 // Each slot draws for every source in list order first; the packets of the
 // slot are made after its draws (making a packet draws nothing). A source
-// compares the draw's remainder by 100 with its threshold; with the inverse
-// M of 100, x % 100 < c exactly when (M * x mod 2^64) < c * M (the low word
-// of the product grows by M from one remainder to the next and stays within
-// 2^32 of r * M for a 31-bit x). The sources that are OFF until the next ON
-// one take one draw each until one of them turns ON: they are read straight
-// from the generator's block.
-void Simulation::GenerateDataTraffic(int now) {
-  const std::uint64_t m100 = Inverse(100);
-  // (Below 2^64 - 1 for every remainder: a threshold of 100 or more lets all pass.)
-  auto threshold = [&](int c) {
-    return c >= 100 ? ~std::uint64_t{0} : m100 * static_cast<std::uint64_t>(std::max(c, 0));
-  };
-  const std::uint64_t stayOn = threshold(stayOn_), turnOn = threshold(turnOn_);
+// compares the draw's remainder by 100 with its threshold: an ON one stays ON
+// and sends below stayOn_, an OFF one turns ON below turnOn_ and draws its
+// destination at once. So the sources that send in a slot are exactly those
+// that are ON after it, and between two sources that turn ON the sources take
+// consecutive draws: the draws are read from the generator's block as bit
+// masks of up to 64 outputs (which pass either threshold), and the new ON
+// state of a whole stretch of sources follows from them with a few word
+// operations, up to the next OFF source whose draw turns it ON.
+void Simulation::DataSlots(int now) {
   DataSource* const sources = sources_.data();
   const int numSources = static_cast<int>(sources_.size());
-  int* const emitted = emitted_.data();
   const int sourceWords = (numSources + 63) / 64;
   while (now >= nextDataGenerationTime_) {
     nextDataGenerationTime_ += dataInterval_;
-    int numEmitted = 0;
     unsigned long long draws = static_cast<unsigned long long>(numSources);
+    // The state after the slot, built stretch by stretch from the state before.
+    std::uint64_t after[NodeBits::kWords + 1] = {};
     {
       Mt19937::Cursor draw(*dataEngine_);
+      std::uint64_t turns = 0, stays = 0;  // bit k: the k-th next draw passes
+      int window = 0;                      // draws the masks cover from the next one
       int i = 0;
       while (i < numSources) {
-        if (Has(sourceOn_, i)) {
-          if (m100 * (draw() >> 1) < stayOn)
-            emitted[numEmitted++] = i;
-          else
-            sourceOn_.Reset(i);
-          ++i;
-          continue;
-        }
-        // The OFF sources from i up to the next ON one.
-        int next = numSources;
-        for (int w = i >> 6; w < sourceWords; ++w) {
-          unsigned long long x = sourceOn_.w[w];
-          if (w == i >> 6) x &= ~0ull << (i & 63);
-          if (x != 0) {
-            next = w * 64 + __builtin_ctzll(x);
-            break;
-          }
-        }
-        while (i < next) {
+        if (window <= 0) {
+          // Masks for the draws this slot still needs: one a source, and a
+          // few for destinations (more are read if they run out).
           std::size_t left = 0;
           const std::uint32_t* out = draw.Block(left);
-          const int run = static_cast<int>(std::min<std::size_t>(left, static_cast<std::size_t>(next - i)));
-          int k = 0;
-          while (k < run && m100 * (out[k] >> 1) >= turnOn) ++k;
-          draw.Skip(static_cast<std::size_t>(k));
-          i += k;
-          if (k == run) continue;
-          // Source i turns ON: its draw, and one for the destination.
-          draw.Skip(1);
-          DataSource& s = sources[i];
-          ++draws;
-          const int q = static_cast<int>(Remainder(draw() >> 1, s.neighborsInverse, s.numNeighbors));
-          s.dest = s.neighbors[q];
-          s.destQueue = q;
-          sourceOn_.Set(i);
-          emitted[numEmitted++] = i;
-          ++i;
+          const int need = std::min(64, (numSources - i + (numSources - i) / 8 + 9) & ~7);
+          window = static_cast<int>(std::min(left, static_cast<std::size_t>(need)));
+          PercentBelowMasks(out, window, turnOn_, stayOn_, turns, stays);
         }
+        // Sources i .. i + n - 1 take the next n draws, one each, unless one
+        // of them turns ON and draws its destination.
+        const int n = std::min(window, numSources - i);
+        const std::uint64_t wasOn = ReadBits(sourceOn_, i) & (~std::uint64_t{0} >> (64 - n));
+        const std::uint64_t turning = turns & ~wasOn & (~std::uint64_t{0} >> (64 - n));
+        if (turning == 0) {
+          OrBits(after, i, wasOn & stays);
+          draw.Skip(static_cast<std::size_t>(n));
+          i += n;
+          window -= n;
+          turns = (turns >> (n - 1)) >> 1;
+          stays = (stays >> (n - 1)) >> 1;
+          continue;
+        }
+        // Source i + j turns ON after the sources before it took their draws,
+        // and draws its destination (which may end the block or the masks).
+        const int j = __builtin_ctzll(turning);
+        const std::uint64_t upTo = turning ^ (turning - 1);  // bits 0 .. j
+        OrBits(after, i, ((wasOn & stays) | turning) & upTo);
+        draw.Skip(static_cast<std::size_t>(j) + 1);
+        i += j + 1;
+        DataSource& s = sources[i - 1];
+        ++draws;
+        const int q = static_cast<int>(Remainder(draw() >> 1, s.neighborsInverse, s.numNeighbors));
+        s.destQueue = q;  // DataDestination is read from it when the run ends
+        s.queue = DestinationQueue(s);
+        window -= j + 2;
+        turns = (turns >> j) >> 2;
+        stays = (stays >> j) >> 2;
       }
     }
     *dataDrawCount_ += draws;
-    for (int e = 0; e < numEmitted; ++e) {
-      const DataSource& s = sources[emitted[e]];
-      CreateDataPacket(s.slot, s.destQueue, now);
+    for (int w = 0; w < sourceWords; ++w) {
+      sourceOn_[w] = after[w];
+      for (std::uint64_t x = after[w]; x != 0; x &= x - 1)
+        CreateDataPacket(sources[w * 64 + __builtin_ctzll(x)], now);
     }
   }
-  if (nextDataSlotTime_ <= INT_MAX - dataInterval_) nextDataSlotTime_ += dataInterval_;
 }
 
 void Simulation::ClearAllVideoBuffers() {

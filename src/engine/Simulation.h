@@ -186,8 +186,15 @@ class Simulation {
     unsigned numNeighbors;
     std::uint64_t neighborsInverse;  // for the remainder by numNeighbors
     const int* neighbors;            // NeighborList (node numbers)
-    int destQueue;                   // index into the node's data queues, -1 none
-    int dest;                        // DataDestination
+    DataQueue* queues;               // the node's data queues
+    int destQueue;                   // index into them, -1 none
+    DataQueue* queue;                // that queue, none if its link has no rate
+    int dest;                        // DataDestination as the run found it
+    // DataDestination: the neighbour drawn last, else the one found.
+    int Destination() const {
+      return destQueue >= 0 && static_cast<unsigned>(destQueue) < numNeighbors ? neighbors[destQueue]
+                                                                                : dest;
+    }
   };
   // Nodes are kept in slots: the active nodes first, in ActiveNodeList order
   // (so that a set of slots lists them in that order), then the other node
@@ -208,7 +215,9 @@ class Simulation {
   void GenerateNextVideoPacket(int T, int now);
   void PutSourceVideoPacket(int source, bool avaliable, int timeToBeReAvaliable, int now);
   void GenerateDataTraffic(int now);
-  void CreateDataPacket(int n, int queue, int now);
+  void DataSlots(int now);
+  DataQueue* DestinationQueue(const DataSource& s) const;
+  void CreateDataPacket(const DataSource& s, int now);
   void ClearAllVideoBuffers();
   template <int W>
   void EndSends(int now);
@@ -268,8 +277,9 @@ class Simulation {
   NodeBits dataTo_[kSlots];                // receivers of the data queues that hold packets
   unsigned char queueOf_[kSlots][kSlots];  // data queue of slot a for receiver b; 255 none
   std::vector<DataSource> sources_;
-  NodeBits sourceOn_;  // IsDataSourceOn of each source (by index into sources_)
-  std::vector<int> emitted_;  // sources that make a packet in the data slot being drawn
+  // IsDataSourceOn of each source (bit i: sources_[i]), with a word beyond the
+  // last source's so that any 64 bits in a row can be read.
+  std::uint64_t sourceOn_[NodeBits::kWords + 1] = {};
   NodeBits holders_;   // active nodes whose buffers hold a packet
   NodeBits special_;   // of them, those with a copy without receivers or on its own time
   int ugw_ = -1;       // slot

@@ -1,0 +1,107 @@
+// The data slots' threshold test on a run of generator outputs at once, eight
+// outputs a step, with no branch on the outcome of a draw.
+#include "engine/PercentDraws.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+namespace tess {
+
+namespace {
+
+// The step-by-step test, for the outputs after the last whole step of eight.
+void PercentBelowTail(const std::uint32_t* out, int from, int n, int c1, int c2, std::uint64_t& m1,
+                      std::uint64_t& m2) {
+  for (int k = from; k < n; ++k) {
+    const int r = static_cast<int>((out[k] >> 1) % 100u);
+    m1 |= static_cast<std::uint64_t>(r < c1) << k;
+    m2 |= static_cast<std::uint64_t>(r < c2) << k;
+  }
+}
+
+#if defined(__GNUC__)
+// Eight outputs a step in the compilers' vector extension (two SSE2 words on
+// any x86-64; the division by the constant 100 becomes a multiplication).
+void PercentBelowVector(const std::uint32_t* out, int n, int c1, int c2, std::uint64_t& below1,
+                        std::uint64_t& below2) {
+  using V8 = std::int32_t __attribute__((vector_size(32)));
+  using U8 = std::uint32_t __attribute__((vector_size(32)));
+  // Each lane's pass of the first threshold in bits 0 .. 7 of the step, of
+  // the second in bits 8 .. 15, so that one reduction gives both.
+  const V8 weight1 = {1, 2, 4, 8, 16, 32, 64, 128};
+  const V8 weight2 = weight1 << 8;
+  std::uint64_t m1 = 0, m2 = 0;
+  int k = 0;
+  for (; k + 8 <= n; k += 8) {
+    U8 x;
+    __builtin_memcpy(&x, out + k, sizeof x);
+    const V8 r = (V8)((x >> 1) % 100u);
+    const V8 pass = ((r < c1) & weight1) | ((r < c2) & weight2);
+    unsigned both = 0;
+    for (int l = 0; l < 8; ++l) both |= static_cast<unsigned>(pass[l]);
+    m1 |= static_cast<std::uint64_t>(both & 0xffu) << k;
+    m2 |= static_cast<std::uint64_t>(both >> 8) << k;
+  }
+  PercentBelowTail(out, k, n, c1, c2, m1, m2);
+  below1 = m1;
+  below2 = m2;
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same with AVX2: the remainder x - 100 * (x * 0x51eb851f >> 37), exact
+// for every 32-bit x, and the lanes' signs gathered into the masks.
+__attribute__((target("avx2"))) void PercentBelowAvx2(const std::uint32_t* out, int n, int c1,
+                                                       int c2, std::uint64_t& below1,
+                                                       std::uint64_t& below2) {
+  const __m256i magic = _mm256_set1_epi32(0x51eb851f);
+  const __m256i hundred = _mm256_set1_epi32(100);
+  const __m256i t1 = _mm256_set1_epi32(c1), t2 = _mm256_set1_epi32(c2);
+  std::uint64_t m1 = 0, m2 = 0;
+  int k = 0;
+  for (; k + 8 <= n; k += 8) {
+    const __m256i x =
+        _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + k)), 1);
+    const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(x, magic), 32);
+    const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(x, 32), magic);
+    const __m256i q = _mm256_srli_epi32(_mm256_blend_epi32(even, odd, 0xaa), 5);
+    const __m256i r = _mm256_sub_epi32(x, _mm256_mullo_epi32(q, hundred));
+    const unsigned p1 = static_cast<unsigned>(
+        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(t1, r))));
+    const unsigned p2 = static_cast<unsigned>(
+        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(t2, r))));
+    m1 |= static_cast<std::uint64_t>(p1) << k;
+    m2 |= static_cast<std::uint64_t>(p2) << k;
+  }
+  PercentBelowTail(out, k, n, c1, c2, m1, m2);
+  below1 = m1;
+  below2 = m2;
+}
+
+using MasksFunction = void (*)(const std::uint32_t*, int, int, int, std::uint64_t&, std::uint64_t&);
+// The processor picks at the first call.
+MasksFunction ChooseMasks() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? PercentBelowAvx2 : PercentBelowVector;
+}
+#endif
+
+}  // namespace
+
+void PercentBelowMasks(const std::uint32_t* out, int n, int c1, int c2, std::uint64_t& below1,
+                       std::uint64_t& below2) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const MasksFunction masks = ChooseMasks();
+  masks(out, n, c1, c2, below1, below2);
+#elif defined(__GNUC__)
+  PercentBelowVector(out, n, c1, c2, below1, below2);
+#else
+  std::uint64_t m1 = 0, m2 = 0;
+  PercentBelowTail(out, 0, n, c1, c2, m1, m2);
+  below1 = m1;
+  below2 = m2;
+#endif
+}
+
+}  // namespace tess

@@ -1,0 +1,15 @@
+// The data slots' draws in bulk: for a run of generator outputs, which of
+// them pass a whole-percentage threshold, as TrafficBelow(100) < c reads them.
+#pragma once
+
+#include <cstdint>
+
+namespace tess {
+
+// Bit k of below1 (below2), for 0 <= k < n <= 64, tells whether the draw of
+// output out[k], (out[k] >> 1) % 100, lies below c1 (c2); a threshold of 0
+// or less lets no draw pass, one of 100 or more every draw.
+void PercentBelowMasks(const std::uint32_t* out, int n, int c1, int c2, std::uint64_t& below1,
+                       std::uint64_t& below2);
+
+}  // namespace tess
