@@ -1093,13 +1093,17 @@ void Simulation::SendAndBlock(int index, int now) {
 
 // A send (with records) blocks from now until it ends.
 template <int W>
-void Simulation::Block(Send& send, int now) {
+inline void Simulation::Block(Send& send, int now) {
   Or<W>(busy_, send.hit);
   Or<W>(heard_, send.heard);
   earliestSendEnd_ = std::min(earliestSendEnd_, send.end);
-  if (explicitNodes_.empty()) return;
+  if (!explicitNodes_.empty()) HoldExplicitCopies<W>(send, now);
+}
 
-  // The source's copies that follow their own time.
+// The source's copies that follow their own time wait for the end of a send
+// they conflict with.
+template <int W>
+void Simulation::HoldExplicitCopies(const Send& send, int now) {
   for (size_t s = 0; s < explicitNodes_.size();) {
     const int n = explicitNodes_[s];
     Hot& h = hot_[n];
@@ -1128,11 +1132,16 @@ void Simulation::Block(Send& send, int now) {
 
 // ---- the clock ---------------------------------------------------------------------
 
-void Simulation::AppendTimeValue(int t) {
-  if (numTimes_ < TIME_VALUES_CAP) {
+inline void Simulation::AppendTimeValue(int t) {
+  if (__builtin_expect(numTimes_ < TIME_VALUES_CAP, 1)) {
     times_[numTimes_++] = t;
     return;
   }
+  AppendToFullList(t);
+}
+
+// A full list takes a new time in the place of a time listed twice, if any.
+void Simulation::AppendToFullList(int t) {
   if (!eventListFullWarned_) {
     eventListFullWarned_ = true;
     f_->ShowMessage("Warning: event time list is full");
@@ -1147,8 +1156,7 @@ void Simulation::AppendTimeValue(int t) {
       }
 }
 
-
-int Simulation::NextTimeValue() {
+inline int Simulation::NextTimeValue() {
   int m = end_ + videoInterval_ + 1;
   int mi = 0;
   if (numTimes_ > 0) {
@@ -1169,13 +1177,18 @@ int Simulation::NextTimeValue() {
   return m;
 }
 
-void Simulation::ShowProgress(int now) {
+inline void Simulation::ShowProgress(int now) {
   TProgressBar& bar = f_->ProgressBarSimulation;
   bar.Position = std::clamp(now, bar.Min, bar.Max);
   progressShown_ = true;
   progressPosition_ = bar.Position;
-  if (!f_->Host.WantsRefresh()) return;
+  if (f_->Host.WantsRefresh()) RefreshProgress();
+}
+
+// The progress captions, when the host shows them now.
+void Simulation::RefreshProgress() {
   TForm1& f = *f_;
+  const TProgressBar& bar = f.ProgressBarSimulation;
   if (instantPending_) {
     f.Label8.SetCaption("instantThrVal: " + FloatToStr(instantThroughput_));
     f.Label8.Refresh();

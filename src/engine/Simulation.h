@@ -233,6 +233,8 @@ class Simulation {
   int SendThePacket(int node, int now);
   template <int W>
   void Block(Send& send, int now);
+  template <int W>
+  void HoldExplicitCopies(const Send& send, int now);
   Send& NewSend();
   void HandOverVideoPacket(int m, int k, int end, int now, bool showThroughput);
   void HandToOtherAreas(int k, int end, int now, bool madeNow);
@@ -241,10 +243,12 @@ class Simulation {
   bool RecordTransmission();
   void NoteQueues(int n);
   void AppendTimeValue(int t);
+  void AppendToFullList(int t);
   void AddTimeValueIfAbsent(int t);
   int NextTimeValue();
   void ShowInstantThroughput(int node, int k);
   void ShowProgress(int now);
+  void RefreshProgress();
   int ConflictingSendsEnd(int node, const VideoQueue& vq, int now) const;
   bool PacketAvailable(const VideoQueue& vq, const VideoPacket& p, bool blocked, int t) const;
   template <class F>
