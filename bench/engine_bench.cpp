@@ -10,9 +10,9 @@
 // difference is reported and makes the exit status 1.
 //
 // What is timed is a simulation as an experiment runs it, thousands in one
-// process: each child first runs one simulation of the case untimed (the
-// first run of a process takes its tables' memory from the system), then the
-// timed ones. A sparse case runs in several rounds, the two engines one after
+// process: each child of a sparse case first runs one simulation of the case
+// untimed (the first run of a process takes its tables' memory from the
+// system), then the timed ones. A sparse case runs in several rounds, the two engines one after
 // the other in each, and each engine's fastest round counts: a simulation of
 // a small network takes a few milliseconds, and on a shared machine a single
 // one says more about the neighbours' load than about the engine. (The
@@ -117,8 +117,9 @@ Outcome Run(const Case& c, const std::string& text, Engine engine, int S) {
     f.ComputeSimulationStatistics(s);
   };
   // Untimed: the process's first run (and its draws, which both engines make
-  // alike).
-  simulate(0);
+  // alike). A saturated run takes long enough for its first-run costs not to
+  // count, and the reference's takes minutes: it runs timed only.
+  if (!c.saturated) simulate(0);
   Outcome o;
   o.nonGW = f.NumOfNonGWNodes;
   const auto t0 = std::chrono::steady_clock::now();
@@ -239,9 +240,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("each engine's fastest of %d rounds per sparse case (1 per saturated case), %d timed "
-              "simulation(s) after one untimed\n",
-              rounds, S);
+  std::printf("sparse cases: each engine's fastest of %d rounds, %d timed simulation(s) after one "
+              "untimed; saturated cases: one round of %d timed simulation(s)\n",
+              rounds, S, S);
   std::printf("%-3s %-5s %-3s %-16s %4s %9s %9s %10s %10s %8s %7s %8s %s\n", "set", "nonGW",
               "sat", "variant", "sims", "ref sim/s", "class s/s", "ref ev/s", "class ev/s",
               "events", "ratio", "coverage", "same");
