@@ -4,17 +4,12 @@
 // node that can send without colliding sends one packet; the senders are
 // drawn at random among the candidates.
 //
-// Event list: TimeValuesToBeJumped is unordered and may hold a time several
-// times; the clock takes the first smallest entry (lowest index among equals)
-// and passes an instant once per stored copy. A data slot earlier than every
-// listed time is taken without touching the list. The list holds at most
-// TIME_VALUES_CAP entries: when full, a further copy of a listed time is not
-// stored, a new time takes the place of a repeated copy, and only when every
-// entry is distinct is the new time dropped; a warning is shown once per
-// simulation in either case.
+// Event list: TimeValuesToBeJumped, by the rules of engine/EventTimes.h; a
+// data slot earlier than every listed time is taken without touching the list.
 #include <algorithm>
 
 #include "app/Unit1.h"
+#include "engine/EventTimes.h"
 #include "engine/Simulation.h"
 
 namespace tess {
@@ -28,43 +23,25 @@ void TForm1::AppendTimeValue(int t) {
     EventListFullWarned = true;
     ShowMessage("Warning: event time list is full");
   }
-  const int n = NumOfTimeValuesToBeJumped;
-  for (int i = 0; i < n; ++i)
-    if (TimeValuesToBeJumped[i] == t) return;  // the instant is still visited
-  for (int i = 0; i < n; ++i)
-    for (int j = i + 1; j < n; ++j)
-      if (TimeValuesToBeJumped[i] == TimeValuesToBeJumped[j]) {
-        TimeValuesToBeJumped[j] = t;  // give up one repeated pass of an instant
-        return;
-      }
+  events::PlaceInFullList(TimeValuesToBeJumped, NumOfTimeValuesToBeJumped, t);
 }
 
 void TForm1::AddTimeValueIfAbsent(int t) {
-  for (int i = 0; i < NumOfTimeValuesToBeJumped; ++i)
-    if (TimeValuesToBeJumped[i] == t) return;
-  AppendTimeValue(t);
+  if (!events::Holds(TimeValuesToBeJumped, NumOfTimeValuesToBeJumped, t)) AppendTimeValue(t);
 }
 
 int TForm1::NextTimeValue() {
-  int m = SimulationDuration * 1000000 + VideoPacketInterval + 1;
-  int mi = 0;
-  if (NumOfTimeValuesToBeJumped > 0) {
-    m = TimeValuesToBeJumped[0];
-    for (int i = 1; i < NumOfTimeValuesToBeJumped; ++i)
-      if (TimeValuesToBeJumped[i] < m) {
-        m = TimeValuesToBeJumped[i];
-        mi = i;
-      }
-  }
+  const int mi = events::Earliest(TimeValuesToBeJumped, NumOfTimeValuesToBeJumped);
+  const int m =
+      mi < 0 ? SimulationDuration * 1000000 + VideoPacketInterval + 1 : TimeValuesToBeJumped[mi];
   if (DataTrafficEnabled && NextDataSlotTime < m) return NextDataSlotTime;
-  if (NumOfTimeValuesToBeJumped < 1) {
+  if (mi < 0) {
     // Nothing is left to happen. The count stays 0 so that the list is never
     // written at a negative index; the run loop ends on -1.
     ShowMessage("NumOfTimeValuesToBeJumped<0, hence returning -1");
     return -1;
   }
-  --NumOfTimeValuesToBeJumped;
-  TimeValuesToBeJumped[mi] = TimeValuesToBeJumped[NumOfTimeValuesToBeJumped];
+  events::Remove(TimeValuesToBeJumped, NumOfTimeValuesToBeJumped, mi);
   return m;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/Unit1.h"
+#include "engine/EventTimes.h"
 #include "controls/SysUtils.h"
 #include "engine/PercentDraws.h"
 
@@ -116,9 +117,7 @@ inline Simulation::Send& Simulation::NewSend() {
 }
 
 inline void Simulation::AddTimeValueIfAbsent(int t) {
-  for (int i = 0; i < numTimes_; ++i)
-    if (times_[i] == t) return;
-  AppendTimeValue(t);
+  if (!events::Holds(times_, numTimes_, t)) AppendTimeValue(t);
 }
 
 // ---- start and end of a run --------------------------------------------------
@@ -1140,40 +1139,24 @@ inline void Simulation::AppendTimeValue(int t) {
   AppendToFullList(t);
 }
 
-// A full list takes a new time in the place of a time listed twice, if any.
+// A full list (engine/EventTimes.h).
 void Simulation::AppendToFullList(int t) {
   if (!eventListFullWarned_) {
     eventListFullWarned_ = true;
     f_->ShowMessage("Warning: event time list is full");
   }
-  for (int i = 0; i < numTimes_; ++i)
-    if (times_[i] == t) return;
-  for (int i = 0; i < numTimes_; ++i)
-    for (int j = i + 1; j < numTimes_; ++j)
-      if (times_[i] == times_[j]) {
-        times_[j] = t;
-        return;
-      }
+  events::PlaceInFullList(times_, numTimes_, t);
 }
 
 inline int Simulation::NextTimeValue() {
-  int m = end_ + videoInterval_ + 1;
-  int mi = 0;
-  if (numTimes_ > 0) {
-    m = times_[0];
-    for (int i = 1; i < numTimes_; ++i)
-      if (times_[i] < m) {
-        m = times_[i];
-        mi = i;
-      }
-  }
+  const int mi = events::Earliest(times_, numTimes_);
+  const int m = mi < 0 ? end_ + videoInterval_ + 1 : times_[mi];
   if (dataTraffic_ && nextDataSlotTime_ < m) return nextDataSlotTime_;
-  if (numTimes_ < 1) {
+  if (mi < 0) {
     f_->ShowMessage("NumOfTimeValuesToBeJumped<0, hence returning -1");
     return -1;
   }
-  --numTimes_;
-  times_[mi] = times_[numTimes_];
+  events::Remove(times_, numTimes_, mi);
   return m;
 }
 
