@@ -220,6 +220,7 @@ int main(int argc, char** argv) {
   // Case by case, the two engines one after the other: a change of the
   // machine's load meets both alike.
   double refPeak = 0, fastPeak = 0;
+  bool roundsAgree = true;
   std::vector<Outcome> ref, fast;
   for (size_t i = 0; i < cases.size(); ++i) {
     const int R = cases[i].saturated ? 1 : rounds;
@@ -232,9 +233,10 @@ int main(int argc, char** argv) {
         continue;
       }
       // Every round computes the same figures; the fastest counts.
-      if (r.fingerprint != ref.back().fingerprint || q.fingerprint != fast.back().fingerprint)
-        std::fprintf(stderr, "case %zu: round %d gave other figures\n", i, round + 1),
-            ref.back().fingerprint ^= 1;
+      if (r.fingerprint != ref.back().fingerprint || q.fingerprint != fast.back().fingerprint) {
+        std::fprintf(stderr, "case %zu: round %d gave other figures\n", i, round + 1);
+        roundsAgree = false;
+      }
       ref.back().seconds = std::min(ref.back().seconds, r.seconds);
       fast.back().seconds = std::min(fast.back().seconds, q.seconds);
     }
@@ -249,7 +251,7 @@ int main(int argc, char** argv) {
   std::vector<double> ratios, ratiosSaturated;
   // The ratios of the sparse cases by network size (non-GW nodes).
   std::vector<std::pair<int, std::vector<double>>> bySize;
-  bool allSame = true;
+  bool allSame = roundsAgree;
   CountingHost host;
   auto names = std::make_unique<tess::TForm1>(host);  // for the variant names
   for (size_t i = 0; i < cases.size(); ++i) {
