@@ -149,11 +149,6 @@ bool FinishPlot(const fs::path& dir, const std::string& stem, int rc, std::ostre
 
 }  // namespace
 
-bool DrawPlot(const fs::path& dir, const std::string& stem, std::ostream& out,
-              std::ostream& err) {
-  return FinishPlot(dir, stem, WaitGnuplot(StartGnuplot(dir, stem + ".gp")), out, err);
-}
-
 bool DrawPlots(const fs::path& dir, const std::vector<std::string>& stems, int atOnce,
                std::ostream& out, std::ostream& err) {
   const size_t batch = static_cast<size_t>(std::max(1, atOnce));

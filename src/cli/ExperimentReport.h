@@ -67,14 +67,12 @@ Stat StatOf(const std::vector<double>& values);
 std::string Num(double v, int precision = 10);  // "NaN" when not finite
 std::string Fixed(double v, int decimals);      // "-" when not finite
 
-// Draws stem.png in dir from the script stem.gp there with gnuplot, which
-// writes stem.png.tmp~ first. Says what it wrote on `out`; false (with the
-// reason on `err`: gnuplot not installed, failed, ...) when no picture came.
-bool DrawPlot(const std::filesystem::path& dir, const std::string& stem, std::ostream& out,
-              std::ostream& err);
-// DrawPlot for every stem, up to `atOnce` gnuplot processes at a time; what
-// it wrote is said in the order of the stems. After a plot that did not
-// come no further one is drawn, as one DrawPlot after the other would do.
+// Draws stem.png in dir from the script stem.gp there with gnuplot (which
+// writes stem.png.tmp~ first) for every stem, up to `atOnce` gnuplot
+// processes at a time. Says what it wrote on `out`, in the order of the
+// stems; false (with the reason on `err`: gnuplot not installed, failed, ...)
+// when a picture did not come, and then no further one is drawn, as when
+// they are drawn one after the other.
 bool DrawPlots(const std::filesystem::path& dir, const std::vector<std::string>& stems,
                int atOnce, std::ostream& out, std::ostream& err);
 

@@ -294,14 +294,15 @@ bool WriteStudyReport(const fs::path& dir, const std::vector<std::string>& swept
   bool pictures = true;
   if (rows > 0) {
     const int trials = TrialsIn(points);
+    std::vector<std::string> stems;
     for (size_t k = 0; k < swept.size(); ++k) {
       const Axis axis = AxisOf(swept[k], k, points);
       for (const Figure& fig : Figures()) {
-        const std::string stem = std::string(fig.name) + "-vs-" + swept[k];
-        WritePlot(dir, stem, fig, axis, k, points, trials, partial);
-        if (pictures) pictures = DrawPlot(dir, stem, out, err);
+        stems.push_back(std::string(fig.name) + "-vs-" + swept[k]);
+        WritePlot(dir, stems.back(), fig, axis, k, points, trials, partial);
       }
     }
+    pictures = DrawPlots(dir, stems, 1, out, err);
   }
   out << "\n" << summary;
   return pictures;
