@@ -10,13 +10,27 @@
 //
 // Usage: experiment_bench [--against CLI] [--sets A,B] [--jobs N]
 //                         [--modes serial,jobs] [--trials T] [--keep]
+//        experiment_bench --scaling N1,N2,... [--sets A] [--trials T] [--keep]
 // (defaults: both sets, both modes, N = 8, every trial; --keep leaves the
 // result folders in place and prints where they are)
+//
+// --scaling: for each set, `experiment --jobs N` of this build for every N of
+// the list (the first is the one the others are measured from, 1 as a rule),
+// each folder compared with the first one's; and what the machine itself
+// gives N single-thread programs at once: N copies of a one-trial
+// `experiment --jobs 1` start together, and their mean wall time is set
+// against that of one copy run alone. Printed per N: the wall time, the
+// speed-up, its share of N times, the independent copies' share and the
+// experiment's share of theirs. On a shared machine (or virtual cores that
+// share physical ones) independent programs slow each other down: their
+// share is about the most the threads of one experiment can reach there,
+// and the last column says how much of it the experiment reached.
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,10 +51,8 @@ struct Outcome {
   int status = -1;
 };
 
-// Runs the command line with its output to a log file.
-Outcome RunCli(const std::vector<std::string>& args, const fs::path& log) {
-  Outcome o;
-  const auto t0 = std::chrono::steady_clock::now();
+// Starts the command line with its output to a log file.
+pid_t StartCli(const std::vector<std::string>& args, const fs::path& log) {
   const pid_t pid = fork();
   if (pid == 0) {
     FILE* out = std::fopen(log.c_str(), "w");
@@ -54,14 +66,26 @@ Outcome RunCli(const std::vector<std::string>& args, const fs::path& log) {
     execv(argv[0], argv.data());
     _exit(127);
   }
+  return pid;
+}
+
+// Waits for a started command line; the wall time counts from t0.
+Outcome WaitCli(pid_t pid, std::chrono::steady_clock::time_point t0) {
+  Outcome o;
   int status = 0;
   struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
+  if (pid < 0 || wait4(pid, &status, 0, &usage) < 0) return o;
   o.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   o.user = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6;
   o.peakMb = usage.ru_maxrss / 1024.0;
   o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return o;
+}
+
+// Runs the command line with its output to a log file.
+Outcome RunCli(const std::vector<std::string>& args, const fs::path& log) {
+  const auto t0 = std::chrono::steady_clock::now();
+  return WaitCli(StartCli(args, log), t0);
 }
 
 std::string Contents(const fs::path& p) {
@@ -104,13 +128,111 @@ std::vector<std::string> Split(const std::string& s) {
   return parts;
 }
 
+// The arguments of `experiment` of a build on one parameter set.
+std::vector<std::string> ExperimentArgs(const std::string& cli, const std::string& set,
+                                        const fs::path& dir, int jobs, int trials) {
+  std::vector<std::string> args{cli, "--parameter-set", set, "experiment", "--dir", dir.string(),
+                                "--base",
+                                std::string(TESSARAN_EXAMPLES) + "/base-" +
+                                    (set == "B" ? "b" : "a") + ".txt"};
+  if (jobs > 0) {
+    args.push_back("--jobs");
+    args.push_back(std::to_string(jobs));
+  }
+  if (trials > 0) {
+    args.push_back("--trials");
+    args.push_back(std::to_string(trials));
+  }
+  return args;
+}
+
+// The mean wall time of n copies of a one-trial single-thread experiment
+// started together (0 when one failed).
+double CopiesTogether(const std::string& set, int n, const fs::path& root) {
+  std::vector<pid_t> pids;
+  std::vector<fs::path> dirs;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int c = 0; c < n; ++c) {
+    dirs.push_back(root / (set + "-copy-" + std::to_string(n) + "-" + std::to_string(c)));
+    fs::remove_all(dirs.back());
+    pids.push_back(StartCli(ExperimentArgs(TESSARAN_CLI, set, dirs.back(), 1, 1),
+                            dirs.back().string() + ".log"));
+  }
+  double sum = 0;
+  bool ran = true;
+  for (pid_t pid : pids) {
+    const Outcome o = WaitCli(pid, t0);
+    ran = ran && o.status == 0;
+    sum += o.wall;
+  }
+  for (const fs::path& d : dirs) {
+    fs::remove_all(d);
+    fs::remove(d.string() + ".log");
+  }
+  return ran ? sum / n : 0;
+}
+
+// --scaling: see the head of this file.
+bool Scaling(const std::vector<int>& counts, const std::vector<std::string>& sets, int trials,
+             const fs::path& root) {
+  bool allSame = true;
+  std::printf("%-3s %7s %9s %9s %8s %8s %11s %11s %9s %9s %s\n", "set", "threads", "wall s",
+              "speed-up", "of N x", "MB", "copy alone", "together", "copies'", "of theirs",
+              "result files");
+  for (const std::string& set : sets) {
+    // One copy alone, the better of two runs.
+    double alone = 0;
+    for (int r = 0; r < 2; ++r) {
+      const double t = CopiesTogether(set, 1, root);
+      alone = r == 0 ? t : std::min(alone, t);
+    }
+    fs::path first;
+    double firstWall = 0;
+    int firstN = 0;
+    for (int n : counts) {
+      const fs::path dir = root / (set + "-jobs-" + std::to_string(n));
+      fs::remove_all(dir);
+      const Outcome out = RunCli(ExperimentArgs(TESSARAN_CLI, set, dir, n, trials),
+                                 dir.string() + ".log");
+      if (out.status != 0) {
+        std::printf("%-3s %7d  the run failed (see %s.log)\n", set.c_str(), n, dir.c_str());
+        allSame = false;
+        continue;
+      }
+      if (first.empty()) first = dir, firstWall = out.wall, firstN = n;
+      std::string named;
+      const int diffs = dir == first ? 0 : Differences(first, dir, named);
+      allSame = allSame && diffs == 0;
+      // The copies together, the better of two rounds (one copy is the one alone).
+      double together = n == 1 ? alone : 0;
+      for (int r = 0; n > 1 && r < 2; ++r) {
+        const double t = CopiesTogether(set, n, root);
+        together = r == 0 ? t : std::min(together, t);
+      }
+      const double speedUp = firstWall / out.wall;
+      const double share = speedUp * firstN / n;
+      const double copies = together > 0 ? alone / together : 0;
+      const std::string verdict =
+          dir == first ? "(the others are compared with these)"
+          : diffs == 0 ? "identical"
+                       : std::to_string(diffs) + " DIFFER (" + named + ")";
+      std::printf("%-3s %7d %9.2f %8.2fx %7.0f%% %8.1f %10.2fs %10.2fs %8.0f%% %8.0f%% %s\n",
+                  set.c_str(), n, out.wall, speedUp, 100 * share, out.peakMb, alone, together,
+                  100 * copies, copies > 0 ? 100 * share / copies : 0.0, verdict.c_str());
+      std::fflush(stdout);
+    }
+  }
+  return allSame;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> sets{"A", "B"}, modes{"serial", "jobs"};
   std::string against;
   int jobs = 8, trials = 0;
-  bool keep = false;
+  std::vector<int> scaling;
+  bool keep = false, setsGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -121,15 +243,25 @@ int main(int argc, char** argv) {
       return argv[++i];
     };
     if (a == "--against") against = value();
-    else if (a == "--sets") sets = Split(value());
+    else if (a == "--sets") sets = Split(value()), setsGiven = true;
     else if (a == "--modes") modes = Split(value());
     else if (a == "--jobs") jobs = std::atoi(value().c_str());
     else if (a == "--trials") trials = std::atoi(value().c_str());
     else if (a == "--keep") keep = true;
-    else {
+    else if (a == "--scaling") {
+      for (const std::string& n : Split(value())) {
+        const int v = std::atoi(n.c_str());
+        if (v < 1 || v > 1024) {
+          std::fprintf(stderr, "--scaling: thread counts from 1 to 1024\n");
+          return 2;
+        }
+        scaling.push_back(v);
+      }
+    } else {
       std::fprintf(stderr,
                    "usage: experiment_bench [--against CLI] [--sets A,B] [--jobs N] "
-                   "[--modes serial,jobs] [--trials T] [--keep]\n");
+                   "[--modes serial,jobs] [--trials T] [--keep]\n"
+                   "       experiment_bench --scaling N1,N2,... [--sets A] [--trials T] [--keep]\n");
       return 2;
     }
   }
@@ -146,6 +278,21 @@ int main(int argc, char** argv) {
   const bool compare = !against.empty();
   const fs::path root = fs::temp_directory_path() / ("experiment_bench." + std::to_string(getpid()));
   fs::create_directories(root);
+  auto done = [&](bool ok) {
+    if (keep)
+      std::printf("result folders and logs kept in %s\n", root.c_str());
+    else
+      fs::remove_all(root);
+    return ok ? 0 : 1;
+  };
+  if (!scaling.empty()) {
+    if (compare) {
+      std::fprintf(stderr, "--scaling runs this build only (no --against)\n");
+      fs::remove_all(root);
+      return 2;
+    }
+    return done(Scaling(scaling, setsGiven ? sets : std::vector<std::string>{"A"}, trials, root));
+  }
 
   if (compare)
     std::printf("%-3s %-8s %12s %12s %8s %12s %12s %9s %9s %s\n", "set", "mode", "other s",
@@ -161,19 +308,9 @@ int main(int argc, char** argv) {
       for (int build = compare ? 0 : 1; build < 2; ++build) {  // 0: the other, 1: this one
         dirs[build] = root / (set + "-" + mode + (build == 0 ? "-other" : "-this"));
         fs::remove_all(dirs[build]);
-        std::vector<std::string> args{build == 0 ? against : std::string(TESSARAN_CLI),
-                                      "--parameter-set", set, "experiment",
-                                      "--dir", dirs[build].string(), "--base",
-                                      std::string(TESSARAN_EXAMPLES) + "/base-" +
-                                          (set == "B" ? "b" : "a") + ".txt"};
-        if (mode == "jobs") {
-          args.push_back("--jobs");
-          args.push_back(std::to_string(jobs));
-        }
-        if (trials > 0) {
-          args.push_back("--trials");
-          args.push_back(std::to_string(trials));
-        }
+        const std::vector<std::string> args =
+            ExperimentArgs(build == 0 ? against : std::string(TESSARAN_CLI), set, dirs[build],
+                           mode == "jobs" ? jobs : 0, trials);
         out[build] = RunCli(args, dirs[build].string() + ".log");
       }
       const std::string label = mode == "jobs" ? "jobs " + std::to_string(jobs) : "1 core";
@@ -197,9 +334,5 @@ int main(int argc, char** argv) {
                   out[0].user, out[1].user, out[0].peakMb, out[1].peakMb, verdict.c_str());
       std::fflush(stdout);
     }
-  if (keep)
-    std::printf("result folders and logs kept in %s\n", root.c_str());
-  else
-    fs::remove_all(root);
-  return allSame ? 0 : 1;
+  return done(allSame);
 }
