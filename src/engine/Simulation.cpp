@@ -116,8 +116,21 @@ inline Simulation::Send& Simulation::NewSend() {
   return sends_[static_cast<size_t>(numSends_++)];
 }
 
+// The end of a send. The sends of one pass mostly end at the same instant
+// (one airtime a rate group), so the last end this call found listed or
+// stored is remembered until the clock takes an entry of that instant (a
+// full list keeps a copy of every instant it holds): it is not looked for
+// again while it is listed.
 inline void Simulation::AddTimeValueIfAbsent(int t) {
-  if (!events::Holds(times_, numTimes_, t)) AppendTimeValue(t);
+  if (t == lastListedEnd_) return;
+  if (!events::Holds(times_, numTimes_, t)) {
+    if (numTimes_ >= TIME_VALUES_CAP) {
+      AppendToFullList(t);
+      return;
+    }
+    times_[numTimes_++] = t;
+  }
+  lastListedEnd_ = t;
 }
 
 // ---- start and end of a run --------------------------------------------------
@@ -316,6 +329,7 @@ void Simulation::Begin(int group) {
   // A fresh clock and the two fixed instants: the routing and the start of
   // the measured stream.
   numTimes_ = 0;
+  lastListedEnd_ = INT_MIN;
   nextDataSlotTime_ = 0;
   f.ProgressBarSimulation.Max = end_;
   f.ProgressBarSimulation.Position = 0;
@@ -1157,6 +1171,7 @@ inline int Simulation::NextTimeValue() {
     return -1;
   }
   events::Remove(times_, numTimes_, mi);
+  if (m == lastListedEnd_) lastListedEnd_ = INT_MIN;
   return m;
 }
 

@@ -318,6 +318,7 @@ class Simulation {
   // Event times and candidates.
   int times_[TIME_VALUES_CAP] = {};
   int numTimes_ = 0;
+  int lastListedEnd_ = INT_MIN;  // a send's end found or stored by AddTimeValueIfAbsent
   int candidates_[CANDIDATES_CAP + 1] = {};  // slots
   int numCandidates_ = 0;
 
