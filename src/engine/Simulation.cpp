@@ -1060,8 +1060,9 @@ void Simulation::BuildCandidateList(int now) {
 // step-by-step engine does (from the front, the last entry into a removed
 // entry's place). A node that holds data packets only sends the oldest
 // packet whose receiver is free (its own SendThePacket, written out here).
+// It runs a few times a pass, so it is part of the pass's own loop.
 template <int W>
-void Simulation::SendAndBlock(int index, int now) {
+inline __attribute__((always_inline)) void Simulation::SendAndBlock(int index, int now) {
   const int sel = candidates_[index];
   candidates_[index] = candidates_[--numCandidates_];
   Hot& h = hot_[sel];
