@@ -21,6 +21,14 @@ bool InNodeRange(int n) { return n >= 1 && n <= MAXNODENUM_CAP; }
 // Set operations on slots without range checks, on the first W words (the
 // words beyond hold no slot in use).
 inline bool Has(const NodeBits& a, int n) { return (a.w[n >> 6] >> (n & 63)) & 1u; }
+// The same for a slot in use by a loop made for W words (n < 64 W).
+template <int W>
+inline bool In(const NodeBits& a, int n) {
+  if constexpr (W == 1)
+    return (a.w[0] >> n) & 1u;
+  else
+    return Has(a, n);
+}
 template <int W>
 inline void Or(NodeBits& a, const NodeBits& b) {
   for (int i = 0; i < W; ++i) a.w[i] |= b.w[i];
@@ -116,8 +124,21 @@ inline Simulation::Send& Simulation::NewSend() {
   return sends_[static_cast<size_t>(numSends_++)];
 }
 
+// The end of a send. The sends of one pass mostly end at the same instant
+// (one airtime a rate group), so the last end this call found listed or
+// stored is remembered until the clock takes an entry of that instant (a
+// full list keeps a copy of every instant it holds): it is not looked for
+// again while it is listed.
 inline void Simulation::AddTimeValueIfAbsent(int t) {
-  if (!events::Holds(times_, numTimes_, t)) AppendTimeValue(t);
+  if (t == lastListedEnd_) return;
+  if (!events::Holds(times_, numTimes_, t)) {
+    if (numTimes_ >= TIME_VALUES_CAP) {
+      AppendToFullList(t);
+      return;
+    }
+    times_[numTimes_++] = t;
+  }
+  lastListedEnd_ = t;
 }
 
 // ---- start and end of a run --------------------------------------------------
@@ -198,6 +219,7 @@ void Simulation::Begin(int group) {
   }
   std::memset(queueOf_, 0xff, sizeof queueOf_);
   holders_.Clear();
+  videoHolders_.Clear();
   special_.Clear();
   explicitNodes_.clear();
 
@@ -316,6 +338,7 @@ void Simulation::Begin(int group) {
   // A fresh clock and the two fixed instants: the routing and the start of
   // the measured stream.
   numTimes_ = 0;
+  lastListedEnd_ = INT_MIN;
   nextDataSlotTime_ = 0;
   f.ProgressBarSimulation.Max = end_;
   f.ProgressBarSimulation.Position = 0;
@@ -580,6 +603,7 @@ void Simulation::PutUnchecked(int n, int rg, int k, int time, int now) {
   }
   vq.q.PushBack({h.videoSeq++, now, k, time, explicitUntil});
   h.videoQueues |= static_cast<std::uint8_t>(1u << rg);
+  videoHolders_.Set(n);
   if (!vq.blockable) h.unblockableQueues |= static_cast<std::uint8_t>(1u << rg);
   NoteQueues(n);
   if (h.videoCount++ == 0 && h.dataCount == 0 && n < numActive_) holders_.Set(n);
@@ -709,6 +733,7 @@ void Simulation::ClearAllVideoBuffers() {
     for (VideoQueue& vq : video_[p]) vq.q.Clear();
     h.videoCount = 0;
     h.videoQueues = h.unblockableQueues = h.explicitQueues = 0;
+    videoHolders_.Reset(p);
     special_.Reset(p);
     if (h.dataCount == 0) holders_.Reset(p);
     int* times = receptionTimes_[p];
@@ -813,6 +838,7 @@ void Simulation::EnqueueVideo(int m, int rg, int k, int hold, int now) {
   }
   vq.q.PushBack({h.videoSeq++, now, k, time, INT_MIN});
   h.videoQueues |= static_cast<std::uint8_t>(1u << rg);
+  videoHolders_.Set(m);
   if (h.videoCount++ == 0 && h.dataCount == 0 && m < numActive_) holders_.Set(m);
   if (h.videoCount == videoCapacity_) f_->ShowMessage("Warning: VIDEO buffer is full");
 }
@@ -879,7 +905,7 @@ int Simulation::SendThePacket(int node, int now) {
     if (seq < videoSeq) videoRg = rg, videoAt = at, videoSeq = seq;
   }
   int dataQueue = -1, dataSeq = INT_MAX;
-  if (h.dataCount > 0 && !Has(busy_, node))
+  if (h.dataCount > 0 && !In<W>(busy_, node))
     for (int w = 0; w < W; ++w)
       for (unsigned long long x = dataTo_[node].w[w] & ~heard_.w[w]; x != 0; x &= x - 1) {
         const int qi = queueOf_[node][w * 64 + __builtin_ctzll(x)];
@@ -960,6 +986,7 @@ int Simulation::SendThePacket(int node, int now) {
     h.videoQueues &= keep;
     h.unblockableQueues &= keep;
     h.explicitQueues &= keep;
+    if (h.videoQueues == 0) videoHolders_.Reset(node);
     NoteQueues(node);
   }
   if (--h.videoCount == 0 && h.dataCount == 0) holders_.Reset(node);
@@ -978,7 +1005,7 @@ template <int W>
 int Simulation::FirstVideo(int n, int rg, int now) {
   VideoQueue& vq = video_[n][rg];
   const int size = vq.q.Size();
-  if (!vq.blockable || !(Has(busy_, n) || Meet<W>(vq.receiverSet, heard_))) {
+  if (!vq.blockable || !(In<W>(busy_, n) || Meet<W>(vq.receiverSet, heard_))) {
     for (int i = 0; i < size; ++i)
       if (vq.q[i].time <= now) return i;
     return -1;
@@ -1000,12 +1027,15 @@ int Simulation::FirstVideo(int n, int rg, int now) {
   return -1;
 }
 
-// Whether node n may send one of its packets now.
+// Whether node n may send one of its packets now. A data packet may go when
+// the node is not blocked as a sender and one of the receivers it holds
+// packets for is free (dataTo_ is empty for a node without data packets);
+// the node's record is read only for its video.
 template <int W>
 inline bool Simulation::Available(int n, int now) {
+  if (!In<W>(busy_, n) && Beyond<W>(dataTo_[n], heard_)) return true;
+  if (!In<W>(videoHolders_, n)) return false;
   const Hot& h = hot_[n];
-  if (h.dataCount > 0 && !Has(busy_, n) && Beyond<W>(dataTo_[n], heard_)) return true;
-  if (h.videoQueues == 0) return false;
   for (unsigned queues = h.videoQueues; queues != 0; queues &= queues - 1)
     if (FirstVideo<W>(n, __builtin_ctz(queues), now) >= 0) return true;
   return false;
@@ -1030,13 +1060,14 @@ void Simulation::BuildCandidateList(int now) {
 // step-by-step engine does (from the front, the last entry into a removed
 // entry's place). A node that holds data packets only sends the oldest
 // packet whose receiver is free (its own SendThePacket, written out here).
+// It runs a few times a pass, so it is part of the pass's own loop.
 template <int W>
-void Simulation::SendAndBlock(int index, int now) {
+inline __attribute__((always_inline)) void Simulation::SendAndBlock(int index, int now) {
   const int sel = candidates_[index];
   candidates_[index] = candidates_[--numCandidates_];
   Hot& h = hot_[sel];
   Send* send = nullptr;
-  if (h.videoQueues == 0) {
+  if (!In<W>(videoHolders_, sel)) {
     DataQueue* queues = data_[sel].data();
     const unsigned char* queueOf = queueOf_[sel];
     DataQueue* dq = nullptr;
@@ -1109,7 +1140,7 @@ void Simulation::HoldExplicitCopies(const Send& send, int now) {
     for (unsigned queues = h.explicitQueues; queues != 0; queues &= queues - 1) {
       const int rg = __builtin_ctz(queues);
       VideoQueue& vq = video_[n][rg];
-      const bool conflict = Has(send.hit, n) || Meet<W>(vq.receiverSet, send.heard);
+      const bool conflict = In<W>(send.hit, n) || Meet<W>(vq.receiverSet, send.heard);
       bool live = false;
       for (int i = 0; i < vq.q.Size(); ++i) {
         VideoPacket& p = vq.q[i];
@@ -1157,6 +1188,7 @@ inline int Simulation::NextTimeValue() {
     return -1;
   }
   events::Remove(times_, numTimes_, mi);
+  if (m == lastListedEnd_) lastListedEnd_ = INT_MIN;
   return m;
 }
 

@@ -286,6 +286,7 @@ class Simulation {
   std::uint64_t sourceOn_[NodeBits::kWords + 1] = {};
   NodeBits holders_;   // active nodes whose buffers hold a packet
   NodeBits special_;   // of them, those with a copy without receivers or on its own time
+  NodeBits videoHolders_;  // nodes whose video queues hold a packet (videoQueues != 0)
   int ugw_ = -1;       // slot
   std::vector<int> otherAreaGWs_;   // gateways of access areas 1 .. n - 1, in order (slots)
   std::vector<int> explicitNodes_;  // slots with packets that may follow their own time
@@ -318,6 +319,7 @@ class Simulation {
   // Event times and candidates.
   int times_[TIME_VALUES_CAP] = {};
   int numTimes_ = 0;
+  int lastListedEnd_ = INT_MIN;  // a send's end found or stored by AddTimeValueIfAbsent
   int candidates_[CANDIDATES_CAP + 1] = {};  // slots
   int numCandidates_ = 0;
 
