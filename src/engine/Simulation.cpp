@@ -704,6 +704,10 @@ void Simulation::DataSlots(int now) {
 }
 
 void Simulation::ClearAllVideoBuffers() {
+  // The bound is read once: the times could be any ints, this object's too,
+  // for all the compiler knows, and a bound read at every step keeps the
+  // clear from being done a vector at a time.
+  const int slots = std::max(receptionSlots_, 0);
   for (int p = 0; p < numActive_; ++p) {
     Hot& h = hot_[p];
     for (VideoQueue& vq : video_[p]) vq.q.Clear();
@@ -711,8 +715,7 @@ void Simulation::ClearAllVideoBuffers() {
     h.videoQueues = h.unblockableQueues = h.explicitQueues = 0;
     special_.Reset(p);
     if (h.dataCount == 0) holders_.Reset(p);
-    int* times = receptionTimes_[p];
-    for (int i = 0; i < receptionSlots_; ++i) times[i] = -1;
+    std::fill_n(receptionTimes_[p], slots, -1);
   }
   explicitNodes_.erase(std::remove_if(explicitNodes_.begin(), explicitNodes_.end(),
                                       [&](int n) { return n < numActive_; }),
