@@ -11,6 +11,7 @@
 // engine converts to and from std::mt19937 without a change of state.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <istream>
@@ -97,6 +98,9 @@ class Mt19937 {
       return e_.out_ + p_;
     }
     void Skip(std::size_t n) { p_ += n; }
+    // The present block, as the one number no other block's outputs have
+    // had (a copy of the engine has the same block and the same number).
+    std::uint64_t BlockId() const { return e_.block_; }
 
    private:
     Mt19937& e_;
@@ -164,6 +168,10 @@ class Mt19937 {
   static constexpr std::uint32_t kLowerMask = 0x7fffffffu;
   static constexpr std::uint32_t kMatrixA = 0x9908b0dfu;
 
+  static std::uint64_t NewBlockId() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
   static std::uint32_t Temper(std::uint32_t y) {
     y ^= y >> 11;
     y ^= (y << 7) & 0x9d2c5680u;
@@ -216,13 +224,16 @@ class Mt19937 {
       __builtin_memcpy(out_ + i, &y, sizeof y);
     }
     p_ = 0;
+    block_ = NewBlockId();
   }
   void TemperAll() {
     for (std::size_t i = 0; i < state_size; ++i) out_[i] = Temper(x_[i]);
+    block_ = NewBlockId();
   }
 #else
   void TemperAll() {
     for (std::size_t i = 0; i < state_size; ++i) out_[i] = Temper(x_[i]);
+    block_ = NewBlockId();
   }
   void Twist() {
     constexpr std::size_t n = state_size, m = shift_size;
@@ -237,6 +248,7 @@ class Mt19937 {
   alignas(32) std::uint32_t x_[state_size];
   alignas(32) std::uint32_t out_[state_size];
   std::size_t p_ = state_size;
+  std::uint64_t block_ = 0;  // 0: no block has been made (p_ is state_size)
 };
 
 }  // namespace tess

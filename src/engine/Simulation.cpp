@@ -203,6 +203,7 @@ void Simulation::Begin(int group) {
   dataDrawCount_ = f.OwnTrafficGenerator ? &f.TrafficDrawCount : &f.RandomDrawCount;
   senderEngine_ = f.OwnTrafficGenerator ? &f.SenderEngine : &f.RandomEngine;
   senderDrawCount_ = f.OwnTrafficGenerator ? &f.SenderDrawCount : &f.RandomDrawCount;
+  maskBlock_ = 0;  // the thresholds may be others now
   sourceText_.clear();
   sourceNode_ = 0;
 
@@ -679,13 +680,22 @@ void Simulation::DataSlots(int now) {
       int i = 0;
       while (i < numSources) {
         if (window <= 0) {
-          // Masks for the draws this slot still needs: one a source, and a
-          // few for destinations (more are read if they run out).
+          // Masks for the next draws, up to 64 and the end of the block (more
+          // are read if they run out); the tests of a block are made once,
+          // for all its outputs, when the first slot reads from it.
           std::size_t left = 0;
           const std::uint32_t* out = draw.Block(left);
-          const int need = std::min(64, (numSources - i + (numSources - i) / 8 + 9) & ~7);
-          window = static_cast<int>(std::min(left, static_cast<std::size_t>(need)));
-          PercentBelowMasks(out, window, turnOn_, stayOn_, turns, stays);
+          const int at = static_cast<int>(Mt19937::state_size - left);
+          if (draw.BlockId() != maskBlock_) {
+            for (int k = 0; k < static_cast<int>(Mt19937::state_size); k += 64)
+              PercentBelowMasks(out - at + k, std::min(64, static_cast<int>(Mt19937::state_size) - k),
+                                turnOn_, stayOn_, turnMask_[k >> 6], stayMask_[k >> 6]);
+            maskBlock_ = draw.BlockId();
+          }
+          window = static_cast<int>(std::min(left, std::size_t{64}));
+          const std::uint64_t first = ~std::uint64_t{0} >> (64 - window);
+          turns = ReadBits(turnMask_, at) & first;
+          stays = ReadBits(stayMask_, at) & first;
         }
         // Sources i .. i + n - 1 take the next n draws, one each, unless one
         // of them turns ON and draws its destination.
@@ -728,6 +738,10 @@ void Simulation::DataSlots(int now) {
 }
 
 void Simulation::ClearAllVideoBuffers() {
+  // The bound is read once: the times could be any ints, this object's too,
+  // for all the compiler knows, and a bound read at every step keeps the
+  // clear from being done a vector at a time.
+  const int slots = std::max(receptionSlots_, 0);
   for (int p = 0; p < numActive_; ++p) {
     Hot& h = hot_[p];
     for (VideoQueue& vq : video_[p]) vq.q.Clear();
@@ -736,8 +750,7 @@ void Simulation::ClearAllVideoBuffers() {
     videoHolders_.Reset(p);
     special_.Reset(p);
     if (h.dataCount == 0) holders_.Reset(p);
-    int* times = receptionTimes_[p];
-    for (int i = 0; i < receptionSlots_; ++i) times[i] = -1;
+    std::fill_n(receptionTimes_[p], slots, -1);
   }
   explicitNodes_.erase(std::remove_if(explicitNodes_.begin(), explicitNodes_.end(),
                                       [&](int n) { return n < numActive_; }),

@@ -293,6 +293,15 @@ class Simulation {
   std::string sourceText_;          // Edit1's text and its value, read once
   int sourceNode_ = 0;
 
+  // The data slots' threshold tests of every output of the data generator's
+  // present block (maskBlock_, 0 none; reset for every run): bit k of
+  // turnMask_ (stayMask_) tells whether output k passes turnOn_ (stayOn_).
+  // A word beyond the block's last so that any 64 bits in a row can be read.
+  static constexpr int kBlockWords = (Mt19937::state_size + 63) / 64;
+  std::uint64_t maskBlock_ = 0;
+  std::uint64_t turnMask_[kBlockWords + 1] = {};
+  std::uint64_t stayMask_[kBlockWords + 1] = {};
+
   // Generators of the run: the data sources' and the sender's.
   Mt19937* dataEngine_ = nullptr;
   unsigned long long* dataDrawCount_ = nullptr;

@@ -1,15 +1,36 @@
 // What is reset between trials and between simulations.
+#include <algorithm>
+#include <cstdint>
+
 #include "app/Unit1.h"
 
 namespace tess {
 
+// Only the nodes given a duty since the last clear can hold one (DutiesUsed);
+// a record keeps its mark while it holds a duty of a rate group beyond
+// NumOfRateGroups, which stays.
 void TForm1::ClearMulticastTrees() {
-  for (int g = 0; g < NumOfMulticastGroups; ++g)
-    for (int n = 0; n < MAXNODENUM; ++n)
-      for (int rg = 0; rg < NumOfRateGroups; ++rg) {
-        MulticastTree[g][n].IsForwarder[rg] = false;
-        MulticastTree[g][n].NumOfReceivers[rg] = 0;
+  const int groups = std::min(NumOfMulticastGroups, NUM_MULTICAST_GROUPS);
+  const int nodes = std::min(MAXNODENUM, MAXNODENUM_CAP);
+  const int rateGroups = std::min(NumOfRateGroups, NUM_RATE_GROUPS);
+  for (int g = 0; g < groups; ++g) {
+    std::uint64_t* used = DutiesUsed[g];
+    for (int w = 0; w < kNodeWords; ++w)
+      for (std::uint64_t x = used[w]; x != 0; x &= x - 1) {
+        const int n = w * 64 + __builtin_ctzll(x);
+        if (n >= nodes) continue;
+        TMulticastTreeRecord& rec = MulticastTree[g][n];
+        bool holds = false;
+        for (int rg = 0; rg < NUM_RATE_GROUPS; ++rg) {
+          if (rg < rateGroups) {
+            rec.IsForwarder[rg] = false;
+            rec.NumOfReceivers[rg] = 0;
+          }
+          holds = holds || rec.IsForwarder[rg] || rec.NumOfReceivers[rg] != 0;
+        }
+        if (!holds) used[w] &= ~(std::uint64_t{1} << (n & 63));
       }
+  }
 }
 
 void TForm1::ResetSimulationCounters() {

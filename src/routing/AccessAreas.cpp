@@ -158,7 +158,10 @@ void TForm1::ReturnToGWPool(int g) {
 
 void TForm1::ResetAccessArea(int a) {
   if (a < 0 || a >= MAX_ACCESS_AREAS) return;
-  for (int i = 0; i < MAXNODENUM_CAP; ++i) {
+  // Only the nodes that entered the area since it was last emptied can hold
+  // anything of it; they are visited in node order, as the gateways go back
+  // to the pool in that order.
+  TakeMarks(AreaNodesUsed[a], [&](int i) {
     TRouteTreeRecord& rec = RouteTree[a][i];
     for (int k = rec.NumOfParentNodes - 1; k >= 0; --k) rec.ParentNode[k] = -1;
     rec.NumOfParentNodes = 0;
@@ -180,7 +183,7 @@ void TForm1::ResetAccessArea(int a) {
         FillNodeShape(i + 1, clWhite);
       }
     }
-  }
+  });
   const int deepest = std::min(MaxNodeLevelNumber[a], LEVEL_ROWS - 1);
   for (int l = 0; l <= deepest; ++l) NumOfLevelMembers[a][l] = 0;
   MaxNodeLevelNumber[a] = -1;
@@ -218,6 +221,8 @@ bool TForm1::CanTakeChild(int a, int p, int v, int r, int h, int h0) const {
 
 void TForm1::TakeChild(int a, int p, int v, int r, int h, int h0, int g) {
   TRouteTreeRecord& parent = RouteTree[a][p - 1];
+  MarkNode(AreaNodesUsed[a], p);
+  MarkNode(AreaNodesUsed[a], v);
   AddChild(parent, v, r);
   if (IsMemberOf(v, g)) AddUncoveredChild(parent, v, r);
   TRouteTreeRecord& child = RouteTree[a][v - 1];
@@ -228,6 +233,7 @@ void TForm1::TakeChild(int a, int p, int v, int r, int h, int h0, int g) {
   if (!IsInAccessArea[a][v - 1]) {
     const int level = h - h0;
     LevelMembers[a][level][NumOfLevelMembers[a][level]++] = v;
+    LevelMembersUsed[a][level] = std::max(LevelMembersUsed[a][level], NumOfLevelMembers[a][level]);
     if (MaxNodeLevelNumber[a] < level) MaxNodeLevelNumber[a] = level;
   }
   IsInAccessArea[a][v - 1] = true;
@@ -243,6 +249,7 @@ bool TForm1::EnterRoot(int a, int root, int h0) {
   const bool gateway = IsGatewayNode(root);
   if (gateway && NumOfAccessAreaGWs[a] >= MAXGWNUM_CAP && !AreaListsGWAlready(a, root))
     return false;
+  MarkNode(AreaNodesUsed[a], root);
   RouteTree[a][root - 1].HopCount = h0;
   IsInAccessArea[a][root - 1] = true;
   IsCovered[root - 1] = true;
@@ -254,6 +261,7 @@ bool TForm1::EnterRoot(int a, int root, int h0) {
     TakeFromGWPool(root);
   }
   LevelMembers[a][0][NumOfLevelMembers[a][0]++] = root;
+  LevelMembersUsed[a][0] = std::max(LevelMembersUsed[a][0], NumOfLevelMembers[a][0]);
   if (MaxNodeLevelNumber[a] < 0) MaxNodeLevelNumber[a] = 0;
   return true;
 }

@@ -25,6 +25,7 @@ void TForm1::MakeForwarder(int a, int g, int f, int l) {
     return;
   TMulticastTreeRecord& duty = MulticastTree[g][f - 1];
   TRouteTreeRecord& rec = RouteTree[a][f - 1];
+  MarkNode(DutiesUsed[g], f);
   duty.IsForwarder[0] = true;
   for (int k = 0; k < rec.NumOfUncoveredChilds[r]; ++k)
     if (duty.NumOfReceivers[0] < MAX_RX_NODES)

@@ -140,7 +140,9 @@ void TForm1::BuildMulticastRouting(int g, int K, int T) {
   RecolourNodes();
   for (int a = 0; a < MAX_ACCESS_AREAS; ++a) {
     for (int l = 0; l < LEVEL_ROWS; ++l) {
-      std::fill(std::begin(LevelMembers[a][l]), std::end(LevelMembers[a][l]), -1);
+      // The entries from LevelMembersUsed on hold -1 already.
+      std::fill(LevelMembers[a][l], LevelMembers[a][l] + LevelMembersUsed[a][l], -1);
+      LevelMembersUsed[a][l] = 0;
       NumOfLevelMembers[a][l] = 0;
     }
     MaxNodeLevelNumber[a] = 0;
@@ -228,13 +230,16 @@ bool TForm1::RateGroupChosenForSelection() {
 
 // ---- the coverage loop ---------------------------------------------------------
 
+// Only the nodes given a duty since the last clear can hold one.
 void TForm1::ClearForwardingDuties() {
-  for (auto& group : MulticastTree)
-    for (auto& rec : group)
+  for (int g = 0; g < NUM_MULTICAST_GROUPS; ++g)
+    TakeMarks(DutiesUsed[g], [&](int i) {
+      TMulticastTreeRecord& rec = MulticastTree[g][i];
       for (int r = 0; r < NUM_RATE_GROUPS; ++r) {
         rec.IsForwarder[r] = false;
         rec.NumOfReceivers[r] = 0;
       }
+    });
 }
 
 void TForm1::BuildRoutingWithCoverageLoop(int group, int now) {

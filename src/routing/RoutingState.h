@@ -1,6 +1,8 @@
 // Access areas, route trees and the multicast forwarding table.
 #pragma once
 
+#include <cstdint>
+
 #include "app/Parameters.h"
 #include "controls/Controls.h"
 
@@ -64,6 +66,48 @@ struct RoutingState {
   // The run refused its input (a source that is no node); a larger K cannot
   // change that, so the coverage loop stops.
   bool RoutingRunRefused = false;
+
+  // What the routing wrote since a table was last emptied, so that emptying
+  // it visits only that. Node n is at bit n - 1 (word (n - 1) / 64).
+  // - AreaNodesUsed[a]: the nodes that entered area a (EnterRoot, TakeChild,
+  //   and the parents TakeChild gave a child). Any other node's record of the
+  //   area holds the values ResetAccessArea leaves, it is not in the area and
+  //   the area is not its AccessAreaOfNode.
+  // - LevelMembersUsed[a][l]: the entries of LevelMembers[a][l] from this
+  //   index on hold -1.
+  // - DutiesUsed[g]: the nodes given a forwarding duty in group g; any other
+  //   node's record of the group is no forwarder and has no receivers.
+  // A new form counts every record as used. Code that writes these tables
+  // other than through the routing's own steps marks what it writes.
+  static constexpr int kNodeWords = (MAXNODENUM_CAP + 63) / 64;
+  std::uint64_t AreaNodesUsed[MAX_ACCESS_AREAS][kNodeWords];
+  int LevelMembersUsed[MAX_ACCESS_AREAS][LEVEL_ROWS];
+  std::uint64_t DutiesUsed[NUM_MULTICAST_GROUPS][kNodeWords];
+
+  RoutingState() {
+    for (auto& area : AreaNodesUsed) MarkAllNodes(area);
+    for (auto& area : LevelMembersUsed)
+      for (int& used : area) used = MAX_LEVEL_MEMBERS;
+    for (auto& group : DutiesUsed) MarkAllNodes(group);
+  }
+  static void MarkNode(std::uint64_t* words, int n) {
+    words[(n - 1) >> 6] |= std::uint64_t{1} << ((n - 1) & 63);
+  }
+  static void MarkAllNodes(std::uint64_t* words) {
+    for (int w = 0; w < kNodeWords; ++w) {
+      const int bits = MAXNODENUM_CAP - 64 * w;
+      words[w] = bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+    }
+  }
+  // Calls f(i) for the node index i (node i + 1) of every mark, in increasing
+  // order, and clears the marks.
+  template <class F>
+  static void TakeMarks(std::uint64_t* words, F&& f) {
+    for (int w = 0; w < kNodeWords; ++w) {
+      for (std::uint64_t x = words[w]; x != 0; x &= x - 1) f(w * 64 + __builtin_ctzll(x));
+      words[w] = 0;
+    }
+  }
 };
 
 }  // namespace tess

@@ -3,6 +3,9 @@
 // without a change of state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -63,6 +66,49 @@ TEST(Generator, StateCarriesOverExactly) {
   Mt19937 read;
   in >> read;
   EXPECT_TRUE(read == mine);
+}
+
+// The number of a block names its outputs (the data slots keep the threshold
+// tests of a block under it): whatever way an engine got to a block, two
+// engines that show the same number show the same outputs, and every new
+// block has a number of its own.
+TEST(Generator, BlockNumberNamesTheOutputsOfOneBlock) {
+  using Block = std::array<std::uint32_t, Mt19937::state_size>;
+  std::map<std::uint64_t, Block> seen;
+  auto look = [&](Mt19937& e, const char* how) {
+    Mt19937::Cursor cursor(e);
+    std::size_t left = 0;
+    const std::uint32_t* out = cursor.Block(left);
+    Block block;
+    std::copy(out + left - Mt19937::state_size, out + left, block.begin());
+    const auto [at, isNew] = seen.emplace(cursor.BlockId(), block);
+    EXPECT_TRUE(at->second == block) << how;
+    return isNew;
+  };
+  Mt19937 a(5), b(6);
+  EXPECT_TRUE(look(a, "first block of one seed"));
+  EXPECT_TRUE(look(b, "first block of another"));
+  Mt19937 copy = a;
+  EXPECT_FALSE(look(copy, "a copy"));
+  copy.discard(Mt19937::state_size);
+  EXPECT_TRUE(look(copy, "the copy's next block"));
+  EXPECT_FALSE(look(a, "the original after the copy moved on"));
+  copy = b;
+  EXPECT_FALSE(look(copy, "assigned"));
+  copy.seed(5);
+  EXPECT_TRUE(look(copy, "seeded again"));
+  std::stringstream text;
+  text << b;
+  Mt19937 read = a;  // a's block number, then b's state
+  text >> read;
+  look(read, "read from text");  // b's outputs, under b's or a new number
+  std::seed_seq q{1u, 2u};
+  copy.seed(q);
+  EXPECT_TRUE(look(copy, "seeded from a sequence"));
+  for (int i = 0; i < 50; ++i) {
+    b.discard(Mt19937::state_size);
+    EXPECT_TRUE(look(b, "a later block"));
+  }
 }
 
 }  // namespace
