@@ -168,9 +168,19 @@ class Mt19937 {
   static constexpr std::uint32_t kLowerMask = 0x7fffffffu;
   static constexpr std::uint32_t kMatrixA = 0x9908b0dfu;
 
+  // Block numbers come from a range of the thread's own (2^32 numbers, taken
+  // from a shared count when the thread starts or uses its range up): no two
+  // blocks made anywhere share a number, and the threads of a run in parallel
+  // do not write one shared counter at every block.
   static std::uint64_t NewBlockId() {
-    static std::atomic<std::uint64_t> last{0};
-    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+    static std::atomic<std::uint64_t> ranges{0};
+    thread_local std::uint64_t next = 0, last = 0;
+    if (next == last) {
+      const std::uint64_t r = ranges.fetch_add(1, std::memory_order_relaxed);
+      next = (r << 32) + 1;  // 0 is no block
+      last = (r + 1) << 32;
+    }
+    return next++;
   }
   static std::uint32_t Temper(std::uint32_t y) {
     y ^= y >> 11;
