@@ -167,9 +167,19 @@ double CopiesTogether(const std::string& set, int n, const fs::path& root) {
   }
   for (const fs::path& d : dirs) {
     fs::remove_all(d);
-    fs::remove(d.string() + ".log");
+    if (ran) fs::remove(d.string() + ".log");  // a failed copy's log stays (--keep keeps it)
   }
   return ran ? sum / n : 0;
+}
+
+// The better of two rounds of CopiesTogether (0 when a copy failed in both).
+double CopiesBest(const std::string& set, int n, const fs::path& root) {
+  double best = 0;
+  for (int r = 0; r < 2; ++r) {
+    const double t = CopiesTogether(set, n, root);
+    if (t > 0 && (best == 0 || t < best)) best = t;
+  }
+  return best;
 }
 
 // --scaling: see the head of this file.
@@ -180,11 +190,12 @@ bool Scaling(const std::vector<int>& counts, const std::vector<std::string>& set
               "speed-up", "of N x", "MB", "copy alone", "together", "copies'", "of theirs",
               "result files");
   for (const std::string& set : sets) {
-    // One copy alone, the better of two runs.
-    double alone = 0;
-    for (int r = 0; r < 2; ++r) {
-      const double t = CopiesTogether(set, 1, root);
-      alone = r == 0 ? t : std::min(alone, t);
+    const double alone = CopiesBest(set, 1, root);
+    if (alone == 0) {
+      std::printf("%-3s a one-trial experiment alone failed (nothing to measure against)\n",
+                  set.c_str());
+      allSame = false;
+      continue;
     }
     fs::path first;
     double firstWall = 0;
@@ -203,12 +214,9 @@ bool Scaling(const std::vector<int>& counts, const std::vector<std::string>& set
       std::string named;
       const int diffs = dir == first ? 0 : Differences(first, dir, named);
       allSame = allSame && diffs == 0;
-      // The copies together, the better of two rounds (one copy is the one alone).
-      double together = n == 1 ? alone : 0;
-      for (int r = 0; n > 1 && r < 2; ++r) {
-        const double t = CopiesTogether(set, n, root);
-        together = r == 0 ? t : std::min(together, t);
-      }
+      // One copy is the one alone.
+      const double together = n == 1 ? alone : CopiesBest(set, n, root);
+      allSame = allSame && together > 0;
       const double speedUp = firstWall / out.wall;
       const double share = speedUp * firstN / n;
       const double copies = together > 0 ? alone / together : 0;
@@ -218,7 +226,8 @@ bool Scaling(const std::vector<int>& counts, const std::vector<std::string>& set
                        : std::to_string(diffs) + " DIFFER (" + named + ")";
       std::printf("%-3s %7d %9.2f %8.2fx %7.0f%% %8.1f %10.2fs %10.2fs %8.0f%% %8.0f%% %s\n",
                   set.c_str(), n, out.wall, speedUp, 100 * share, out.peakMb, alone, together,
-                  100 * copies, copies > 0 ? 100 * share / copies : 0.0, verdict.c_str());
+                  100 * copies, copies > 0 ? 100 * share / copies : 0.0,
+                  (together > 0 ? verdict : verdict + "; the copies failed (--keep keeps their logs)").c_str());
       std::fflush(stdout);
     }
   }
