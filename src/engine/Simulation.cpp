@@ -668,6 +668,20 @@ void Simulation::DataSlots(int now) {
   DataSource* const sources = sources_.data();
   const int numSources = static_cast<int>(sources_.size());
   const int sourceWords = (numSources + 63) / 64;
+  // The present block's outputs from the next draw on (at least one), with
+  // the block's threshold tests, made once for all its outputs when the first
+  // slot reads from it; `at` is the next draw's place in the block.
+  auto block = [&](Mt19937::Cursor& draw, std::size_t& left, int& at) {
+    const std::uint32_t* out = draw.Block(left);
+    at = static_cast<int>(Mt19937::state_size - left);
+    if (draw.BlockId() != maskBlock_) {
+      for (int k = 0; k < static_cast<int>(Mt19937::state_size); k += 64)
+        PercentBelowMasks(out - at + k, std::min(64, static_cast<int>(Mt19937::state_size) - k),
+                          turnOn_, stayOn_, turnMask_[k >> 6], stayMask_[k >> 6]);
+      maskBlock_ = draw.BlockId();
+    }
+    return out;
+  };
   while (now >= nextDataGenerationTime_) {
     nextDataGenerationTime_ += dataInterval_;
     unsigned long long draws = static_cast<unsigned long long>(numSources);
@@ -675,23 +689,62 @@ void Simulation::DataSlots(int now) {
     std::uint64_t after[NodeBits::kWords + 1] = {};
     {
       Mt19937::Cursor draw(*dataEngine_);
+      int i = 0;
+      if (numSources > 0 && numSources <= 64) {
+        // Up to 64 sources, whose draws (with those of the destinations)
+        // mostly lie within the next 64 outputs: the ON bits are one word,
+        // and after t sources have turned ON, source k takes the draw at
+        // place k + t from the next one, so each stretch is settled on the
+        // masks as they are, shifted by t. A slot that runs past the 64
+        // outputs or the block's end goes on below from the first source
+        // not settled.
+        std::size_t left = 0;
+        int at = 0;
+        const std::uint32_t* const out = block(draw, left, at);
+        const int window = static_cast<int>(std::min(left, std::size_t{64}));
+        const std::uint64_t turns = ReadBits(turnMask_, at), stays = ReadBits(stayMask_, at);
+        const std::uint64_t on = sourceOn_[0];
+        std::uint64_t rest = ~std::uint64_t{0} >> (64 - numSources);  // sources not settled
+        std::uint64_t onAfter = 0;
+        int t = 0;
+        for (;;) {
+          if (numSources + t >= window) {
+            // The draws of the sources left (and a destination) may lie
+            // beyond the masks: the general steps take over.
+            i = rest == 0 ? numSources : __builtin_ctzll(rest);
+            break;
+          }
+          const std::uint64_t turning = (turns >> t) & ~on & rest;
+          const std::uint64_t keep = on & (stays >> t);
+          if (turning == 0) {
+            onAfter |= keep & rest;
+            i = numSources;
+            break;
+          }
+          const int j = __builtin_ctzll(turning);
+          const std::uint64_t upTo = turning ^ (turning - 1);  // sources 0 .. j
+          onAfter |= (keep | turning) & rest & upTo;
+          rest &= ~upTo;
+          DataSource& s = sources[j];
+          const int q =
+              static_cast<int>(Remainder(out[j + t + 1] >> 1, s.neighborsInverse, s.numNeighbors));
+          s.destQueue = q;  // DataDestination is read from it when the run ends
+          s.queue = DestinationQueue(s);
+          ++t;
+        }
+        after[0] = onAfter;
+        draws += static_cast<unsigned long long>(t);
+        draw.Skip(static_cast<std::size_t>(i + t));
+      }
       std::uint64_t turns = 0, stays = 0;  // bit k: the k-th next draw passes
       int window = 0;                      // draws the masks cover from the next one
-      int i = 0;
       while (i < numSources) {
         if (window <= 0) {
           // Masks for the next draws, up to 64 and the end of the block (more
-          // are read if they run out); the tests of a block are made once,
-          // for all its outputs, when the first slot reads from it.
+          // are read if they run out).
           std::size_t left = 0;
-          const std::uint32_t* out = draw.Block(left);
-          const int at = static_cast<int>(Mt19937::state_size - left);
-          if (draw.BlockId() != maskBlock_) {
-            for (int k = 0; k < static_cast<int>(Mt19937::state_size); k += 64)
-              PercentBelowMasks(out - at + k, std::min(64, static_cast<int>(Mt19937::state_size) - k),
-                                turnOn_, stayOn_, turnMask_[k >> 6], stayMask_[k >> 6]);
-            maskBlock_ = draw.BlockId();
-          }
+          int at = 0;
+          block(draw, left, at);
           window = static_cast<int>(std::min(left, std::size_t{64}));
           const std::uint64_t first = ~std::uint64_t{0} >> (64 - window);
           turns = ReadBits(turnMask_, at) & first;
