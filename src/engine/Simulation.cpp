@@ -627,19 +627,25 @@ void Simulation::PutSourceVideoPacket(int source, bool avaliable, int timeToBeRe
 }
 
 // A packet for the source's destination. A packet for a link without a rate
-// is never made and uses no number; one for a full buffer is lost.
-inline void Simulation::CreateDataPacket(const DataSource& s, int now) {
+// is never made and uses no number; one for a full buffer is lost. The
+// node's counts are read before anything is stored (a store into a queue
+// could be a store into them, for all the compiler knows) and the buffer size
+// comes in as a value; the numbers used are counted by the caller.
+inline bool Simulation::CreateDataPacket(const DataSource& s, int now, int capacity) {
   DataQueue* const dq = s.queue;
-  if (dq == nullptr) return;
-  ++nextDataPacketID_;
+  if (dq == nullptr) return false;
   const int n = s.slot;
   Hot& h = hot_[n];
-  if (h.dataCount >= dataCapacity_) return;
+  const int count = h.dataCount, seq = h.dataSeq, videoCount = h.videoCount;
+  if (count >= capacity) return true;
   const int rx = dq->receiver;
+  h.dataCount = count + 1;
+  h.dataSeq = seq + 1;
   dataTo_[n].w[rx >> 6] |= static_cast<std::uint64_t>(dq->q.Empty()) << (rx & 63);
-  dq->q.PushBack({h.dataSeq++, now});
-  holders_.w[n >> 6] |= static_cast<std::uint64_t>((h.dataCount | h.videoCount) == 0) << (n & 63);
-  if (__builtin_expect(++h.dataCount == dataCapacity_, 0)) f_->ShowMessage("Warning: DATA buffer is full");
+  holders_.w[n >> 6] |= static_cast<std::uint64_t>((count | videoCount) == 0) << (n & 63);
+  dq->q.PushBack({seq, now});
+  if (__builtin_expect(count + 1 == capacity, 0)) f_->ShowMessage("Warning: DATA buffer is full");
+  return true;
 }
 
 // The queue a source's packets go to, none for a link without a rate.
@@ -782,11 +788,20 @@ void Simulation::DataSlots(int now) {
       }
     }
     *dataDrawCount_ += draws;
-    for (int w = 0; w < sourceWords; ++w) {
-      sourceOn_[w] = after[w];
-      for (std::uint64_t x = after[w]; x != 0; x &= x - 1)
-        CreateDataPacket(sources[w * 64 + __builtin_ctzll(x)], now);
+    const int capacity = dataCapacity_;
+    int numbered = 0;
+    if (sourceWords == 1) {
+      sourceOn_[0] = after[0];
+      for (std::uint64_t x = after[0]; x != 0; x &= x - 1)
+        numbered += CreateDataPacket(sources[__builtin_ctzll(x)], now, capacity);
+    } else {
+      for (int w = 0; w < sourceWords; ++w) {
+        sourceOn_[w] = after[w];
+        for (std::uint64_t x = after[w]; x != 0; x &= x - 1)
+          numbered += CreateDataPacket(sources[w * 64 + __builtin_ctzll(x)], now, capacity);
+      }
     }
+    nextDataPacketID_ += numbered;
   }
 }
 

@@ -217,7 +217,7 @@ class Simulation {
   void GenerateDataTraffic(int now);
   void DataSlots(int now);
   DataQueue* DestinationQueue(const DataSource& s) const;
-  void CreateDataPacket(const DataSource& s, int now);
+  bool CreateDataPacket(const DataSource& s, int now, int capacity);
   void ClearAllVideoBuffers();
   template <int W>
   void EndSends(int now);
