@@ -52,9 +52,8 @@ void PercentBelowVector(const std::uint32_t* out, int n, int c1, int c2, std::ui
 #if defined(__x86_64__) && defined(__GNUC__)
 // The same with AVX2: the remainder x - 100 * (x * 0x51eb851f >> 37), exact
 // for every 32-bit x, and the lanes' signs gathered into the masks.
-__attribute__((target("avx2"))) void PercentBelowAvx2(const std::uint32_t* out, int n, int c1,
-                                                       int c2, std::uint64_t& below1,
-                                                       std::uint64_t& below2) {
+__attribute__((target("avx2"), always_inline)) inline void PercentBelowAvx2Word(
+    const std::uint32_t* out, int n, int c1, int c2, std::uint64_t& below1, std::uint64_t& below2) {
   const __m256i magic = _mm256_set1_epi32(0x51eb851f);
   const __m256i hundred = _mm256_set1_epi32(100);
   const __m256i t1 = _mm256_set1_epi32(c1), t2 = _mm256_set1_epi32(c2);
@@ -79,20 +78,44 @@ __attribute__((target("avx2"))) void PercentBelowAvx2(const std::uint32_t* out, 
   below2 = m2;
 }
 
+__attribute__((target("avx2"))) void PercentBelowAvx2(const std::uint32_t* out, int n, int c1,
+                                                       int c2, std::uint64_t& below1,
+                                                       std::uint64_t& below2) {
+  PercentBelowAvx2Word(out, n, c1, c2, below1, below2);
+}
+
+// A word after the other in one call, the steps of each written out in it.
+__attribute__((target("avx2"))) void PercentBelowAvx2Words(const std::uint32_t* out, int n, int c1,
+                                                            int c2, std::uint64_t* below1,
+                                                            std::uint64_t* below2) {
+  for (int w = 0; 64 * w < n; ++w)
+    PercentBelowAvx2Word(out + 64 * w, n - 64 * w < 64 ? n - 64 * w : 64, c1, c2, below1[w],
+                         below2[w]);
+}
+
 using MasksFunction = void (*)(const std::uint32_t*, int, int, int, std::uint64_t&, std::uint64_t&);
-// The processor picks at the first call.
-MasksFunction ChooseMasks() {
+using WordsFunction = void (*)(const std::uint32_t*, int, int, int, std::uint64_t*, std::uint64_t*);
+bool HasAvx2() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? PercentBelowAvx2 : PercentBelowVector;
+  return __builtin_cpu_supports("avx2");
 }
 #endif
+
+// Word after word with the one-word test.
+void PercentBelowWordByWord(const std::uint32_t* out, int n, int c1, int c2, std::uint64_t* below1,
+                            std::uint64_t* below2) {
+  for (int w = 0; 64 * w < n; ++w)
+    PercentBelowMasks(out + 64 * w, n - 64 * w < 64 ? n - 64 * w : 64, c1, c2, below1[w],
+                      below2[w]);
+}
 
 }  // namespace
 
 void PercentBelowMasks(const std::uint32_t* out, int n, int c1, int c2, std::uint64_t& below1,
                        std::uint64_t& below2) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  static const MasksFunction masks = ChooseMasks();
+  // The processor picks at the first call.
+  static const MasksFunction masks = HasAvx2() ? PercentBelowAvx2 : PercentBelowVector;
   masks(out, n, c1, c2, below1, below2);
 #elif defined(__GNUC__)
   PercentBelowVector(out, n, c1, c2, below1, below2);
@@ -101,6 +124,16 @@ void PercentBelowMasks(const std::uint32_t* out, int n, int c1, int c2, std::uin
   PercentBelowTail(out, 0, n, c1, c2, m1, m2);
   below1 = m1;
   below2 = m2;
+#endif
+}
+
+void PercentBelowMaskWords(const std::uint32_t* out, int n, int c1, int c2, std::uint64_t* below1,
+                           std::uint64_t* below2) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const WordsFunction words = HasAvx2() ? PercentBelowAvx2Words : PercentBelowWordByWord;
+  words(out, n, c1, c2, below1, below2);
+#else
+  PercentBelowWordByWord(out, n, c1, c2, below1, below2);
 #endif
 }
 

@@ -12,4 +12,10 @@ namespace tess {
 void PercentBelowMasks(const std::uint32_t* out, int n, int c1, int c2, std::uint64_t& below1,
                        std::uint64_t& below2);
 
+// The same for n >= 0 outputs of any number, 64 to a word: words
+// below1[0 .. (n + 63) / 64 - 1] are written, bit k of word w for output
+// out[64 w + k].
+void PercentBelowMaskWords(const std::uint32_t* out, int n, int c1, int c2, std::uint64_t* below1,
+                           std::uint64_t* below2);
+
 }  // namespace tess

@@ -681,9 +681,8 @@ void Simulation::DataSlots(int now) {
     const std::uint32_t* out = draw.Block(left);
     at = static_cast<int>(Mt19937::state_size - left);
     if (draw.BlockId() != maskBlock_) {
-      for (int k = 0; k < static_cast<int>(Mt19937::state_size); k += 64)
-        PercentBelowMasks(out - at + k, std::min(64, static_cast<int>(Mt19937::state_size) - k),
-                          turnOn_, stayOn_, turnMask_[k >> 6], stayMask_[k >> 6]);
+      PercentBelowMaskWords(out - at, static_cast<int>(Mt19937::state_size), turnOn_, stayOn_,
+                            turnMask_, stayMask_);
       maskBlock_ = draw.BlockId();
     }
     return out;

@@ -2,7 +2,9 @@
 // remainder test of TrafficBelow(100) that each source's draw makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "engine/Mt19937.h"
@@ -60,6 +62,39 @@ TEST(PercentDraws, BitsFollowTheOutputsInOrder) {
         ASSERT_EQ(m1, e1) << "n " << n << ", threshold " << c[0];
         ASSERT_EQ(m2, e2) << "n " << n << ", threshold " << c[1];
       }
+}
+
+// A whole block's outputs at once, 64 to a word: every bit as the one-by-one
+// test gives it, for lengths that end inside a word and on its end, and no
+// word written past the last one that holds outputs.
+TEST(PercentDraws, WordsOfManyOutputs) {
+  Mt19937 engine(7);
+  std::vector<std::uint32_t> out(Mt19937::state_size);
+  const int thresholds[][2] = {{7, 40}, {0, 100}, {100, 0}, {-5, 250}, {50, 99}};
+  const int lengths[] = {0, 1, 8, 63, 64, 65, 127, 128, 200, 577, 623, 624};
+  constexpr std::uint64_t kUntouched = 0x5a5a5a5a5a5a5a5aULL;
+  for (const auto& c : thresholds)
+    for (const int n : lengths) {
+      for (auto& o : out) o = engine();
+      std::uint64_t m1[11], m2[11];
+      std::fill(std::begin(m1), std::end(m1), kUntouched);
+      std::fill(std::begin(m2), std::end(m2), kUntouched);
+      PercentBelowMaskWords(out.data(), n, c[0], c[1], m1, m2);
+      const int words = (n + 63) / 64;
+      for (int w = 0; w < 11; ++w) {
+        std::uint64_t e1 = kUntouched, e2 = kUntouched;
+        if (w < words) {
+          e1 = e2 = 0;
+          for (int k = 0; k < 64 && 64 * w + k < n; ++k) {
+            const int r = static_cast<int>((out[static_cast<size_t>(64 * w + k)] >> 1) % 100u);
+            e1 |= static_cast<std::uint64_t>(r < c[0]) << k;
+            e2 |= static_cast<std::uint64_t>(r < c[1]) << k;
+          }
+        }
+        ASSERT_EQ(m1[w], e1) << "n " << n << ", word " << w << ", threshold " << c[0];
+        ASSERT_EQ(m2[w], e2) << "n " << n << ", word " << w << ", threshold " << c[1];
+      }
+    }
 }
 
 }  // namespace
