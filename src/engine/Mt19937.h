@@ -209,6 +209,16 @@ class Mt19937 {
     const V8 y = (a & kUpperMask) | (b & kLowerMask);
     a = c ^ (y >> 1) ^ (-(b & 1u) & kMatrixA);
     __builtin_memcpy(x_ + k, &a, sizeof a);
+    // The outputs of the new words, tempered while they are at hand.
+    a ^= a >> 11;
+    a ^= (a << 7) & 0x9d2c5680u;
+    a ^= (a << 15) & 0xefc60000u;
+    a ^= a >> 18;
+    __builtin_memcpy(out_ + k, &a, sizeof a);
+  }
+  void Mix1(int k, int j) {
+    x_[k] = Mix(x_[k], x_[k + 1], x_[j]);
+    out_[k] = Temper(x_[k]);
   }
 #if defined(__x86_64__) && !defined(__clang__)
   // Made for AVX2 and for any x86-64; the processor picks at start.
@@ -220,19 +230,11 @@ class Mt19937 {
     // 227 = 28 x 8 + 3 words take a word of the old state, 396 = 49 x 8 + 4
     // one of the new, and the last word takes the new first word.
     for (int k = 0; k < 224; k += 8) Mix8(k, k + 397);
-    for (int k = 224; k < 227; ++k) x_[k] = Mix(x_[k], x_[k + 1], x_[k + 397]);
+    for (int k = 224; k < 227; ++k) Mix1(k, k + 397);
     for (int k = 227; k < 619; k += 8) Mix8(k, k - 227);
-    for (int k = 619; k < 623; ++k) x_[k] = Mix(x_[k], x_[k + 1], x_[k - 227]);
+    for (int k = 619; k < 623; ++k) Mix1(k, k - 227);
     x_[623] = Mix(x_[623], x_[0], x_[396]);
-    for (std::size_t i = 0; i < state_size; i += 8) {
-      V8 y;
-      __builtin_memcpy(&y, x_ + i, sizeof y);
-      y ^= y >> 11;
-      y ^= (y << 7) & 0x9d2c5680u;
-      y ^= (y << 15) & 0xefc60000u;
-      y ^= y >> 18;
-      __builtin_memcpy(out_ + i, &y, sizeof y);
-    }
+    out_[623] = Temper(x_[623]);
     p_ = 0;
     block_ = NewBlockId();
   }
