@@ -51,21 +51,50 @@ void PercentBelowVector(const std::uint32_t* out, int n, int c1, int c2, std::ui
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // The same with AVX2: the remainder x - 100 * (x * 0x51eb851f >> 37), exact
-// for every 32-bit x, and the lanes' signs gathered into the masks.
+// for every 32-bit x, of eight draws at a time.
+__attribute__((target("avx2"), always_inline)) inline __m256i Remainders8(const std::uint32_t* out) {
+  const __m256i magic = _mm256_set1_epi32(0x51eb851f);
+  const __m256i x =
+      _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(out)), 1);
+  const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(x, magic), 32);
+  const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(x, 32), magic);
+  const __m256i q = _mm256_srli_epi32(_mm256_blend_epi32(even, odd, 0xaa), 5);
+  return _mm256_sub_epi32(x, _mm256_mullo_epi32(q, _mm256_set1_epi32(100)));
+}
+
+// The passes of 32 draws (four times eight lanes) as 32 bits in output
+// order: the lanes' compare results packed to bytes, whose order the packs
+// leave as quarters of each half, put back in order, then their signs.
+__attribute__((target("avx2"), always_inline)) inline std::uint32_t Signs32(__m256i a, __m256i b,
+                                                                           __m256i c, __m256i d) {
+  const __m256i bytes = _mm256_packs_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d));
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  return static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_permutevar8x32_epi32(bytes, order)));
+}
+
 __attribute__((target("avx2"), always_inline)) inline void PercentBelowAvx2Word(
     const std::uint32_t* out, int n, int c1, int c2, std::uint64_t& below1, std::uint64_t& below2) {
-  const __m256i magic = _mm256_set1_epi32(0x51eb851f);
-  const __m256i hundred = _mm256_set1_epi32(100);
   const __m256i t1 = _mm256_set1_epi32(c1), t2 = _mm256_set1_epi32(c2);
   std::uint64_t m1 = 0, m2 = 0;
   int k = 0;
+  if (n == 64) {
+    // A whole word: 32 draws at a time.
+    for (; k < 64; k += 32) {
+      const __m256i r0 = Remainders8(out + k), r1 = Remainders8(out + k + 8);
+      const __m256i r2 = Remainders8(out + k + 16), r3 = Remainders8(out + k + 24);
+      m1 |= static_cast<std::uint64_t>(Signs32(
+                _mm256_cmpgt_epi32(t1, r0), _mm256_cmpgt_epi32(t1, r1), _mm256_cmpgt_epi32(t1, r2),
+                _mm256_cmpgt_epi32(t1, r3)))
+            << k;
+      m2 |= static_cast<std::uint64_t>(Signs32(
+                _mm256_cmpgt_epi32(t2, r0), _mm256_cmpgt_epi32(t2, r1), _mm256_cmpgt_epi32(t2, r2),
+                _mm256_cmpgt_epi32(t2, r3)))
+            << k;
+    }
+  }
   for (; k + 8 <= n; k += 8) {
-    const __m256i x =
-        _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + k)), 1);
-    const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(x, magic), 32);
-    const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(x, 32), magic);
-    const __m256i q = _mm256_srli_epi32(_mm256_blend_epi32(even, odd, 0xaa), 5);
-    const __m256i r = _mm256_sub_epi32(x, _mm256_mullo_epi32(q, hundred));
+    const __m256i r = Remainders8(out + k);
     const unsigned p1 = static_cast<unsigned>(
         _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(t1, r))));
     const unsigned p2 = static_cast<unsigned>(
