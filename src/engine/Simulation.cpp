@@ -66,9 +66,16 @@ inline bool Meet3(const NodeBits& a, const NodeBits& b) { return Meet<NodeBits::
 inline std::uint64_t Inverse(unsigned d) { return ~std::uint64_t{0} / d + 1; }
 inline unsigned Remainder(std::uint32_t x, std::uint64_t inverse, unsigned d) {
   const std::uint64_t low = inverse * x;
+#if defined(__SIZEOF_INT128__)
+  // The high word of the product low * d, from one multiplication where the
+  // compiler has a 128-bit type (a shorter wait for the remainder).
+  __extension__ using Wide = unsigned __int128;
+  return static_cast<unsigned>((static_cast<Wide>(low) * d) >> 64);
+#else
   // The high word of the 96-bit product low * d, from its two 32-bit halves.
   const std::uint64_t upper = (low >> 32) * d + (((low & 0xffffffffu) * d) >> 32);
   return static_cast<unsigned>(upper >> 32);
+#endif
 }
 // The sources' ON bits a word at a time, from any source on (the sets have a
 // word beyond their last source's for that). Bits i .. i + 63:
