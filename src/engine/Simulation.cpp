@@ -1108,19 +1108,37 @@ inline __attribute__((always_inline)) void Simulation::SendAndBlock(int index, i
     send->receivers = nullptr;
     send->numReceivers = 0;
     send->records = 1;
-    Copy<W>(send->hit, neighbors_[rx]);
-    Copy<W>(send->heard, neighbors_[sel]);
-    send->hit.Set(rx);
-    send->heard.Set(rx);
+    if constexpr (W == 1) {
+      // One word: the sets are made in registers and stored once, so the
+      // pruning below does not wait on a chain of updates in memory.
+      const std::uint64_t both = (1ull << rx) | (1ull << sel);
+      const std::uint64_t hit = neighbors_[rx].w[0] | both;
+      const std::uint64_t heard = neighbors_[sel].w[0] | both;
+      send->hit.w[0] = hit;
+      send->heard.w[0] = heard;
+      busy_.w[0] |= hit;
+      heard_.w[0] |= heard;
+    } else {
+      Copy<W>(send->hit, neighbors_[rx]);
+      Copy<W>(send->heard, neighbors_[sel]);
+      send->hit.Set(rx);
+      send->heard.Set(rx);
+      send->hit.Set(sel);
+      send->heard.Set(sel);
+      Or<W>(busy_, send->hit);
+      Or<W>(heard_, send->heard);
+    }
   } else {
     const int d = SendThePacket<W>(sel, now);
     if (d > 0) AddTimeValueIfAbsent(now + d);
     if (current_.records == 0) return;
     send = &NewSend();
     *send = current_;
+    send->hit.Set(sel);
+    send->heard.Set(sel);
+    Or<W>(busy_, send->hit);
+    Or<W>(heard_, send->heard);
   }
-  send->hit.Set(sel);
-  send->heard.Set(sel);
   Block<W>(*send, now);
 
   int i = 0;
@@ -1134,11 +1152,10 @@ inline __attribute__((always_inline)) void Simulation::SendAndBlock(int index, i
   }
 }
 
-// A send (with records) blocks from now until it ends.
+// A send (with records, its sets already in busy_ and heard_) blocks from
+// now until it ends.
 template <int W>
 inline void Simulation::Block(Send& send, int now) {
-  Or<W>(busy_, send.hit);
-  Or<W>(heard_, send.heard);
   earliestSendEnd_ = std::min(earliestSendEnd_, send.end);
   if (!explicitNodes_.empty()) HoldExplicitCopies<W>(send, now);
 }
