@@ -1084,14 +1084,15 @@ inline __attribute__((always_inline)) void Simulation::SendAndBlock(int index, i
     DataQueue* queues = data_[sel].data();
     const unsigned char* queueOf = queueOf_[sel];
     DataQueue* dq = nullptr;
+    int rx = -1;  // the queue's receiver, known from its bit without reading the queue
     int best = INT_MAX;
     for (int w = 0; w < W; ++w)
       for (unsigned long long x = dataTo_[sel].w[w] & ~heard_.w[w]; x != 0; x &= x - 1) {
-        DataQueue* q = queues + queueOf[w * 64 + __builtin_ctzll(x)];
+        const int r = w * 64 + __builtin_ctzll(x);
+        DataQueue* q = queues + queueOf[r];
         const int seq = q->q.Front().seq;
-        if (seq < best) best = seq, dq = q;
+        if (seq < best) best = seq, dq = q, rx = r;
       }
-    const int rx = dq->receiver;
     const int duration = airtime_[dq->rateGroup];
     const int end = now + duration;
     h.totalTransmissionTime += duration;
