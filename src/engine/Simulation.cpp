@@ -472,13 +472,13 @@ void Simulation::Run(TForm1& form, int group) {
       }
       switch (words_) {
         case 1:
-          now = Pass<1>(now);
+          now = Passes<1>(now);
           break;
         case 2:
-          now = Pass<2>(now);
+          now = Passes<2>(now);
           break;
         default:
-          now = Pass<3>(now);
+          now = Passes<3>(now);
       }
       if (now < 0) break;  // nothing is left to happen: the run ends here
     }
@@ -489,11 +489,25 @@ void Simulation::Run(TForm1& form, int group) {
   Finish(true);
 }
 
+// The passes from `now` on, up to the end of the run, the routing's build or
+// the stream's start (which Run's loop makes before the pass of that
+// instant): the slot sets keep their words meanwhile. Returns the next clock
+// value, negative when nothing is left to happen.
+template <int W>
+int Simulation::Passes(int now) {
+  for (;;) {
+    now = Pass<W>(now);
+    if (now < 0 || now >= end_ || now == treeTime_ || now == videoTime_) return now;
+    ++events_;
+    lastPass_ = now;
+  }
+}
+
 // The rest of a pass at `now` after the routing and the stream starts: the
 // sends that ended, the data slots and the video packet that are due, and
 // every send the radio model allows. Returns the next clock value.
 template <int W>
-int Simulation::Pass(int now) {
+inline __attribute__((always_inline)) int Simulation::Pass(int now) {
   EndSends<W>(now);
   if (dataTraffic_) GenerateDataTraffic(now);
   if (nextVideoGenerationTime_ <= now && videoTraffic_)
