@@ -479,13 +479,13 @@ void Simulation::Run(TForm1& form, int group) {
       }
       switch (words_) {
         case 1:
-          now = Pass<1>(now);
+          now = Passes<1>(now);
           break;
         case 2:
-          now = Pass<2>(now);
+          now = Passes<2>(now);
           break;
         default:
-          now = Pass<3>(now);
+          now = Passes<3>(now);
       }
       if (now < 0) break;  // nothing is left to happen: the run ends here
     }
@@ -496,11 +496,25 @@ void Simulation::Run(TForm1& form, int group) {
   Finish(true);
 }
 
+// The passes from `now` on, up to the end of the run, the routing's build or
+// the stream's start (which Run's loop makes before the pass of that
+// instant): the slot sets keep their words meanwhile. Returns the next clock
+// value, negative when nothing is left to happen.
+template <int W>
+int Simulation::Passes(int now) {
+  for (;;) {
+    now = Pass<W>(now);
+    if (now < 0 || now >= end_ || now == treeTime_ || now == videoTime_) return now;
+    ++events_;
+    lastPass_ = now;
+  }
+}
+
 // The rest of a pass at `now` after the routing and the stream starts: the
 // sends that ended, the data slots and the video packet that are due, and
 // every send the radio model allows. Returns the next clock value.
 template <int W>
-int Simulation::Pass(int now) {
+inline __attribute__((always_inline)) int Simulation::Pass(int now) {
   EndSends<W>(now);
   if (dataTraffic_) GenerateDataTraffic(now);
   if (nextVideoGenerationTime_ <= now && videoTraffic_)
@@ -1158,14 +1172,15 @@ inline __attribute__((always_inline)) void Simulation::SendAndBlock(int index, i
     DataQueue* queues = data_[sel].data();
     const unsigned char* queueOf = queueOf_[sel];
     DataQueue* dq = nullptr;
+    int rx = -1;  // the queue's receiver, known from its bit without reading the queue
     int best = INT_MAX;
     for (int w = 0; w < W; ++w)
       for (unsigned long long x = dataTo_[sel].w[w] & ~heard_.w[w]; x != 0; x &= x - 1) {
-        DataQueue* q = queues + queueOf[w * 64 + __builtin_ctzll(x)];
+        const int r = w * 64 + __builtin_ctzll(x);
+        DataQueue* q = queues + queueOf[r];
         const int seq = q->q.Front().seq;
-        if (seq < best) best = seq, dq = q;
+        if (seq < best) best = seq, dq = q, rx = r;
       }
-    const int rx = dq->receiver;
     const int duration = airtime_[dq->rateGroup];
     const int end = now + duration;
     h.totalTransmissionTime += duration;
@@ -1182,19 +1197,37 @@ inline __attribute__((always_inline)) void Simulation::SendAndBlock(int index, i
     send->receivers = nullptr;
     send->numReceivers = 0;
     send->records = 1;
-    Copy<W>(send->hit, neighbors_[rx]);
-    Copy<W>(send->heard, neighbors_[sel]);
-    send->hit.Set(rx);
-    send->heard.Set(rx);
+    if constexpr (W == 1) {
+      // One word: the sets are made in registers and stored once, so the
+      // pruning below does not wait on a chain of updates in memory.
+      const std::uint64_t both = (1ull << rx) | (1ull << sel);
+      const std::uint64_t hit = neighbors_[rx].w[0] | both;
+      const std::uint64_t heard = neighbors_[sel].w[0] | both;
+      send->hit.w[0] = hit;
+      send->heard.w[0] = heard;
+      busy_.w[0] |= hit;
+      heard_.w[0] |= heard;
+    } else {
+      Copy<W>(send->hit, neighbors_[rx]);
+      Copy<W>(send->heard, neighbors_[sel]);
+      send->hit.Set(rx);
+      send->heard.Set(rx);
+      send->hit.Set(sel);
+      send->heard.Set(sel);
+      Or<W>(busy_, send->hit);
+      Or<W>(heard_, send->heard);
+    }
   } else {
     const int d = SendThePacket<W>(sel, now);
     if (d > 0) AddTimeValueIfAbsent(now + d);
     if (current_.records == 0) return;
     send = &NewSend();
     *send = current_;
+    send->hit.Set(sel);
+    send->heard.Set(sel);
+    Or<W>(busy_, send->hit);
+    Or<W>(heard_, send->heard);
   }
-  send->hit.Set(sel);
-  send->heard.Set(sel);
   Block<W>(*send, now);
 
   int i = 0;
@@ -1208,11 +1241,10 @@ inline __attribute__((always_inline)) void Simulation::SendAndBlock(int index, i
   }
 }
 
-// A send (with records) blocks from now until it ends.
+// A send (with records, its sets already in busy_ and heard_) blocks from
+// now until it ends.
 template <int W>
 inline void Simulation::Block(Send& send, int now) {
-  Or<W>(busy_, send.hit);
-  Or<W>(heard_, send.heard);
   earliestSendEnd_ = std::min(earliestSendEnd_, send.end);
   if (!explicitNodes_.empty()) HoldExplicitCopies<W>(send, now);
 }

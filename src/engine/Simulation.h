@@ -209,6 +209,8 @@ class Simulation {
   void ReadRouting();
   void SetWords();
   template <int W>
+  int Passes(int now);
+  template <int W>
   int Pass(int now);
   int SourceSlot();
   void StartVideoStream(int T, int now);
