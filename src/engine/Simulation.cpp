@@ -1168,6 +1168,13 @@ inline __attribute__((always_inline)) void Simulation::SendAndBlock(int index, i
   candidates_[index] = candidates_[--numCandidates_];
   Hot& h = hot_[sel];
   Send* send = nullptr;
+  // The sender joins its send's sets, which then block the others.
+  auto enter = [&](Send& s) {
+    s.hit.Set(sel);
+    s.heard.Set(sel);
+    Or<W>(busy_, s.hit);
+    Or<W>(heard_, s.heard);
+  };
   if (!In<W>(videoHolders_, sel)) {
     DataQueue* queues = data_[sel].data();
     const unsigned char* queueOf = queueOf_[sel];
@@ -1212,10 +1219,7 @@ inline __attribute__((always_inline)) void Simulation::SendAndBlock(int index, i
       Copy<W>(send->heard, neighbors_[sel]);
       send->hit.Set(rx);
       send->heard.Set(rx);
-      send->hit.Set(sel);
-      send->heard.Set(sel);
-      Or<W>(busy_, send->hit);
-      Or<W>(heard_, send->heard);
+      enter(*send);
     }
   } else {
     const int d = SendThePacket<W>(sel, now);
@@ -1223,10 +1227,7 @@ inline __attribute__((always_inline)) void Simulation::SendAndBlock(int index, i
     if (current_.records == 0) return;
     send = &NewSend();
     *send = current_;
-    send->hit.Set(sel);
-    send->heard.Set(sel);
-    Or<W>(busy_, send->hit);
-    Or<W>(heard_, send->heard);
+    enter(*send);
   }
   Block<W>(*send, now);
 
