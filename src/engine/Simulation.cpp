@@ -1102,17 +1102,30 @@ int Simulation::SendThePacket(int node, int now) {
 
 // The position of the oldest copy in the node's queue of rate group rg that
 // may be sent now, -1 when none may.
+//
+// The candidate test and the pruning ask it for every video queue of a
+// node, so its common steps are made where it is asked; the copies that go
+// on their own time are looked for apart.
 template <int W>
-int Simulation::FirstVideo(int n, int rg, int now) {
+inline int Simulation::FirstVideo(int n, int rg, int now) {
   VideoQueue& vq = video_[n][rg];
-  const int size = vq.q.Size();
   if (!vq.blockable || !(In<W>(busy_, n) || Meet<W>(vq.receiverSet, heard_))) {
+    const int size = vq.q.Size();
     for (int i = 0; i < size; ++i)
       if (vq.q[i].time <= now) return i;
     return -1;
   }
+  if (!(hot_[n].explicitQueues & (1u << rg))) return -1;
+  return FirstOnItsOwnTime(n, rg, now);
+}
+
+// The position of the oldest copy of a blocked queue that may go on its own
+// time, -1 when none may; a queue left without such copies is no longer
+// looked at for them.
+int Simulation::FirstOnItsOwnTime(int n, int rg, int now) {
+  VideoQueue& vq = video_[n][rg];
+  const int size = vq.q.Size();
   Hot& h = hot_[n];
-  if (!(h.explicitQueues & (1u << rg))) return -1;
   // Blocked, but a copy of the source may go on its own time.
   bool any = false;
   for (int i = 0; i < size; ++i) {

@@ -229,6 +229,7 @@ class Simulation {
   bool Available(int n, int now);
   template <int W>
   int FirstVideo(int n, int rg, int now);
+  int FirstOnItsOwnTime(int n, int rg, int now);
   template <int W>
   void SendAndBlock(int index, int now);
   template <int W>
