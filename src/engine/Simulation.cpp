@@ -1043,9 +1043,9 @@ int Simulation::SendThePacket(int node, int now) {
     send.receivers = nullptr;
     if (RecordTransmission()) {
       send.records = 1;
-      send.hit = neighbors_[rx];
+      Copy<W>(send.hit, neighbors_[rx]);
       send.hit.Set(rx);
-      send.heard = neighbors_[node];
+      Copy<W>(send.heard, neighbors_[node]);
       send.heard.Set(rx);
     }
     dq.q.PopFront();
@@ -1063,14 +1063,16 @@ int Simulation::SendThePacket(int node, int now) {
   send.rx = -1;
   send.receivers = vq.receivers;
   send.numReceivers = vq.numReceivers;
-  send.hit.Clear();
-  send.heard = neighbors_[node];
+  // The sets in the loop's words only (SetWords clears the others when it
+  // needs more), as the data sends make theirs.
+  Clear<W>(send.hit);
+  Copy<W>(send.heard, neighbors_[node]);
   for (const int rx : vq.rx) {
     HandOverVideoPacket(rx, k, end, now, true);
     if (hot_[rx].member && k >= 0 && k < VIDEO_RECEPTION_SLOTS) receptionTimes_[rx][k] = end;
     if (RecordTransmission()) {
       ++send.records;
-      send.hit.Add(neighbors_[rx]);
+      Or<W>(send.hit, neighbors_[rx]);
       send.hit.Set(rx);
       send.heard.Set(rx);
     }
