@@ -1151,6 +1151,9 @@ template <int W>
 inline bool Simulation::Available(int n, int now) {
   if (!In<W>(busy_, n) && Beyond<W>(dataTo_[n], heard_)) return true;
   if (!In<W>(videoHolders_, n)) return false;
+  // A node blocked as a sender may send only a copy without receivers or one
+  // on its own time.
+  if (In<W>(busy_, n) && !In<W>(special_, n)) return false;
   const Hot& h = hot_[n];
   for (unsigned queues = h.videoQueues; queues != 0; queues &= queues - 1)
     if (FirstVideo<W>(n, __builtin_ctz(queues), now) >= 0) return true;
