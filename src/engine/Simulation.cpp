@@ -1000,7 +1000,7 @@ int Simulation::SendThePacket(int node, int now) {
   int videoRg = -1, videoAt = -1, videoSeq = INT_MAX;
   for (unsigned queues = h.videoQueues; queues != 0; queues &= queues - 1) {
     const int rg = __builtin_ctz(queues);
-    const int at = FirstVideo<W>(node, rg, now);
+    const int at = FirstVideoOf<W>(node, rg, now);
     if (at < 0) continue;
     const int seq = video_[node][rg].q[at].seq;
     if (seq < videoSeq) videoRg = rg, videoAt = at, videoSeq = seq;
@@ -1121,6 +1121,21 @@ inline int Simulation::FirstVideo(int n, int rg, int now) {
   return FirstOnItsOwnTime(n, rg, now);
 }
 
+// FirstVideo as the candidate test and the send ask for it: made where it is
+// asked in the loop of one-word sets, and called in the loops of more words,
+// whose longer set tests it would only make bigger.
+template <int W>
+inline int Simulation::FirstVideoOf(int n, int rg, int now) {
+  if constexpr (W == 1)
+    return FirstVideo<W>(n, rg, now);
+  else
+    return FirstVideoCalled<W>(n, rg, now);
+}
+template <int W>
+__attribute__((noinline)) int Simulation::FirstVideoCalled(int n, int rg, int now) {
+  return FirstVideo<W>(n, rg, now);
+}
+
 // The position of the oldest copy of a blocked queue that may go on its own
 // time, -1 when none may; a queue left without such copies is no longer
 // looked at for them.
@@ -1152,11 +1167,13 @@ inline bool Simulation::Available(int n, int now) {
   if (!In<W>(busy_, n) && Beyond<W>(dataTo_[n], heard_)) return true;
   if (!In<W>(videoHolders_, n)) return false;
   // A node blocked as a sender may send only a copy without receivers or one
-  // on its own time.
-  if (In<W>(busy_, n) && !In<W>(special_, n)) return false;
+  // on its own time (two bit tests with one-word sets; the queues' own tests
+  // cost less than the word index of more).
+  if constexpr (W == 1)
+    if (In<W>(busy_, n) && !In<W>(special_, n)) return false;
   const Hot& h = hot_[n];
   for (unsigned queues = h.videoQueues; queues != 0; queues &= queues - 1)
-    if (FirstVideo<W>(n, __builtin_ctz(queues), now) >= 0) return true;
+    if (FirstVideoOf<W>(n, __builtin_ctz(queues), now) >= 0) return true;
   return false;
 }
 

@@ -229,6 +229,10 @@ class Simulation {
   bool Available(int n, int now);
   template <int W>
   int FirstVideo(int n, int rg, int now);
+  template <int W>
+  int FirstVideoOf(int n, int rg, int now);
+  template <int W>
+  int FirstVideoCalled(int n, int rg, int now);
   int FirstOnItsOwnTime(int n, int rg, int now);
   template <int W>
   void SendAndBlock(int index, int now);
