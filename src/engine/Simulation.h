@@ -237,7 +237,7 @@ class Simulation {
     const int* neighbors;            // NeighborList (node numbers)
     DataQueue* queues;               // the node's data queues
     int destQueue;                   // index into them, -1 none
-    DataQueue* queue;                // that queue, none if its link has no rate
+    DataQueue* queue;                // that queue, none before a destination is known
     int dest;                        // DataDestination as the run found it
     // DataDestination: the neighbour drawn last, else the one found.
     int Destination() const {
