@@ -275,8 +275,8 @@ void Simulation::Begin(int group) {
       if (queueOf_[p][m] == 0xff) queueOf_[p][m] = static_cast<unsigned char>(i);
     }
     if (deg < 1) continue;
-    DataSource s{p,  static_cast<unsigned>(deg), Inverse(static_cast<unsigned>(deg)),
-                 rec.NeighborList, nullptr, -1, nullptr, rec.DataDestination};
+    DataSource s{nullptr, &h, p, static_cast<unsigned>(deg), Inverse(static_cast<unsigned>(deg)),
+                 nullptr, rec.NeighborList, -1, rec.DataDestination};
     if (rec.IsDataSourceOn) {
       const size_t at = sources_.size();
       sourceOn_[at >> 6] |= std::uint64_t{1} << (at & 63);
@@ -659,7 +659,7 @@ inline bool Simulation::CreateDataPacket(const DataSource& s, int now, int capac
   DataQueue* const dq = s.queue;
   if (static_cast<unsigned>(dq->rateGroup) >= static_cast<unsigned>(rateGroups_)) return false;
   const int n = s.slot;
-  Hot& h = hot_[n];
+  Hot& h = *s.hot;
   const int count = h.dataCount, seq = h.dataSeq;
   if (count >= capacity) return true;
   const int rx = dq->receiver;

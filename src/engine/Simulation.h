@@ -229,15 +229,17 @@ class Simulation {
     NodeBits hit;
     NodeBits heard;
   };
-  // A node with neighbours, as its data source sees it.
-  struct DataSource {
+  // A node with neighbours, as its data source sees it: one record to a
+  // cache line, with what a slot's push reads first.
+  struct alignas(64) DataSource {
+    DataQueue* queue;                // the destination's queue, none before one is known
+    Hot* hot;                        // the node's fields (hot_[slot])
     int slot;
     unsigned numNeighbors;
     std::uint64_t neighborsInverse;  // for the remainder by numNeighbors
-    const int* neighbors;            // NeighborList (node numbers)
     DataQueue* queues;               // the node's data queues
-    int destQueue;                   // index into them, -1 none
-    DataQueue* queue;                // that queue, none before a destination is known
+    const int* neighbors;            // NeighborList (node numbers)
+    int destQueue;                   // index of `queue` among them, -1 none
     int dest;                        // DataDestination as the run found it
     // DataDestination: the neighbour drawn last, else the one found.
     int Destination() const {
