@@ -50,16 +50,38 @@ void PercentBelowVector(const std::uint32_t* out, int n, int c1, int c2, std::ui
 #endif
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same with AVX2: the remainder x - 100 * (x * 0x51eb851f >> 37), exact
-// for every 32-bit x, of eight draws at a time.
-__attribute__((target("avx2"), always_inline)) inline __m256i Remainders8(const std::uint32_t* out) {
-  const __m256i magic = _mm256_set1_epi32(0x51eb851f);
-  const __m256i x =
-      _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(out)), 1);
-  const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(x, magic), 32);
-  const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(x, 32), magic);
-  const __m256i q = _mm256_srli_epi32(_mm256_blend_epi32(even, odd, 0xaa), 5);
-  return _mm256_sub_epi32(x, _mm256_mullo_epi32(q, _mm256_set1_epi32(100)));
+// The same with AVX2, from the fractional part of x / 200 instead of the
+// remainder: the draw (x >> 1) % 100 is below c exactly when x % 200 is below
+// 2c, that is when frac(x / 200) is below c / 100. Bits 7 .. 38 of
+// x * ceil(2^39 / 200) give that fraction in 32 bits, f = floor(frac(x / 200)
+// * 2^32) up to an error that stays inside each remainder's range, and for
+// every 32-bit x (all 2^32 were checked): (x >> 1) % 100 < c exactly when
+// f < floor(c * 2^32 / 100), for 0 <= c <= 99. No x has f = 2^32 - 1 (the
+// largest is 4292282941), so 2^32 - 1 lets every draw pass, as c >= 100 does,
+// and 0 none, as c <= 0 does. Two multiplications, three shifts and a blend
+// for eight draws, where the remainder takes a third (low) multiplication.
+std::uint32_t FractionThreshold(int c) {
+  if (c <= 0) return 0;
+  if (c >= 100) return 0xffffffffu;
+  return static_cast<std::uint32_t>((static_cast<std::uint64_t>(c) << 32) / 100);
+}
+
+// The fractions of eight draws, with their top bit flipped so that the
+// signed compare of AVX2 orders them as unsigned numbers (the thresholds are
+// flipped alike).
+__attribute__((target("avx2"), always_inline)) inline __m256i Fractions8(
+    const std::uint32_t* out) {
+  const __m256i magic = _mm256_set1_epi32(static_cast<int>(2748779070u));  // ceil(2^39 / 200)
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+  // Even lanes: bits 7 .. 38 of the product to the lane's low half; odd
+  // lanes: to its high half.
+  const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(x, magic), 7);
+  const __m256i odd = _mm256_slli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(x, 32), magic), 25);
+  return _mm256_xor_si256(_mm256_blend_epi32(even, odd, 0xaa),
+                          _mm256_set1_epi32(static_cast<int>(0x80000000u)));
+}
+__attribute__((target("avx2"), always_inline)) inline __m256i FlippedThreshold(int c) {
+  return _mm256_set1_epi32(static_cast<int>(FractionThreshold(c) ^ 0x80000000u));
 }
 
 // The passes of 32 draws (four times eight lanes) as 32 bits in output
@@ -75,14 +97,14 @@ __attribute__((target("avx2"), always_inline)) inline std::uint32_t Signs32(__m2
 
 __attribute__((target("avx2"), always_inline)) inline void PercentBelowAvx2Word(
     const std::uint32_t* out, int n, int c1, int c2, std::uint64_t& below1, std::uint64_t& below2) {
-  const __m256i t1 = _mm256_set1_epi32(c1), t2 = _mm256_set1_epi32(c2);
+  const __m256i t1 = FlippedThreshold(c1), t2 = FlippedThreshold(c2);
   std::uint64_t m1 = 0, m2 = 0;
   int k = 0;
   if (n == 64) {
     // A whole word: 32 draws at a time.
     for (; k < 64; k += 32) {
-      const __m256i r0 = Remainders8(out + k), r1 = Remainders8(out + k + 8);
-      const __m256i r2 = Remainders8(out + k + 16), r3 = Remainders8(out + k + 24);
+      const __m256i r0 = Fractions8(out + k), r1 = Fractions8(out + k + 8);
+      const __m256i r2 = Fractions8(out + k + 16), r3 = Fractions8(out + k + 24);
       m1 |= static_cast<std::uint64_t>(Signs32(
                 _mm256_cmpgt_epi32(t1, r0), _mm256_cmpgt_epi32(t1, r1), _mm256_cmpgt_epi32(t1, r2),
                 _mm256_cmpgt_epi32(t1, r3)))
@@ -94,7 +116,7 @@ __attribute__((target("avx2"), always_inline)) inline void PercentBelowAvx2Word(
     }
   }
   for (; k + 8 <= n; k += 8) {
-    const __m256i r = Remainders8(out + k);
+    const __m256i r = Fractions8(out + k);
     const unsigned p1 = static_cast<unsigned>(
         _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(t1, r))));
     const unsigned p2 = static_cast<unsigned>(

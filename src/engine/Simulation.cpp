@@ -275,8 +275,8 @@ void Simulation::Begin(int group) {
       if (queueOf_[p][m] == 0xff) queueOf_[p][m] = static_cast<unsigned char>(i);
     }
     if (deg < 1) continue;
-    DataSource s{p,  static_cast<unsigned>(deg), Inverse(static_cast<unsigned>(deg)),
-                 rec.NeighborList, nullptr, -1, nullptr, rec.DataDestination};
+    DataSource s{nullptr, &h, p, static_cast<unsigned>(deg), Inverse(static_cast<unsigned>(deg)),
+                 nullptr, rec.NeighborList, -1, rec.DataDestination};
     if (rec.IsDataSourceOn) {
       const size_t at = sources_.size();
       sourceOn_[at >> 6] |= std::uint64_t{1} << (at & 63);
@@ -651,28 +651,32 @@ void Simulation::PutSourceVideoPacket(int source, bool avaliable, int timeToBeRe
 // is never made and uses no number; one for a full buffer is lost. The
 // node's counts are read before anything is stored (a store into a queue
 // could be a store into them, for all the compiler knows) and the buffer size
-// comes in as a value; the numbers used are counted by the caller.
+// comes in as a value; the numbers used are counted by the caller. After the
+// push the queue's receiver and the node are in the sets of those holding
+// packets: their bits are set without looking whether they were (a bit is
+// set exactly while its queue, or the node's buffers, hold a packet).
 inline bool Simulation::CreateDataPacket(const DataSource& s, int now, int capacity) {
   DataQueue* const dq = s.queue;
-  if (dq == nullptr) return false;
+  if (static_cast<unsigned>(dq->rateGroup) >= static_cast<unsigned>(rateGroups_)) return false;
   const int n = s.slot;
-  Hot& h = hot_[n];
-  const int count = h.dataCount, seq = h.dataSeq, videoCount = h.videoCount;
+  Hot& h = *s.hot;
+  const int count = h.dataCount, seq = h.dataSeq;
   if (count >= capacity) return true;
   const int rx = dq->receiver;
   h.dataCount = count + 1;
   h.dataSeq = seq + 1;
-  dataTo_[n].w[rx >> 6] |= static_cast<std::uint64_t>(dq->q.Empty()) << (rx & 63);
-  holders_.w[n >> 6] |= static_cast<std::uint64_t>((count | videoCount) == 0) << (n & 63);
+  dataTo_[n].w[rx >> 6] |= std::uint64_t{1} << (rx & 63);
+  holders_.w[n >> 6] |= std::uint64_t{1} << (n & 63);
   dq->q.PushBack({seq, now});
   if (__builtin_expect(count + 1 == capacity, 0)) f_->ShowMessage("Warning: DATA buffer is full");
   return true;
 }
 
-// The queue a source's packets go to, none for a link without a rate.
+// The queue of a source's destination. Its rate is read when a packet is
+// made (the packet's store reads the same queue), not when the destination
+// is drawn.
 Simulation::DataQueue* Simulation::DestinationQueue(const DataSource& s) const {
-  DataQueue& dq = s.queues[s.destQueue];
-  return dq.rateGroup < 0 || dq.rateGroup >= rateGroups_ ? nullptr : &dq;
+  return s.queues + s.destQueue;
 }
 
 // The slots that are due at `now`, and the clock's offer of the next one.

@@ -43,6 +43,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -147,11 +148,59 @@ class Simulation {
     NodeBits receiverSet;            // the same as a set
     Fifo<VideoPacket> q;
   };
+  // The same queue in 24 bytes, for the data queues: its storage is owned
+  // through one pointer and its capacity is mask_ + 1 (0 before the first
+  // packet), so that a data queue with its receiver and rate fills half a
+  // cache line and a data slot's push reads one line.
+  template <class T>
+  class SmallFifo {
+   public:
+    SmallFifo() = default;
+    SmallFifo(SmallFifo&& o) noexcept
+        : buf_(std::move(o.buf_)), head_(o.head_), mask_(o.mask_), size_(o.size_) {
+      o.head_ = 0, o.mask_ = ~0u, o.size_ = 0;
+    }
+    SmallFifo& operator=(SmallFifo&& o) noexcept {
+      buf_ = std::move(o.buf_);
+      head_ = o.head_, mask_ = o.mask_, size_ = o.size_;
+      o.head_ = 0, o.mask_ = ~0u, o.size_ = 0;
+      return *this;
+    }
+    int Size() const { return size_; }
+    bool Empty() const { return size_ == 0; }
+    T& operator[](int i) { return buf_[(head_ + static_cast<unsigned>(i)) & mask_]; }
+    const T& operator[](int i) const { return buf_[(head_ + static_cast<unsigned>(i)) & mask_]; }
+    T& Front() { return buf_[head_]; }
+    void PushBack(const T& v) {
+      if (static_cast<unsigned>(size_) == mask_ + 1u) Grow();
+      buf_[(head_ + static_cast<unsigned>(size_)) & mask_] = v;
+      ++size_;
+    }
+    void PopFront() {
+      head_ = (head_ + 1) & mask_;
+      --size_;
+    }
+    void Clear() { head_ = 0, size_ = 0; }
+    std::size_t Bytes() const { return static_cast<std::size_t>(mask_ + 1u) * sizeof(T); }
+
+   private:
+    void Grow() {
+      const unsigned capacity = mask_ + 1u == 0 ? 8u : 2u * (mask_ + 1u);
+      std::unique_ptr<T[]> bigger(new T[capacity]);
+      for (int i = 0; i < size_; ++i) bigger[static_cast<unsigned>(i)] = (*this)[i];
+      buf_.swap(bigger);
+      head_ = 0;
+      mask_ = capacity - 1;
+    }
+    std::unique_ptr<T[]> buf_;
+    unsigned head_ = 0, mask_ = ~0u;
+    int size_ = 0;
+  };
   // The data packets a node holds for one neighbour.
-  struct DataQueue {
+  struct alignas(32) DataQueue {
     int receiver = -1;  // slot
     int rateGroup = -2;
-    Fifo<DataPacket> q;
+    SmallFifo<DataPacket> q;
   };
   // The per-node fields the loop reads at every pass.
   struct Hot {
@@ -180,15 +229,17 @@ class Simulation {
     NodeBits hit;
     NodeBits heard;
   };
-  // A node with neighbours, as its data source sees it.
-  struct DataSource {
+  // A node with neighbours, as its data source sees it: one record to a
+  // cache line, with what a slot's push reads first.
+  struct alignas(64) DataSource {
+    DataQueue* queue;                // the destination's queue, none before one is known
+    Hot* hot;                        // the node's fields (hot_[slot])
     int slot;
     unsigned numNeighbors;
     std::uint64_t neighborsInverse;  // for the remainder by numNeighbors
-    const int* neighbors;            // NeighborList (node numbers)
     DataQueue* queues;               // the node's data queues
-    int destQueue;                   // index into them, -1 none
-    DataQueue* queue;                // that queue, none if its link has no rate
+    const int* neighbors;            // NeighborList (node numbers)
+    int destQueue;                   // index of `queue` among them, -1 none
     int dest;                        // DataDestination as the run found it
     // DataDestination: the neighbour drawn last, else the one found.
     int Destination() const {
