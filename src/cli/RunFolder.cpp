@@ -482,12 +482,12 @@ bool LoadBase(const Context& ctx, TForm1& f, const std::string& base) {
 }
 
 int GrowSets(const Context& ctx, TForm1& f, const fs::path& dir, int trials, int& written,
-             std::string& endedBy) {
+             std::string& endedBy, const std::function<void(int)>& trialWritten) {
   f.WorkingFolder = dir;
   const int n = trials > 0 ? trials : f.NumOfTrials;
   try {
     // The dialog is answered with Cancel: the loaded base is used.
-    written = f.CreateTopologySets(n);
+    written = f.CreateTopologySets(n, trialWritten);
   } catch (const EAbort&) {
     *ctx.err << "interrupted while the topology sets were generated\n";
     endedBy = "stopped by the user";

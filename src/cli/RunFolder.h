@@ -241,9 +241,11 @@ void AddRunInfo(RunRecord& record, const std::vector<std::string>& lines);
 // when it cannot be read or holds no node.
 bool LoadBase(const Context& ctx, TForm1& f, const std::string& base);
 // Grows the topology sets from the loaded base into dir. Returns the exit
-// code; `endedBy` says why it ended early.
+// code; `endedBy` says why it ended early. `trialWritten(t)`, if given, is
+// called as soon as every set file of trial t is written.
 int GrowSets(const Context& ctx, TForm1& f, const std::filesystem::path& dir, int trials,
-             int& written, std::string& endedBy);
+             int& written, std::string& endedBy,
+             const std::function<void(int)>& trialWritten = {});
 // Node counts of a topology file, read from its node lines without a form.
 bool CountsOf(const std::filesystem::path& file, int& nonGW, int& gateways);
 // The node counts of the folder's first set file; false (with the error on
