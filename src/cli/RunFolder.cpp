@@ -289,6 +289,10 @@ void FolderRun::TaskFinished(const TaskRecord& r) {
   finished_.push_back({r.variant, r.trial});
 }
 
+void FolderRun::RowsReadBack(const TaskKey& task, TaskRows rows) {
+  readBack_.emplace_back(task, std::move(rows));
+}
+
 int FolderRun::Finish(int rc, const std::string& endedBy,
                       const std::function<void(const TaskKey&)>& missingNote) {
   std::vector<ResultRow> rows;
@@ -298,7 +302,14 @@ int FolderRun::Finish(int rc, const std::string& endedBy,
     const bool ran =
         everyDoneTask_ || std::find(finished_.begin(), finished_.end(), task) != finished_.end();
     std::string why;
-    const auto done = ran ? DoneTaskRows(dir_, task, identity_, why) : std::nullopt;
+    const auto known = std::find_if(readBack_.begin(), readBack_.end(),
+                                    [&](const auto& k) { return k.first == task; });
+    std::optional<TaskRows> read;
+    const TaskRows* done = nullptr;
+    if (ran && known != readBack_.end())
+      done = &known->second;
+    else if (ran && (read = DoneTaskRows(dir_, task, identity_, why)))
+      done = &*read;
     if (done) {
       const auto r = RowsOfTask(*done);
       rows.insert(rows.end(), r.begin(), r.end());

@@ -178,6 +178,11 @@ class FolderRun {
 
   // Called as each task has written its result file: its rows go beside it.
   void TaskFinished(const TaskRecord& r);
+  // The rows of a task that this run wrote, read back and checked as Finish
+  // reads them (by DoneTaskRows), as soon as the task had written them: the
+  // report takes them instead of reading them once more. Only for a run whose
+  // report holds every done task.
+  void RowsReadBack(const TaskKey& task, TaskRows rows);
 
   // The report of the run's tasks, marked partial when some of the planned
   // ones are missing, and the run's record. Returns the exit code: rc, or 1
@@ -203,6 +208,7 @@ class FolderRun {
   RunRecord record_;
   std::string identity_;
   std::vector<TaskKey> planned_, finished_;
+  std::vector<std::pair<TaskKey, TaskRows>> readBack_;
   bool everyDoneTask_ = false;
   int baseline_ = 0;
   std::string traffic_;

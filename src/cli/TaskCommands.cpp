@@ -586,7 +586,14 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
                 if (making && !making->WaitForTrial(task.trial)) throw EAbort();
                 const bool ran =
                     RunPlannedTask(plan, dir, i + 1, f, host, callbacks, false, making);
+                // Its rows as the report reads them back, read here while
+                // the other tasks still run.
+                std::string why;
+                auto rows = ran ? DoneTaskRows(dir, task, making ? making->WaitForPlan()
+                                                                 : plan.identity, why)
+                                : std::nullopt;
                 std::lock_guard<std::mutex> guard(lock);
+                if (rows) run.RowsReadBack(task, std::move(*rows));
                 if (ran) {
                   progress.TaskFinished(task.variant, task.trial);
                 } else {
