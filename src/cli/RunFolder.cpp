@@ -289,6 +289,12 @@ void FolderRun::TaskFinished(const TaskRecord& r) {
   finished_.push_back({r.variant, r.trial});
 }
 
+void FolderRun::StartPlotsAhead() {
+  std::vector<std::string> stems = PlotStems();
+  stems.resize(std::min(stems.size(), static_cast<size_t>(std::max(1, plotsAtOnce_))));
+  plotsAhead_ = std::make_unique<PlotsAhead>(dir_, stems);
+}
+
 void FolderRun::RowsReadBack(const TaskKey& task, TaskRows rows) {
   readBack_.emplace_back(task, std::move(rows));
 }
@@ -354,7 +360,7 @@ int FolderRun::Finish(int rc, const std::string& endedBy,
   PrintSummary(rows, summary, partial);
   if (pairs) PrintPaired(paired, baseline, traffic_, summary);
   try {
-    WriteReport(dir_, rows, *ctx_.out, *ctx_.err, partial, plotsAtOnce_);
+    WriteReport(dir_, rows, *ctx_.out, *ctx_.err, partial, plotsAtOnce_, plotsAhead_.get());
     WriteFileWhole(dir_ / "simulations.csv", SimulationsCsv(simulations, partial));
     if (pairs) WriteFileWhole(dir_ / "paired.csv", PairedCsv(paired, partial));
     WriteFileWhole(dir_ / "summary.txt", summary.str());
@@ -363,6 +369,7 @@ int FolderRun::Finish(int rc, const std::string& endedBy,
     record_.Set("report", std::string("not written: ") + e.what());
     if (rc == 0) rc = 1;
   }
+  plotsAhead_.reset();  // those not drawn
   *ctx_.out << summary.str();
   NoteOtherResultFiles();
   return WriteRecord(rc);

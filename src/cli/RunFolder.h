@@ -15,6 +15,7 @@
 
 #include "app/FolderLock.h"
 #include "cli/Cli.h"
+#include "cli/ExperimentReport.h"
 #include "cli/RunRecord.h"
 #include "experiment/TaskRows.h"
 
@@ -175,6 +176,10 @@ class FolderRun {
   void Pairing(int baseline, std::string traffic);
   // Plots of the report drawn at once (the task mode's threads; 1 otherwise).
   void PlotsAtOnce(int n) { plotsAtOnce_ = n; }
+  // Starts the gnuplot processes of the report's first plots now (they wait
+  // for their scripts), so that the report need not wait for them to start.
+  // Called once, when the last tasks run.
+  void StartPlotsAhead();
 
   // Called as each task has written its result file: its rows go beside it.
   void TaskFinished(const TaskRecord& r);
@@ -204,6 +209,7 @@ class FolderRun {
   std::filesystem::path dir_;
   std::string command_;
   int plotsAtOnce_ = 1;
+  std::unique_ptr<PlotsAhead> plotsAhead_;
   FolderLock lock_;
   RunRecord record_;
   std::string identity_;

@@ -7,6 +7,7 @@
 // the plan's seed and the task (and, for the traffic, the simulation), so the
 // folder ends with the same bytes however and wherever its tasks ran.
 #include <CLI/CLI.hpp>
+#include <atomic>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
@@ -573,6 +574,9 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
     std::lock_guard<std::mutex> guard(lock);
     progress(p);
   };
+  std::atomic<int> taken{0};
+  std::atomic<bool> plotsStarted{false};
+  run.PlotsAtOnce(opt.jobs);
   const auto start = std::chrono::steady_clock::now();
   rc = RunLoop(
       ctx, progress,
@@ -583,6 +587,7 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
               count, opt.jobs,
               [&](int i, THost& host) {
                 const TaskKey& task = plan.tasks[static_cast<size_t>(i)];
+                ++taken;
                 if (making && !making->WaitForTrial(task.trial)) throw EAbort();
                 const bool ran =
                     RunPlannedTask(plan, dir, i + 1, f, host, callbacks, false, making);
@@ -592,6 +597,9 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
                 auto rows = ran ? DoneTaskRows(dir, task, making ? making->WaitForPlan()
                                                                  : plan.identity, why)
                                 : std::nullopt;
+                // Every task is under way: this thread has none left, and the
+                // report's gnuplot processes can start on it.
+                if (taken == count && !plotsStarted.exchange(true)) run.StartPlotsAhead();
                 std::lock_guard<std::mutex> guard(lock);
                 if (rows) run.RowsReadBack(task, std::move(*rows));
                 if (ran) {
@@ -622,7 +630,6 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
            << (opt.jobs == 1 ? " thread" : " threads") << ", " << count << " tasks"
            << (skipped > 0 ? ", " + std::to_string(skipped) + " of them done before" : "") << ")\n";
   int missing = 0;
-  run.PlotsAtOnce(opt.jobs);
   const int reported =
       ReportPlan(ctx, run, plan, opt.baseline, rc, endedBy,
                  [&](int n) { return TaskTitle(plan, n) + ": " + RerunCommand(dir, n); }, missing);
