@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 #include <atomic>
 #include <cstdlib>
+#include <deque>
 #include <iostream>
 #include <mutex>
 #include <sstream>
@@ -513,6 +514,64 @@ class Planner {
   std::thread thread_;
 };
 
+// The rows of the tasks that finish, read back as the report reads them
+// (DoneTaskRows) on a thread of its own while the other tasks still run, and
+// handed to the run's report. The rows it keeps are allocated by this thread
+// alone, apart from the memory that the task threads take and give back task
+// after task.
+class RowsReader {
+ public:
+  RowsReader(FolderRun& run, const fs::path& dir, std::function<const std::string&()> identity)
+      : thread_([this, &run, dir, identity = std::move(identity)] {
+          try {
+            for (TaskKey task; Next(task);) {
+              std::string why;
+              if (auto rows = DoneTaskRows(dir, task, identity(), why))
+                run.RowsReadBack(task, std::move(*rows));
+            }
+          } catch (...) {
+            // No plan (it failed): nothing to read; the report reads what it needs.
+          }
+        }) {}
+  ~RowsReader() { Finish(); }
+  RowsReader(const RowsReader&) = delete;
+  RowsReader& operator=(const RowsReader&) = delete;
+
+  // Task `task` wrote its rows.
+  void Add(const TaskKey& task) {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      queue_.push_back(task);
+    }
+    changed_.notify_one();
+  }
+  // Waits until every task added is read.
+  void Finish() {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      finished_ = true;
+    }
+    changed_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  bool Next(TaskKey& task) {
+    std::unique_lock<std::mutex> guard(lock_);
+    changed_.wait(guard, [&] { return !queue_.empty() || finished_; });
+    if (queue_.empty()) return false;
+    task = queue_.front();
+    queue_.pop_front();
+    return true;
+  }
+
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::deque<TaskKey> queue_;
+  bool finished_ = false;
+  std::thread thread_;  // last: it uses the members above
+};
+
 }  // namespace
 
 int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecord record,
@@ -577,6 +636,9 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
   std::atomic<int> taken{0};
   std::atomic<bool> plotsStarted{false};
   run.PlotsAtOnce(opt.jobs);
+  RowsReader reader(run, dir, [&]() -> const std::string& {
+    return making ? making->WaitForPlan() : plan.identity;
+  });
   const auto start = std::chrono::steady_clock::now();
   rc = RunLoop(
       ctx, progress,
@@ -591,17 +653,11 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
                 if (making && !making->WaitForTrial(task.trial)) throw EAbort();
                 const bool ran =
                     RunPlannedTask(plan, dir, i + 1, f, host, callbacks, false, making);
-                // Its rows as the report reads them back, read here while
-                // the other tasks still run.
-                std::string why;
-                auto rows = ran ? DoneTaskRows(dir, task, making ? making->WaitForPlan()
-                                                                 : plan.identity, why)
-                                : std::nullopt;
+                if (ran) reader.Add(task);
                 // Every task is under way: this thread has none left, and the
                 // report's gnuplot processes can start on it.
                 if (taken == count && !plotsStarted.exchange(true)) run.StartPlotsAhead();
                 std::lock_guard<std::mutex> guard(lock);
-                if (rows) run.RowsReadBack(task, std::move(*rows));
                 if (ran) {
                   progress.TaskFinished(task.variant, task.trial);
                 } else {
@@ -618,6 +674,7 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
         }
       },
       endedBy);
+  reader.Finish();
   if (planEnded()) {
     making->RemoveCreated();
     return planFailed(planner->Rc());
