@@ -412,11 +412,14 @@ class TForm1 : public SimulationParameters,
   // with a host of its own that keeps the messages and shares the stop of
   // this form's host. The messages reach this form's host in task order
   // after every task ended; the first task that fails stops the others, and
-  // its error is raised here.
-  void RunTasksInParallel(int count, int jobs, const std::function<void(int, THost&)>& body);
+  // its error is raised here. `order`, if given (a permutation of 0 ...
+  // count - 1), is the order in which the threads take the tasks.
+  void RunTasksInParallel(int count, int jobs, const std::function<void(int, THost&)>& body,
+                          const std::vector<int>& order = {});
   // Topology sets for the first `trials` trials (the window makes NumOfTrials);
-  // returns the number of set files written.
-  int CreateTopologySets(int trials);
+  // returns the number of set files written. `trialWritten(t)`, if given, is
+  // called as soon as every set file of trial t is written.
+  int CreateTopologySets(int trials, const std::function<void(int)>& trialWritten = {});
   void ResetRunState();
   void ClearMulticastTrees();
   void ResetSimulationCounters();

@@ -1,5 +1,6 @@
 #include "cli/ExperimentReport.h"
 
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,15 +96,27 @@ Groups GroupOf(const std::vector<ResultRow>& rows, const Figure& f) {
   return g;
 }
 
+// What a gnuplot started ahead of its script does first: it waits for the
+// word "go" on its standard input and ends at once, drawing nothing, when the
+// input closes without it (the run ended without a report, or died).
+constexpr const char* kWaitForGo = "if (system('head -n 1') ne 'go') exit";
+
 // Starts gnuplot on a script in dir with fixed arguments (no shell): its
-// process id, -1 when it could not be started.
-pid_t StartGnuplot(const fs::path& dir, const std::string& script) {
+// process id, -1 when it could not be started. With `waitFor` (a socket),
+// gnuplot reads it as its standard input and first waits there for the word
+// to go on (kWaitForGo), in a process group of its own, so that a Ctrl-C at
+// the terminal while it waits does not reach it.
+pid_t StartGnuplot(const fs::path& dir, const std::string& script, int waitFor = -1) {
   const std::string folder = dir.string();
   const pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
     if (chdir(folder.c_str()) != 0) _exit(126);
-    execlp("gnuplot", "gnuplot", script.c_str(), static_cast<char*>(nullptr));
+    if (waitFor < 0) {
+      execlp("gnuplot", "gnuplot", script.c_str(), static_cast<char*>(nullptr));
+    } else if (setpgid(0, 0) == 0 && dup2(waitFor, STDIN_FILENO) >= 0) {
+      execlp("gnuplot", "gnuplot", "-e", kWaitForGo, script.c_str(), static_cast<char*>(nullptr));
+    }
     _exit(127);
   }
   return pid;
@@ -149,14 +162,59 @@ bool FinishPlot(const fs::path& dir, const std::string& stem, int rc, std::ostre
 
 }  // namespace
 
+PlotsAhead::PlotsAhead(const fs::path& dir, const std::vector<std::string>& stems) {
+  for (const std::string& stem : stems) {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) break;
+    Waiting w{stem, StartGnuplot(dir, stem + ".gp", ends[0]), ends[1]};
+    close(ends[0]);
+    if (w.pid < 0) {
+      close(w.go);
+      break;
+    }
+    waiting_.push_back(w);
+  }
+}
+
+PlotsAhead::~PlotsAhead() {
+  // Not drawn: their input closes without the word, and they end.
+  for (const Waiting& w : waiting_) {
+    close(w.go);
+    WaitGnuplot(w.pid);
+  }
+}
+
+int PlotsAhead::Go(const std::string& stem) {
+  for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
+    if (it->stem != stem) continue;
+    const int pid = it->pid;
+    // A gnuplot that could not start has gone: the word goes nowhere, and
+    // its exit status says why.
+    (void)send(it->go, "go\n", 3, MSG_NOSIGNAL);
+    close(it->go);
+    waiting_.erase(it);
+    return pid;
+  }
+  return -1;
+}
+
+std::vector<std::string> PlotStems() {
+  std::vector<std::string> stems;
+  for (const Figure& fig : Figures()) stems.push_back(fig.name);
+  return stems;
+}
+
 bool DrawPlots(const fs::path& dir, const std::vector<std::string>& stems, int atOnce,
-               std::ostream& out, std::ostream& err) {
+               std::ostream& out, std::ostream& err, PlotsAhead* ahead) {
   const size_t batch = static_cast<size_t>(std::max(1, atOnce));
   bool pictures = true;
   for (size_t first = 0; first < stems.size() && pictures; first += batch) {
     const size_t last = std::min(stems.size(), first + batch);
     std::vector<pid_t> started;
-    for (size_t k = first; k < last; ++k) started.push_back(StartGnuplot(dir, stems[k] + ".gp"));
+    for (size_t k = first; k < last; ++k) {
+      const pid_t waiting = ahead ? ahead->Go(stems[k]) : -1;
+      started.push_back(waiting >= 0 ? waiting : StartGnuplot(dir, stems[k] + ".gp"));
+    }
     std::vector<int> status;
     for (const pid_t pid : started) status.push_back(WaitGnuplot(pid));
     for (size_t k = first; k < last; ++k) {
@@ -240,7 +298,8 @@ std::string ResultsCsv(const std::vector<ResultRow>& rows, const std::string& pa
 }
 
 bool WriteReport(const fs::path& dir, const std::vector<ResultRow>& rows, std::ostream& out,
-                 std::ostream& err, const std::string& partial, int plotsAtOnce) {
+                 std::ostream& err, const std::string& partial, int plotsAtOnce,
+                 PlotsAhead* ahead) {
   WriteFileWhole(dir / "results.csv", ResultsCsv(rows, partial));
   out << "wrote " << (dir / "results.csv").string() << " (" << rows.size() << " rows"
       << (partial.empty() ? "" : ", partial run") << ")\n";
@@ -300,7 +359,7 @@ bool WriteReport(const fs::path& dir, const std::vector<ResultRow>& rows, std::o
     WriteFileWhole(dir / script, gp);
     stems.push_back(fig.name);
   }
-  return DrawPlots(dir, stems, plotsAtOnce, out, err);
+  return DrawPlots(dir, stems, plotsAtOnce, out, err, ahead);
 }
 
 std::vector<SimulationRow> SimulationRowsOfTask(const TaskRows& task) {

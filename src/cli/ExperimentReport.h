@@ -67,23 +67,52 @@ Stat StatOf(const std::vector<double>& values);
 std::string Num(double v, int precision = 10);  // "NaN" when not finite
 std::string Fixed(double v, int decimals);      // "-" when not finite
 
+// gnuplot processes started in dir before their scripts are written (while
+// the last tasks of a run still compute), so that the report does not wait
+// for gnuplot to start: each waits until it is told to go on, then draws its
+// stem.gp as `gnuplot stem.gp` would (the same messages and exit status).
+// Those that are not told to go on end without drawing when the object goes.
+class PlotsAhead {
+ public:
+  PlotsAhead(const std::filesystem::path& dir, const std::vector<std::string>& stems);
+  ~PlotsAhead();
+  PlotsAhead(const PlotsAhead&) = delete;
+  PlotsAhead& operator=(const PlotsAhead&) = delete;
+  // Lets the gnuplot that waits for stem.gp go on (the script is written) and
+  // gives its process id; -1 when none waits for it.
+  int Go(const std::string& stem);
+
+ private:
+  struct Waiting {
+    std::string stem;
+    int pid = -1;
+    int go = -1;  // our end of its standard input
+  };
+  std::vector<Waiting> waiting_;
+};
+
 // Draws stem.png in dir from the script stem.gp there with gnuplot (which
 // writes stem.png.tmp~ first) for every stem, up to `atOnce` gnuplot
 // processes at a time. Says what it wrote on `out`, in the order of the
 // stems; false (with the reason on `err`: gnuplot not installed, failed, ...)
 // when a picture did not come, and then no further one is drawn, as when
-// they are drawn one after the other.
+// they are drawn one after the other. A stem that `ahead` has a gnuplot
+// waiting for is drawn by that one.
 bool DrawPlots(const std::filesystem::path& dir, const std::vector<std::string>& stems,
-               int atOnce, std::ostream& out, std::ostream& err);
+               int atOnce, std::ostream& out, std::ostream& err, PlotsAhead* ahead = nullptr);
+
+// The stems of the report's plots, in the order they are drawn.
+std::vector<std::string> PlotStems();
 
 // Writes results.csv, the .dat files and the .gp scripts into dir and runs
-// gnuplot there when it is installed, on up to `plotsAtOnce` plots at a time.
+// gnuplot there when it is installed, on up to `plotsAtOnce` plots at a time
+// (those that `ahead` has a gnuplot waiting for drawn by that one).
 // Reports what it wrote on `out` and problems on `err`. Returns false when
 // gnuplot could not make the pictures; EFileError when a file cannot be
 // written.
 bool WriteReport(const std::filesystem::path& dir, const std::vector<ResultRow>& rows,
                  std::ostream& out, std::ostream& err, const std::string& partial = "",
-                 int plotsAtOnce = 1);
+                 int plotsAtOnce = 1, PlotsAhead* ahead = nullptr);
 
 // The summary table: per variant the mean over every trial and topology, and
 // the means at the smallest and the largest node count; a partial run's

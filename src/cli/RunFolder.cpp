@@ -289,6 +289,16 @@ void FolderRun::TaskFinished(const TaskRecord& r) {
   finished_.push_back({r.variant, r.trial});
 }
 
+void FolderRun::StartPlotsAhead() {
+  std::vector<std::string> stems = PlotStems();
+  stems.resize(std::min(stems.size(), static_cast<size_t>(std::max(1, plotsAtOnce_))));
+  plotsAhead_ = std::make_unique<PlotsAhead>(dir_, stems);
+}
+
+void FolderRun::RowsReadBack(const TaskKey& task, TaskRows rows) {
+  readBack_.emplace_back(task, std::move(rows));
+}
+
 int FolderRun::Finish(int rc, const std::string& endedBy,
                       const std::function<void(const TaskKey&)>& missingNote) {
   std::vector<ResultRow> rows;
@@ -298,7 +308,14 @@ int FolderRun::Finish(int rc, const std::string& endedBy,
     const bool ran =
         everyDoneTask_ || std::find(finished_.begin(), finished_.end(), task) != finished_.end();
     std::string why;
-    const auto done = ran ? DoneTaskRows(dir_, task, identity_, why) : std::nullopt;
+    const auto known = std::find_if(readBack_.begin(), readBack_.end(),
+                                    [&](const auto& k) { return k.first == task; });
+    std::optional<TaskRows> read;
+    const TaskRows* done = nullptr;
+    if (ran && known != readBack_.end())
+      done = &known->second;
+    else if (ran && (read = DoneTaskRows(dir_, task, identity_, why)))
+      done = &*read;
     if (done) {
       const auto r = RowsOfTask(*done);
       rows.insert(rows.end(), r.begin(), r.end());
@@ -343,7 +360,7 @@ int FolderRun::Finish(int rc, const std::string& endedBy,
   PrintSummary(rows, summary, partial);
   if (pairs) PrintPaired(paired, baseline, traffic_, summary);
   try {
-    WriteReport(dir_, rows, *ctx_.out, *ctx_.err, partial, plotsAtOnce_);
+    WriteReport(dir_, rows, *ctx_.out, *ctx_.err, partial, plotsAtOnce_, plotsAhead_.get());
     WriteFileWhole(dir_ / "simulations.csv", SimulationsCsv(simulations, partial));
     if (pairs) WriteFileWhole(dir_ / "paired.csv", PairedCsv(paired, partial));
     WriteFileWhole(dir_ / "summary.txt", summary.str());
@@ -352,6 +369,7 @@ int FolderRun::Finish(int rc, const std::string& endedBy,
     record_.Set("report", std::string("not written: ") + e.what());
     if (rc == 0) rc = 1;
   }
+  plotsAhead_.reset();  // those not drawn
   *ctx_.out << summary.str();
   NoteOtherResultFiles();
   return WriteRecord(rc);
@@ -482,12 +500,12 @@ bool LoadBase(const Context& ctx, TForm1& f, const std::string& base) {
 }
 
 int GrowSets(const Context& ctx, TForm1& f, const fs::path& dir, int trials, int& written,
-             std::string& endedBy) {
+             std::string& endedBy, const std::function<void(int)>& trialWritten) {
   f.WorkingFolder = dir;
   const int n = trials > 0 ? trials : f.NumOfTrials;
   try {
     // The dialog is answered with Cancel: the loaded base is used.
-    written = f.CreateTopologySets(n);
+    written = f.CreateTopologySets(n, trialWritten);
   } catch (const EAbort&) {
     *ctx.err << "interrupted while the topology sets were generated\n";
     endedBy = "stopped by the user";

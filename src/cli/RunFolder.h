@@ -15,6 +15,7 @@
 
 #include "app/FolderLock.h"
 #include "cli/Cli.h"
+#include "cli/ExperimentReport.h"
 #include "cli/RunRecord.h"
 #include "experiment/TaskRows.h"
 
@@ -175,9 +176,18 @@ class FolderRun {
   void Pairing(int baseline, std::string traffic);
   // Plots of the report drawn at once (the task mode's threads; 1 otherwise).
   void PlotsAtOnce(int n) { plotsAtOnce_ = n; }
+  // Starts the gnuplot processes of the report's first plots now (they wait
+  // for their scripts), so that the report need not wait for them to start.
+  // Called once, when the last tasks run.
+  void StartPlotsAhead();
 
   // Called as each task has written its result file: its rows go beside it.
   void TaskFinished(const TaskRecord& r);
+  // The rows of a task that this run wrote, read back and checked as Finish
+  // reads them (by DoneTaskRows), as soon as the task had written them: the
+  // report takes them instead of reading them once more. Only for a run whose
+  // report holds every done task.
+  void RowsReadBack(const TaskKey& task, TaskRows rows);
 
   // The report of the run's tasks, marked partial when some of the planned
   // ones are missing, and the run's record. Returns the exit code: rc, or 1
@@ -199,10 +209,12 @@ class FolderRun {
   std::filesystem::path dir_;
   std::string command_;
   int plotsAtOnce_ = 1;
+  std::unique_ptr<PlotsAhead> plotsAhead_;
   FolderLock lock_;
   RunRecord record_;
   std::string identity_;
   std::vector<TaskKey> planned_, finished_;
+  std::vector<std::pair<TaskKey, TaskRows>> readBack_;
   bool everyDoneTask_ = false;
   int baseline_ = 0;
   std::string traffic_;
@@ -241,9 +253,11 @@ void AddRunInfo(RunRecord& record, const std::vector<std::string>& lines);
 // when it cannot be read or holds no node.
 bool LoadBase(const Context& ctx, TForm1& f, const std::string& base);
 // Grows the topology sets from the loaded base into dir. Returns the exit
-// code; `endedBy` says why it ended early.
+// code; `endedBy` says why it ended early. `trialWritten(t)`, if given, is
+// called as soon as every set file of trial t is written.
 int GrowSets(const Context& ctx, TForm1& f, const std::filesystem::path& dir, int trials,
-             int& written, std::string& endedBy);
+             int& written, std::string& endedBy,
+             const std::function<void(int)>& trialWritten = {});
 // Node counts of a topology file, read from its node lines without a form.
 bool CountsOf(const std::filesystem::path& file, int& nonGW, int& gateways);
 // The node counts of the folder's first set file; false (with the error on

@@ -7,9 +7,13 @@
 // the plan's seed and the task (and, for the traffic, the simulation), so the
 // folder ends with the same bytes however and wherever its tasks ran.
 #include <CLI/CLI.hpp>
+#include <atomic>
 #include <cstdlib>
+#include <deque>
 #include <iostream>
 #include <mutex>
+#include <sstream>
+#include <thread>
 
 #include "app/Files.h"
 #include "cli/ExperimentReport.h"
@@ -92,22 +96,91 @@ std::unique_ptr<Session> SettingsOf(const Context& ctx, const TaskPlan& plan, co
   return s;
 }
 
+void PlanInMaking::TrialWritten(int trial) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    trials_ = std::max(trials_, trial);
+  }
+  changed_.notify_all();
+}
+
+void PlanInMaking::Made(std::string identity) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    identity_ = std::move(identity);
+    state_ = State::Made;
+  }
+  changed_.notify_all();
+}
+
+void PlanInMaking::Failed() {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    state_ = State::Failed;
+  }
+  changed_.notify_all();
+}
+
+bool PlanInMaking::WaitForTrial(int trial) {
+  std::unique_lock<std::mutex> guard(lock_);
+  changed_.wait(guard, [&] { return trials_ >= trial || state_ != State::Making; });
+  return state_ != State::Failed;
+}
+
+const std::string& PlanInMaking::WaitForPlan() {
+  std::unique_lock<std::mutex> guard(lock_);
+  changed_.wait(guard, [&] { return state_ != State::Making; });
+  if (state_ == State::Failed) throw EAbort();
+  return identity_;
+}
+
+void PlanInMaking::CheckNotFailed() const {
+  if (HasFailed()) throw EAbort();
+}
+
+bool PlanInMaking::HasFailed() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return state_ == State::Failed;
+}
+
+void PlanInMaking::Created(const fs::path& file) {
+  std::lock_guard<std::mutex> guard(lock_);
+  created_.push_back(file);
+}
+
+void PlanInMaking::RemoveCreated() {
+  std::lock_guard<std::mutex> guard(lock_);
+  std::error_code ec;
+  for (const fs::path& file : created_) fs::remove(file, ec);
+  created_.clear();
+}
+
 bool RunPlannedTask(const TaskPlan& plan, const fs::path& dir, int n, const TForm1& settings,
-                    THost& host, const ExperimentOptions& callbacks, bool force) {
+                    THost& host, const ExperimentOptions& callbacks, bool force,
+                    PlanInMaking* making) {
   const TaskKey& task = plan.tasks[static_cast<size_t>(n - 1)];
+  std::error_code ec;
+  if (making && !fs::exists(TaskLockFile(dir, task), ec)) making->Created(TaskLockFile(dir, task));
   const FolderLock lock =
       FolderLock::AcquireFile(TaskLockFile(dir, task),
                               "Task " + std::to_string(n) + " (" + TaskText(task) +
                                   ") of the plan in \"" + dir.string() + "\"",
                               "tessaran-cli run-task");
+  // The rows carry the plan's identity: while the plan is being made, it is
+  // waited for, and only a task that has rows already can be done.
+  auto identity = [&]() -> const std::string& {
+    return making ? making->WaitForPlan() : plan.identity;
+  };
   std::string why;
-  if (!force && DoneTaskRows(dir, task, plan.identity, why)) return false;
+  const bool mayBeDone =
+      !making || fs::exists(dir / TaskRowsFolder / TaskRowsFileName(task.variant, task.trial), ec);
+  if (!force && mayBeDone && DoneTaskRows(dir, task, identity(), why)) return false;
   ExperimentOptions o = callbacks;
   o.trials = NumberOf(plan.record, "trials");
   o.simulations = NumberOf(plan.record, "simulations");
   o.seed = static_cast<unsigned>(std::stoul(plan.record.Get("seed")));
   o.onTaskFinished = [&](const TaskRecord& r) {
-    WriteTaskRows(dir, r, plan.identity);
+    WriteTaskRows(dir, r, identity());
     if (callbacks.onTaskFinished) callbacks.onTaskFinished(r);
   };
   settings.RunExperimentTask(task.variant - 1, task.trial - 1, o, host);
@@ -123,12 +196,11 @@ int DoneCount(const TaskPlan& plan, const fs::path& dir) {
 
 namespace {
 
-// Plans the run of `record` into the run's folder: claims it, grows the sets
-// (when `growSets`), and writes plan.txt. The tasks are in `plan` from the
-// start, so a run that ends early can name them. Returns the exit code.
-int MakePlan(const Context& ctx, TForm1& f, FolderRun& run, RunRecord record, const FolderUse& use,
-             const RunOptions& opt, bool growSets, TaskPlan& plan, std::string& endedBy) {
-  const fs::path& dir = run.Dir();
+// Takes the run's folder for the plan of `record`: the plan's record and its
+// tasks, which are in `plan` from the start, so a run that ends early can name
+// them. Returns the exit code.
+int ClaimPlan(const Context& ctx, TForm1& f, FolderRun& run, RunRecord record,
+              const FolderUse& use, const RunOptions& opt, TaskPlan& plan) {
   ExperimentOptions o;
   const std::vector<int> variants = opt.variants.empty() ? VariantsOf(o, f) : opt.variants;
   const int trials = opt.trials > 0 ? opt.trials : f.NumOfTrials;
@@ -140,11 +212,13 @@ int MakePlan(const Context& ctx, TForm1& f, FolderRun& run, RunRecord record, co
   AddRunInfo(record, opt.runInfo);
   plan.record = record;
   plan.tasks = TasksOf(variants, trials);
-  if (!run.Claim(record, use, opt.overwrite)) return 1;
-  if (growSets) {
-    int written = 0;
-    if (const int rc = GrowSets(ctx, f, dir, opt.trials, written, endedBy); rc != 0) return rc;
-  }
+  return run.Claim(record, use, opt.overwrite) ? 0 : 1;
+}
+
+// Writes plan.txt into dir with the checksum of every set file of the
+// plan's trials (which sets plan.identity). Returns the exit code.
+int WritePlan(const Context& ctx, const fs::path& dir, TaskPlan& plan, std::string& endedBy) {
+  const int trials = TrialsOf(plan);
   try {
     plan.sets = SetFilesOf(dir, trials);
     for (int t = 1; t <= trials; ++t) {
@@ -160,6 +234,20 @@ int MakePlan(const Context& ctx, TForm1& f, FolderRun& run, RunRecord record, co
     endedBy = std::string("error: ") + OneLine(e.what());
     return 1;
   }
+  return 0;
+}
+
+// Plans the run of `record` into the run's folder: claims it, grows the sets
+// (when `growSets`), and writes plan.txt. Returns the exit code.
+int MakePlan(const Context& ctx, TForm1& f, FolderRun& run, RunRecord record, const FolderUse& use,
+             const RunOptions& opt, bool growSets, TaskPlan& plan, std::string& endedBy) {
+  if (const int rc = ClaimPlan(ctx, f, run, std::move(record), use, opt, plan); rc != 0) return rc;
+  if (growSets) {
+    int written = 0;
+    if (const int rc = GrowSets(ctx, f, run.Dir(), opt.trials, written, endedBy); rc != 0)
+      return rc;
+  }
+  if (const int rc = WritePlan(ctx, run.Dir(), plan, endedBy); rc != 0) return rc;
   run.Adopt(plan.Record(), plan.identity);
   return 0;
 }
@@ -361,53 +449,237 @@ int CollectCommand(const Context& ctx, const RunOptions& opt) {
 
 }  // namespace
 
+namespace {
+
+// The tasks in the order the threads take them: trial by trial, so that the
+// first tasks need only the sets grown first.
+std::vector<int> TrialByTrial(const std::vector<TaskKey>& tasks) {
+  std::vector<int> order(tasks.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+    return tasks[static_cast<size_t>(x)].trial < tasks[static_cast<size_t>(y)].trial;
+  });
+  return order;
+}
+
+// The plan made on a thread of its own while the first tasks run: the sets
+// grown trial by trial, then plan.txt. What it says on stderr is kept until
+// it has ended, so that it never cuts into a progress line.
+class Planner {
+ public:
+  Planner(const Context& ctx, TForm1& f, const fs::path& dir, const RunOptions& opt,
+          TaskPlan& plan)
+      : ctx_(ctx) {
+    ctx_.err = &err_;
+    thread_ = std::thread([this, &f, dir, trials = opt.trials, &plan] {
+      try {
+        int written = 0;
+        rc_ = GrowSets(ctx_, f, dir, trials, written, endedBy_,
+                       [this](int t) { making_.TrialWritten(t); });
+        if (rc_ == 0) rc_ = WritePlan(ctx_, dir, plan, endedBy_);
+      } catch (...) {
+        // The tasks wait for the plan: it must end either way.
+        err_ << "error: the plan could not be made\n";
+        endedBy_ = "error: the plan could not be made";
+        rc_ = 1;
+      }
+      if (rc_ == 0)
+        making_.Made(plan.identity);
+      else
+        making_.Failed();
+    });
+  }
+  ~Planner() { Join(); }
+  Planner(const Planner&) = delete;
+  Planner& operator=(const Planner&) = delete;
+
+  PlanInMaking& Making() { return making_; }
+  // Waits until the plan is made or failed, and passes on what it said.
+  void Join(std::ostream* err = nullptr) {
+    if (thread_.joinable()) thread_.join();
+    if (err) {
+      *err << err_.str();
+      err_.str("");
+    }
+  }
+  int Rc() const { return rc_; }
+  const std::string& EndedBy() const { return endedBy_; }
+
+ private:
+  Context ctx_;
+  std::ostringstream err_;
+  PlanInMaking making_;
+  int rc_ = 0;
+  std::string endedBy_;
+  std::thread thread_;
+};
+
+// The rows of the tasks that finish, read back as the report reads them
+// (DoneTaskRows) on a thread of its own while the other tasks still run, and
+// handed to the run's report. The rows it keeps are allocated by this thread
+// alone, apart from the memory that the task threads take and give back task
+// after task.
+class RowsReader {
+ public:
+  RowsReader(FolderRun& run, const fs::path& dir, std::function<const std::string&()> identity)
+      : thread_([this, &run, dir, identity = std::move(identity)] {
+          try {
+            for (TaskKey task; Next(task);) {
+              std::string why;
+              if (auto rows = DoneTaskRows(dir, task, identity(), why))
+                run.RowsReadBack(task, std::move(*rows));
+            }
+          } catch (...) {
+            // No plan (it failed): nothing to read; the report reads what it needs.
+          }
+        }) {}
+  ~RowsReader() { Finish(); }
+  RowsReader(const RowsReader&) = delete;
+  RowsReader& operator=(const RowsReader&) = delete;
+
+  // Task `task` wrote its rows.
+  void Add(const TaskKey& task) {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      queue_.push_back(task);
+    }
+    changed_.notify_one();
+  }
+  // Waits until every task added is read.
+  void Finish() {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      finished_ = true;
+    }
+    changed_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  bool Next(TaskKey& task) {
+    std::unique_lock<std::mutex> guard(lock_);
+    changed_.wait(guard, [&] { return !queue_.empty() || finished_; });
+    if (queue_.empty()) return false;
+    task = queue_.front();
+    queue_.pop_front();
+    return true;
+  }
+
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::deque<TaskKey> queue_;
+  bool finished_ = false;
+  std::thread thread_;  // last: it uses the members above
+};
+
+}  // namespace
+
 int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecord record,
                   const FolderUse& use, const RunOptions& opt,
                   const std::function<void(TForm1&)>& prepare, bool growSets) {
   TaskPlan plan;
   std::string endedBy;
-  int rc = MakePlan(ctx, *session.form, run, record, use, opt, growSets, plan, endedBy);
-  if (rc != 0 && !run.Claimed()) return rc;
-  if (rc != 0) {
-    // The plan was not made: the run's tasks are all missing.
+  // The plan was not made: the run's tasks are all missing.
+  auto planFailed = [&](int rc) {
+    if (!run.Claimed()) return rc;
     run.Plan(plan.tasks, false);
     return run.Finish(rc, endedBy);
-  }
+  };
+  // Grown sets: the plan is made beside the tasks. Sets that are there: the
+  // plan is made first.
+  std::unique_ptr<Planner> planner;
+  int rc = growSets ? ClaimPlan(ctx, *session.form, run, record, use, opt, plan)
+                    : MakePlan(ctx, *session.form, run, record, use, opt, false, plan, endedBy);
+  if (rc != 0) return planFailed(rc);
   const fs::path& dir = run.Dir();
+  PlanInMaking* making = nullptr;
+  auto planEnded = [&] {
+    if (!planner) return false;
+    planner->Join(ctx.err);
+    if (planner->Rc() == 0) return false;
+    endedBy = planner->EndedBy();
+    return true;
+  };
+  if (growSets) {
+    planner = std::make_unique<Planner>(ctx, *session.form, dir, opt, plan);
+    making = &planner->Making();
+    if (!making->WaitForTrial(1)) {
+      planEnded();
+      return planFailed(planner->Rc());
+    }
+  }
   auto settings = SettingsOf(ctx, plan, dir, prepare);
   TForm1& f = *settings->form;
   int nonGW = 0, gateways = 0;
   CountsOf(dir / "_TOPOLOGY_Tr1_Topo1.txt", nonGW, gateways);
   const int count = static_cast<int>(plan.tasks.size());
+  const int simulations = NumberOf(plan.record, "simulations");
   Progress progress(*ctx.err, IsTerminal(ctx), static_cast<int>(VariantsOfPlan(plan).size()),
-                    TrialsOf(plan), NumberOf(plan.record, "simulations"), nonGW, gateways,
-                    f.MaxNumOfNonGWNodes, f.NonGWNodeStep, false);
+                    TrialsOf(plan), simulations, nonGW, gateways, f.MaxNumOfNonGWNodes,
+                    f.NonGWNodeStep, false);
   progress.CountTasks(count);
   std::mutex lock;  // the progress line, from the worker threads
   int skipped = 0;
   ExperimentOptions callbacks;
   callbacks.onSimulationStart = [&](const ExperimentProgress& p) {
+    if (making) {
+      // A task's result file is written right after its last simulation:
+      // that one starts only once the plan is made, so a plan that fails
+      // leaves no task's files.
+      making->CheckNotFailed();
+      if (p.simulation == simulations && p.nonGWNodes + f.NonGWNodeStep > f.MaxNumOfNonGWNodes)
+        making->WaitForPlan();
+    }
     std::lock_guard<std::mutex> guard(lock);
     progress(p);
   };
+  std::atomic<int> taken{0};
+  std::atomic<bool> plotsStarted{false};
+  run.PlotsAtOnce(opt.jobs);
+  RowsReader reader(run, dir, [&]() -> const std::string& {
+    return making ? making->WaitForPlan() : plan.identity;
+  });
   const auto start = std::chrono::steady_clock::now();
   rc = RunLoop(
       ctx, progress,
       "interrupted: every task finished so far is whole; the running ones wrote nothing",
       [&] {
-        f.RunTasksInParallel(count, opt.jobs, [&](int i, THost& host) {
-          const bool ran = RunPlannedTask(plan, dir, i + 1, f, host, callbacks, false);
-          std::lock_guard<std::mutex> guard(lock);
-          const TaskKey& task = plan.tasks[static_cast<size_t>(i)];
-          if (ran) {
-            progress.TaskFinished(task.variant, task.trial);
-          } else {
-            ++skipped;
-            progress.TaskSkipped();
-          }
-        });
+        try {
+          f.RunTasksInParallel(
+              count, opt.jobs,
+              [&](int i, THost& host) {
+                const TaskKey& task = plan.tasks[static_cast<size_t>(i)];
+                ++taken;
+                if (making && !making->WaitForTrial(task.trial)) throw EAbort();
+                const bool ran =
+                    RunPlannedTask(plan, dir, i + 1, f, host, callbacks, false, making);
+                if (ran) reader.Add(task);
+                // Every task is under way: this thread has none left, and the
+                // report's gnuplot processes can start on it.
+                if (taken == count && !plotsStarted.exchange(true)) run.StartPlotsAhead();
+                std::lock_guard<std::mutex> guard(lock);
+                if (ran) {
+                  progress.TaskFinished(task.variant, task.trial);
+                } else {
+                  ++skipped;
+                  progress.TaskSkipped();
+                }
+              },
+              making ? TrialByTrial(plan.tasks) : std::vector<int>{});
+        } catch (...) {
+          // The tasks that a failed plan stopped are not the run's end: the
+          // plan's error is.
+          if (making) planner->Join();
+          if (!making || !making->HasFailed()) throw;
+        }
       },
       endedBy);
+  reader.Finish();
+  if (planEnded()) {
+    making->RemoveCreated();
+    return planFailed(planner->Rc());
+  }
+  if (planner) run.Adopt(plan.Record(), plan.identity);
   const double secs =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   *ctx.out << (rc == 0 ? "experiment finished" : "experiment ended early") << " in " << Clock(secs)
@@ -415,7 +687,6 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
            << (opt.jobs == 1 ? " thread" : " threads") << ", " << count << " tasks"
            << (skipped > 0 ? ", " + std::to_string(skipped) + " of them done before" : "") << ")\n";
   int missing = 0;
-  run.PlotsAtOnce(opt.jobs);
   const int reported =
       ReportPlan(ctx, run, plan, opt.baseline, rc, endedBy,
                  [&](int n) { return TaskTitle(plan, n) + ": " + RerunCommand(dir, n); }, missing);

@@ -2,9 +2,11 @@
 // with the plan, run-task and collect of one experiment.
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,13 +26,56 @@ std::unique_ptr<Session> SettingsOf(const Context& ctx, const TaskPlan& plan,
                                     const std::filesystem::path& dir,
                                     const std::function<void(TForm1&)>& prepare = {});
 
+// A plan that is being made while its first tasks run (experiment --jobs N):
+// the set files are grown trial by trial, and plan.txt, whose checksum names
+// the run in every task's rows, is written once every set file is. A task
+// may start as soon as the sets of its trial are whole; it waits for the
+// plan before it writes anything. The growing thread says how far it got,
+// the task threads wait for it.
+class PlanInMaking {
+ public:
+  // Every set file of trials 1 ... trial is written.
+  void TrialWritten(int trial);
+  // plan.txt is written; its checksum is `identity`.
+  void Made(std::string identity);
+  // The plan could not be made (an error, or the person stopped it): no task
+  // may write anything.
+  void Failed();
+
+  // Waits until the sets of `trial` are whole; false when the plan failed.
+  bool WaitForTrial(int trial);
+  // Waits until the plan is made and gives its identity; EAbort when it
+  // failed.
+  const std::string& WaitForPlan();
+  // EAbort when the plan failed; returns at once otherwise.
+  void CheckNotFailed() const;
+  bool HasFailed() const;
+
+  // A task made `file` (its lock) while the plan was being made; a plan that
+  // fails takes such files away again, so that the folder is left as a plan
+  // that fails before any task leaves it.
+  void Created(const std::filesystem::path& file);
+  void RemoveCreated();
+
+ private:
+  enum class State { Making, Made, Failed };
+  mutable std::mutex lock_;
+  std::condition_variable changed_;
+  int trials_ = 0;
+  State state_ = State::Making;
+  std::string identity_;
+  std::vector<std::filesystem::path> created_;
+};
+
 // Runs task n of the plan in dir on a fresh copy of `settings`, holding the
 // task's own lock: its result file, then its rows. A task that is done is not
 // run again unless `force`; returns false for such a one. `callbacks` gives
-// the progress (and is told of the finished task).
+// the progress (and is told of the finished task). With `making`, the plan is
+// still being made: the task waits for its identity before it reads or
+// writes any rows.
 bool RunPlannedTask(const TaskPlan& plan, const std::filesystem::path& dir, int n,
                     const TForm1& settings, THost& host, const ExperimentOptions& callbacks,
-                    bool force);
+                    bool force, PlanInMaking* making = nullptr);
 
 // How many of the plan's tasks are done.
 int DoneCount(const TaskPlan& plan, const std::filesystem::path& dir);

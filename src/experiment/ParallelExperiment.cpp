@@ -88,13 +88,15 @@ void TForm1::RunExperimentTask(int a, int t, const ExperimentOptions& options,
 }
 
 void TForm1::RunTasksInParallel(int count, int jobs,
-                                const std::function<void(int, THost&)>& body) {
+                                const std::function<void(int, THost&)>& body,
+                                const std::vector<int>& order) {
   std::vector<Task> tasks(static_cast<size_t>(std::max(count, 0)));
   std::mutex lock;  // the experiment's host
   std::atomic<bool> stop{false};
   std::atomic<size_t> next{0};
   auto worker = [&] {
-    for (size_t i = next++; i < tasks.size() && !stop; i = next++) {
+    for (size_t k = next++; k < tasks.size() && !stop; k = next++) {
+      const size_t i = order.empty() ? k : static_cast<size_t>(order[k]);
       Task& task = tasks[i];
       TaskHost host(Host, lock, stop);
       try {
@@ -127,7 +129,8 @@ void TForm1::RunTasksInParallel(int count, int jobs,
   size_t failed = tasks.size();
   for (size_t i = 0; i < tasks.size() && failed == tasks.size(); ++i)
     if (tasks[i].error && !isAbort(tasks[i].error)) failed = i;
-  for (size_t i = 0; i < tasks.size() && tasks[i].ran; ++i) {
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    if (!tasks[i].ran) continue;  // not taken before the stop
     for (const std::string& m : tasks[i].messages) ShowMessage(m);
     if (i == failed) std::rethrow_exception(tasks[i].error);
   }

@@ -67,7 +67,7 @@ void TForm1::PlaceRandomNodes() {
 
 void TForm1::CreateTopologySets() { CreateTopologySets(NumOfTrials); }
 
-int TForm1::CreateTopologySets(int trials) {
+int TForm1::CreateTopologySets(int trials, const std::function<void(int)>& trialWritten) {
   // A confirmed dialog loads the base and moves the working folder to it; a
   // cancelled one keeps the network on screen as the base. The base is read
   // once the folder is held, so a refused run leaves the network as it was.
@@ -105,6 +105,7 @@ int TForm1::CreateTopologySets(int trials) {
       MemoNodeText.Lines.SaveToFile(PathOf(SetFileName(t, k)));
       ++written;
     }
+    if (trialWritten) trialWritten(t);
   }
   return written;
 }

@@ -190,6 +190,33 @@ TEST(TaskMode, TasksOfOnePlanRunSideBySideAndEachTaskOnce) {
   EXPECT_EQ(RunCli({"run-task", "--dir", d, "--task", "1"}).rc, 0);
 }
 
+// The tasks of experiment --jobs start while later trials' sets still grow.
+// A set file that cannot be written in the last trial ends the run as a plan
+// that fails does, whatever the tasks of the first trials had done by then:
+// no result file, no rows, no task's lock, no plan.txt, every task missing.
+TEST(TaskMode, ASetGrowingErrorWhileTasksRunLeavesNoTaskBehind) {
+  TempFolder dir;
+  const std::string d = dir.path().string();
+  fs::create_directories(dir.path() / "_TOPOLOGY_Tr6_Topo3.txt");
+  const CliRunResult r = RunCli({"experiment", "--jobs", "4", "--dir", d, "--trials", "6",
+                                 "--simulations", "1", "--overwrite"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_TRUE(Has(r.err, "error: Cannot create file \"" + d + "/_TOPOLOGY_Tr6_Topo3.txt\""))
+      << r.err;
+  EXPECT_TRUE(Has(r.err, "nothing to plot: no task of this run finished")) << r.err;
+  EXPECT_FALSE(Has(r.out, "experiment finished")) << r.out;
+  EXPECT_FALSE(Has(r.out, "experiment ended early")) << r.out;
+  EXPECT_TRUE(Has(r.out, "PARTIAL RUN: 0 of 42 tasks finished")) << r.out;
+  std::vector<std::string> others;
+  for (const auto& [name, bytes] : FolderFiles(dir.path(), true))
+    if (name.rfind("_TOPOLOGY_Tr", 0) != 0) others.push_back(name);
+  EXPECT_EQ(others, (std::vector<std::string>{".tessaran.lock", "paired.csv", "results.csv",
+                                              "run-info.txt", "simulations.csv", "summary.txt"}));
+  EXPECT_TRUE(fs::is_empty(dir.path() / "tasks"));
+  EXPECT_TRUE(Has(dir.Read("run-info.txt"), "\nstatus: partial (error: Cannot create file"));
+  EXPECT_TRUE(fs::exists(dir.path() / "_TOPOLOGY_Tr6_Topo2.txt"));
+}
+
 // A task killed while it runs leaves neither its result file nor its rows
 // (nor a temporary), collect names it, and it runs again at once.
 TEST(TaskMode, AKilledTaskLeavesNothingAndRunsAgain) {

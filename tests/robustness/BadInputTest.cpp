@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "cli/Cli.h"
@@ -723,34 +724,42 @@ TEST(BadInput, ReportFilesAreWholeOrAbsent) {
 // Plots drawn side by side end as one after the other would: the pictures
 // before the first one that fails, the messages in the order of the plots,
 // nothing drawn after it (and no temporary left), whatever the number drawn
-// at once.
+// at once. The same when their gnuplot processes were started before the
+// scripts were written: those never told to go on draw nothing.
 TEST(BadInput, PlotsDrawnAtOnceEndAsOneAfterTheOther) {
   const std::vector<std::string> stems{"first", "broken", "third", "fourth"};
   std::vector<std::string> outs, errs;
-  for (const int atOnce : {1, 2, 4}) {
-    TempFolder dir;
-    for (const std::string& stem : stems) {
-      std::ofstream gp(dir.path() / (stem + ".gp"));
-      gp << "set terminal pngcairo size 200,150\nset output '" << stem << ".png.tmp~'\n"
-         << (stem == "broken" ? "plot (\n" : "plot x\n");
+  for (const bool startedAhead : {false, true}) {
+    for (const int atOnce : {1, 2, 4}) {
+      SCOPED_TRACE(std::to_string(atOnce) + " at once" + (startedAhead ? ", started ahead" : ""));
+      TempFolder dir;
+      std::optional<cli::PlotsAhead> ahead;
+      if (startedAhead) ahead.emplace(dir.path(), stems);
+      for (const std::string& stem : stems) {
+        std::ofstream gp(dir.path() / (stem + ".gp"));
+        gp << "set terminal pngcairo size 200,150\nset output '" << stem << ".png.tmp~'\n"
+           << (stem == "broken" ? "plot (\n" : "plot x\n");
+      }
+      std::ostringstream out, err;
+      EXPECT_FALSE(
+          cli::DrawPlots(dir.path(), stems, atOnce, out, err, ahead ? &*ahead : nullptr));
+      ahead.reset();
+      if (err.str().find("not installed") != std::string::npos)
+        GTEST_SKIP() << "gnuplot is not installed here";
+      std::string o = out.str(), e = err.str();
+      const std::string folder = dir.path().string();
+      for (std::string* text : {&o, &e})
+        for (size_t at; (at = text->find(folder)) != std::string::npos;)
+          text->replace(at, folder.size(), "D");
+      outs.push_back(o);
+      errs.push_back(e);
+      EXPECT_TRUE(fs::is_regular_file(dir.path() / "first.png")) << atOnce;
+      for (const char* absent : {"broken.png", "third.png", "fourth.png"})
+        EXPECT_FALSE(fs::exists(dir.path() / absent)) << absent << ", " << atOnce << " at once";
+      for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp~"), std::string::npos)
+            << entry.path().filename() << ", " << atOnce << " at once";
     }
-    std::ostringstream out, err;
-    EXPECT_FALSE(cli::DrawPlots(dir.path(), stems, atOnce, out, err));
-    if (err.str().find("not installed") != std::string::npos)
-      GTEST_SKIP() << "gnuplot is not installed here";
-    std::string o = out.str(), e = err.str();
-    const std::string folder = dir.path().string();
-    for (std::string* text : {&o, &e})
-      for (size_t at; (at = text->find(folder)) != std::string::npos;)
-        text->replace(at, folder.size(), "D");
-    outs.push_back(o);
-    errs.push_back(e);
-    EXPECT_TRUE(fs::is_regular_file(dir.path() / "first.png")) << atOnce;
-    for (const char* absent : {"broken.png", "third.png", "fourth.png"})
-      EXPECT_FALSE(fs::exists(dir.path() / absent)) << absent << ", " << atOnce << " at once";
-    for (const auto& entry : fs::directory_iterator(dir.path()))
-      EXPECT_EQ(entry.path().filename().string().find(".tmp~"), std::string::npos)
-          << entry.path().filename() << ", " << atOnce << " at once";
   }
   EXPECT_EQ(outs[0], "wrote D/first.png\n");
   EXPECT_EQ(errs[0], "gnuplot failed on broken.gp (exit status 1)\n");
