@@ -88,17 +88,32 @@ class Simulation {
   std::size_t MemoryInUse() const;
 
  private:
-  // A first-in first-out queue on storage that is kept when it empties.
+  // A first-in first-out queue on storage that is kept when it empties, in
+  // 24 bytes: its storage is owned through one pointer and its capacity is
+  // mask_ + 1 (0 before the first packet), so that a data queue with its
+  // receiver and rate fills half a cache line and a data slot's push reads
+  // one line.
   template <class T>
   class Fifo {
    public:
+    Fifo() = default;
+    Fifo(Fifo&& o) noexcept
+        : buf_(std::move(o.buf_)), head_(o.head_), mask_(o.mask_), size_(o.size_) {
+      o.head_ = 0, o.mask_ = ~0u, o.size_ = 0;
+    }
+    Fifo& operator=(Fifo&& o) noexcept {
+      buf_ = std::move(o.buf_);
+      head_ = o.head_, mask_ = o.mask_, size_ = o.size_;
+      o.head_ = 0, o.mask_ = ~0u, o.size_ = 0;
+      return *this;
+    }
     int Size() const { return size_; }
     bool Empty() const { return size_ == 0; }
     T& operator[](int i) { return buf_[(head_ + static_cast<unsigned>(i)) & mask_]; }
     const T& operator[](int i) const { return buf_[(head_ + static_cast<unsigned>(i)) & mask_]; }
     T& Front() { return buf_[head_]; }
     void PushBack(const T& v) {
-      if (static_cast<unsigned>(size_) == buf_.size()) Grow();
+      if (static_cast<unsigned>(size_) == mask_ + 1u) Grow();
       buf_[(head_ + static_cast<unsigned>(size_)) & mask_] = v;
       ++size_;
     }
@@ -112,21 +127,21 @@ class Simulation {
       PopFront();
     }
     void Clear() { head_ = 0, size_ = 0; }
-    std::size_t Bytes() const { return buf_.capacity() * sizeof(T); }
+    std::size_t Bytes() const { return static_cast<std::size_t>(mask_ + 1u) * sizeof(T); }
 
    private:
     void Grow() {
-      std::vector<T> bigger(buf_.empty() ? 8 : buf_.size() * 2);
-      for (int i = 0; i < size_; ++i) bigger[static_cast<size_t>(i)] = (*this)[i];
+      const unsigned capacity = mask_ + 1u == 0 ? 8u : 2u * (mask_ + 1u);
+      std::unique_ptr<T[]> bigger(new T[capacity]);
+      for (int i = 0; i < size_; ++i) bigger[static_cast<unsigned>(i)] = (*this)[i];
       buf_.swap(bigger);
       head_ = 0;
-      mask_ = static_cast<unsigned>(buf_.size()) - 1;
+      mask_ = capacity - 1;
     }
-    std::vector<T> buf_;
-    unsigned head_ = 0, mask_ = 0;
+    std::unique_ptr<T[]> buf_;
+    unsigned head_ = 0, mask_ = ~0u;
     int size_ = 0;
   };
-
   struct VideoPacket {
     int seq;            // order of arrival in the node's video buffer
     int insertionTime;
@@ -148,59 +163,11 @@ class Simulation {
     NodeBits receiverSet;            // the same as a set
     Fifo<VideoPacket> q;
   };
-  // The same queue in 24 bytes, for the data queues: its storage is owned
-  // through one pointer and its capacity is mask_ + 1 (0 before the first
-  // packet), so that a data queue with its receiver and rate fills half a
-  // cache line and a data slot's push reads one line.
-  template <class T>
-  class SmallFifo {
-   public:
-    SmallFifo() = default;
-    SmallFifo(SmallFifo&& o) noexcept
-        : buf_(std::move(o.buf_)), head_(o.head_), mask_(o.mask_), size_(o.size_) {
-      o.head_ = 0, o.mask_ = ~0u, o.size_ = 0;
-    }
-    SmallFifo& operator=(SmallFifo&& o) noexcept {
-      buf_ = std::move(o.buf_);
-      head_ = o.head_, mask_ = o.mask_, size_ = o.size_;
-      o.head_ = 0, o.mask_ = ~0u, o.size_ = 0;
-      return *this;
-    }
-    int Size() const { return size_; }
-    bool Empty() const { return size_ == 0; }
-    T& operator[](int i) { return buf_[(head_ + static_cast<unsigned>(i)) & mask_]; }
-    const T& operator[](int i) const { return buf_[(head_ + static_cast<unsigned>(i)) & mask_]; }
-    T& Front() { return buf_[head_]; }
-    void PushBack(const T& v) {
-      if (static_cast<unsigned>(size_) == mask_ + 1u) Grow();
-      buf_[(head_ + static_cast<unsigned>(size_)) & mask_] = v;
-      ++size_;
-    }
-    void PopFront() {
-      head_ = (head_ + 1) & mask_;
-      --size_;
-    }
-    void Clear() { head_ = 0, size_ = 0; }
-    std::size_t Bytes() const { return static_cast<std::size_t>(mask_ + 1u) * sizeof(T); }
-
-   private:
-    void Grow() {
-      const unsigned capacity = mask_ + 1u == 0 ? 8u : 2u * (mask_ + 1u);
-      std::unique_ptr<T[]> bigger(new T[capacity]);
-      for (int i = 0; i < size_; ++i) bigger[static_cast<unsigned>(i)] = (*this)[i];
-      buf_.swap(bigger);
-      head_ = 0;
-      mask_ = capacity - 1;
-    }
-    std::unique_ptr<T[]> buf_;
-    unsigned head_ = 0, mask_ = ~0u;
-    int size_ = 0;
-  };
   // The data packets a node holds for one neighbour.
   struct alignas(32) DataQueue {
     int receiver = -1;  // slot
     int rateGroup = -2;
-    SmallFifo<DataPacket> q;
+    Fifo<DataPacket> q;
   };
   // The per-node fields the loop reads at every pass.
   struct Hot {
