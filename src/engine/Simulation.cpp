@@ -814,16 +814,16 @@ void Simulation::DataSlots(int now) {
     *dataDrawCount_ += draws;
     const int capacity = dataCapacity_;
     int numbered = 0;
+    // The sources ON after the slot, word w, each making its packet.
+    auto packets = [&](int w) {
+      sourceOn_[w] = after[w];
+      for (std::uint64_t x = after[w]; x != 0; x &= x - 1)
+        numbered += CreateDataPacket(sources[w * 64 + __builtin_ctzll(x)], now, capacity);
+    };
     if (sourceWords == 1) {
-      sourceOn_[0] = after[0];
-      for (std::uint64_t x = after[0]; x != 0; x &= x - 1)
-        numbered += CreateDataPacket(sources[__builtin_ctzll(x)], now, capacity);
+      packets(0);  // one word: its index is known here
     } else {
-      for (int w = 0; w < sourceWords; ++w) {
-        sourceOn_[w] = after[w];
-        for (std::uint64_t x = after[w]; x != 0; x &= x - 1)
-          numbered += CreateDataPacket(sources[w * 64 + __builtin_ctzll(x)], now, capacity);
-      }
+      for (int w = 0; w < sourceWords; ++w) packets(w);
     }
     nextDataPacketID_ += numbered;
   }
