@@ -24,7 +24,10 @@
 // experiment's share of theirs. On a shared machine (or virtual cores that
 // share physical ones) independent programs slow each other down: their
 // share is about the most the threads of one experiment can reach there,
-// and the last column says how much of it the experiment reached.
+// and the "of theirs" column says how much of it the experiment reached.
+// "stolen" is the share of the machine's time that the host of a virtual
+// machine gave to others while the experiment ran (the steal time of
+// /proc/stat; "-" where there is none to read).
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -146,6 +149,38 @@ std::vector<std::string> ExperimentArgs(const std::string& cli, const std::strin
   return args;
 }
 
+// The machine's time so far by the kernel's count (/proc/stat, all CPUs):
+// every kind of time in ticks, and the part of it stolen by the host.
+struct MachineTime {
+  unsigned long long all = 0, stolen = 0;
+  bool known = false;
+};
+
+MachineTime ReadMachineTime() {
+  MachineTime t;
+  std::ifstream in("/proc/stat");
+  std::string cpu;
+  if (!(in >> cpu) || cpu != "cpu") return t;
+  // user nice system idle iowait irq softirq steal: steal is the eighth.
+  for (int k = 0; k < 8; ++k) {
+    unsigned long long v = 0;
+    if (!(in >> v)) return t;
+    t.all += v;
+    if (k == 7) t.stolen = v;
+  }
+  t.known = true;
+  return t;
+}
+
+// The share stolen between two readings, as text ("-" when unknown).
+std::string StolenShare(const MachineTime& a, const MachineTime& b) {
+  if (!a.known || !b.known || b.all <= a.all) return "-";
+  char text[16];
+  std::snprintf(text, sizeof text, "%.0f%%",
+                100.0 * static_cast<double>(b.stolen - a.stolen) / static_cast<double>(b.all - a.all));
+  return text;
+}
+
 // The mean wall time of n copies of a one-trial single-thread experiment
 // started together (0 when one failed).
 double CopiesTogether(const std::string& set, int n, const fs::path& root) {
@@ -186,9 +221,9 @@ double CopiesBest(const std::string& set, int n, const fs::path& root) {
 bool Scaling(const std::vector<int>& counts, const std::vector<std::string>& sets, int trials,
              const fs::path& root) {
   bool allSame = true;
-  std::printf("%-3s %7s %9s %9s %8s %8s %11s %11s %9s %9s %s\n", "set", "threads", "wall s",
-              "speed-up", "of N x", "MB", "copy alone", "together", "copies'", "of theirs",
-              "result files");
+  std::printf("%-3s %7s %9s %9s %8s %8s %7s %11s %11s %9s %9s %s\n", "set", "threads",
+              "wall s", "speed-up", "of N x", "MB", "stolen", "copy alone", "together", "copies'",
+              "of theirs", "result files");
   for (const std::string& set : sets) {
     const double alone = CopiesBest(set, 1, root);
     if (alone == 0) {
@@ -203,8 +238,10 @@ bool Scaling(const std::vector<int>& counts, const std::vector<std::string>& set
     for (int n : counts) {
       const fs::path dir = root / (set + "-jobs-" + std::to_string(n));
       fs::remove_all(dir);
+      const MachineTime before = ReadMachineTime();
       const Outcome out = RunCli(ExperimentArgs(TESSARAN_CLI, set, dir, n, trials),
                                  dir.string() + ".log");
+      const std::string stolen = StolenShare(before, ReadMachineTime());
       if (out.status != 0) {
         std::printf("%-3s %7d  the run failed (see %s.log)\n", set.c_str(), n, dir.c_str());
         allSame = false;
@@ -224,8 +261,9 @@ bool Scaling(const std::vector<int>& counts, const std::vector<std::string>& set
           dir == first ? "(the others are compared with these)"
           : diffs == 0 ? "identical"
                        : std::to_string(diffs) + " DIFFER (" + named + ")";
-      std::printf("%-3s %7d %9.2f %8.2fx %7.0f%% %8.1f %10.2fs %10.2fs %8.0f%% %8.0f%% %s\n",
-                  set.c_str(), n, out.wall, speedUp, 100 * share, out.peakMb, alone, together,
+      std::printf("%-3s %7d %9.2f %8.2fx %7.0f%% %8.1f %7s %10.2fs %10.2fs %8.0f%% %8.0f%% %s\n",
+                  set.c_str(), n, out.wall, speedUp, 100 * share, out.peakMb, stolen.c_str(),
+                  alone, together,
                   100 * copies, copies > 0 ? 100 * share / copies : 0.0,
                   (together > 0 ? verdict : verdict + "; the copies failed (--keep keeps their logs)").c_str());
       std::fflush(stdout);
