@@ -1,5 +1,6 @@
 #include "cli/ExperimentReport.h"
 
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,30 +102,53 @@ Groups GroupOf(const std::vector<ResultRow>& rows, const Figure& f) {
 // input closes without it (the run ended without a report, or died).
 constexpr const char* kWaitForGo = "if (system('head -n 1') ne 'go') exit";
 
+// What StartGnuplot gives for a folder that cannot be entered.
+constexpr pid_t kFolderNotEntered = -2;
+
 // Starts gnuplot on a script in dir with fixed arguments (no shell): its
-// process id, -1 when it could not be started. With `waitFor` (a socket),
-// gnuplot reads it as its standard input and first waits there for the word
-// to go on (kWaitForGo), in a process group of its own, so that a Ctrl-C at
-// the terminal while it waits does not reach it.
+// process id; -1 when gnuplot could not be run, kFolderNotEntered when the
+// folder could not be entered. With `waitFor` (a socket), gnuplot reads it
+// as its standard input and first waits there for the word to go on
+// (kWaitForGo), in a process group of its own, so that a Ctrl-C at the
+// terminal while it waits does not reach it.
+// The process is spawned, not forked: a fork would copy the page tables of
+// this process and leave every page its running tasks write next to be
+// faulted in again, while the plots are started beside the last tasks.
 pid_t StartGnuplot(const fs::path& dir, const std::string& script, int waitFor = -1) {
   const std::string folder = dir.string();
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    if (waitFor < 0) {
-      execlp("gnuplot", "gnuplot", script.c_str(), static_cast<char*>(nullptr));
-    } else if (setpgid(0, 0) == 0 && dup2(waitFor, STDIN_FILENO) >= 0) {
-      execlp("gnuplot", "gnuplot", "-e", kWaitForGo, script.c_str(), static_cast<char*>(nullptr));
-    }
-    _exit(127);
+  if (access(folder.c_str(), X_OK) != 0) return kFolderNotEntered;
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return -1;
+  posix_spawnattr_t attributes;
+  if (posix_spawnattr_init(&attributes) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return -1;
   }
+  bool ready = posix_spawn_file_actions_addchdir_np(&actions, folder.c_str()) == 0;
+  if (waitFor >= 0)
+    ready = ready && posix_spawn_file_actions_adddup2(&actions, waitFor, STDIN_FILENO) == 0 &&
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP) == 0 &&
+            posix_spawnattr_setpgroup(&attributes, 0) == 0;
+  std::string program = "gnuplot", option = "-e", wait = kWaitForGo, file = script;
+  std::vector<char*> args{program.data()};
+  if (waitFor >= 0) {
+    args.push_back(option.data());
+    args.push_back(wait.data());
+  }
+  args.push_back(file.data());
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  if (!ready || posix_spawnp(&pid, "gnuplot", &actions, &attributes, args.data(), environ) != 0)
+    pid = -1;
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
 
-// The exit status of a gnuplot that StartGnuplot started, 127 when it could
-// not be started.
+// The exit status of a gnuplot that StartGnuplot started: 126 when its
+// folder could not be entered, 127 when it could not be run.
 int WaitGnuplot(pid_t pid) {
+  if (pid == kFolderNotEntered) return 126;
   if (pid < 0) return 127;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {

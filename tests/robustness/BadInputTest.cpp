@@ -4,6 +4,7 @@
 // stay as they were.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -766,6 +767,46 @@ TEST(BadInput, PlotsDrawnAtOnceEndAsOneAfterTheOther) {
   for (size_t i = 1; i < outs.size(); ++i) {
     EXPECT_EQ(outs[i], outs[0]);
     EXPECT_EQ(errs[i], errs[0]);
+  }
+}
+
+// A gnuplot that cannot be run, or a results folder it cannot enter, ends
+// the plots with the message of the first plot, whether its process was
+// started ahead of the scripts or when they were drawn.
+TEST(BadInput, PlotsThatCannotStartSayWhy) {
+  const std::vector<std::string> stems{"first", "second"};
+  const char* path = std::getenv("PATH");
+  const std::string searched = path ? path : "";
+  TempFolder noGnuplot;  // a search path without gnuplot on it
+  for (const bool startedAhead : {false, true}) {
+    SCOPED_TRACE(startedAhead ? "started ahead" : "started when drawn");
+    auto draw = [&](const fs::path& dir, std::string& err) {
+      std::optional<cli::PlotsAhead> ahead;
+      if (startedAhead) ahead.emplace(dir, stems);
+      std::ostringstream out, errors;
+      const bool drawn = cli::DrawPlots(dir, stems, 2, out, errors, ahead ? &*ahead : nullptr);
+      ahead.reset();
+      EXPECT_EQ(out.str(), "");
+      err = errors.str();
+      return drawn;
+    };
+    TempFolder dir;
+    for (const std::string& stem : stems) {
+      std::ofstream gp(dir.path() / (stem + ".gp"));
+      gp << "set terminal pngcairo size 200,150\nset output '" << stem << ".png.tmp~'\nplot x\n";
+    }
+    std::string err;
+    setenv("PATH", noGnuplot.path().c_str(), 1);
+    const bool drawn = draw(dir.path(), err);
+    setenv("PATH", searched.c_str(), 1);
+    EXPECT_FALSE(drawn);
+    EXPECT_EQ(err,
+              "gnuplot is not installed (Debian package gnuplot-nox): the plot data (*.dat) and "
+              "scripts (*.gp) are in " +
+                  dir.path().string() + "; run gnuplot on each script there to draw them\n");
+
+    EXPECT_FALSE(draw(dir.path() / "gone", err));
+    EXPECT_EQ(err, "gnuplot failed on first.gp (exit status 126)\n");
   }
 }
 
