@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "app/Files.h"
+#include "app/FolderNames.h"
 #include "controls/SysUtils.h"
 
 namespace tess {
@@ -48,9 +49,7 @@ bool AtEnd(std::istringstream& in) {
 
 }  // namespace
 
-std::string TaskRowsFileName(int variant, int trial) {
-  return "Trial" + IntToStr(trial) + "Alg" + IntToStr(variant) + ".txt";
-}
+std::string TaskRowsFileName(int variant, int trial) { return names::RowsFile(variant, trial); }
 
 std::string ResultNumberText(float value) {
   return StringReplace(FloatToStr(value), ",", ".", true);

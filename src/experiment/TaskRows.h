@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "app/FolderNames.h"
 #include "experiment/ExperimentState.h"
 
 namespace tess {
 
 // The sub-folder of a results folder that holds the tasks' rows.
-inline constexpr const char* TaskRowsFolder = "tasks";
+inline constexpr const char* TaskRowsFolder = names::RowsFolder;
 // "Trial<t>Alg<v>.txt" in TaskRowsFolder.
 std::string TaskRowsFileName(int variant, int trial);
 
