@@ -103,7 +103,8 @@ int ExperimentInFolder(const Context& ctx, const RunOptions& opt,
   std::string checksum;
   if (!FileChecksum(ctx, base, "the base network", checksum)) return 1;
   Session s(ctx, opt.multicastRate);
-  if (prepare) prepare(*s.form);
+  const std::function<void(TForm1&)>& block = prepare ? prepare : opt.prepare;
+  if (block) block(*s.form);
   if (!LoadBase(ctx, *s.form, base)) return 1;
   const int trials = opt.trials > 0 ? opt.trials : s.form->NumOfTrials;
   RunRecord record = CommonRecord(ctx, opt.command, "Run Simulation");
@@ -112,7 +113,7 @@ int ExperimentInFolder(const Context& ctx, const RunOptions& opt,
   const FolderUse use{{Products::Sets, Products::Run}, {}, {}};
   const int rc =
       opt.jobs > 0
-          ? RunInTaskMode(ctx, s, run, record, use, opt, prepare, true)
+          ? RunInTaskMode(ctx, s, run, record, use, opt, block, true)
           : RunSets(ctx, s, run, record, use, opt, [&](std::string& endedBy) {
               int written = 0;
               return GrowSets(ctx, *s.form, run.Dir(), opt.trials, written, endedBy);
@@ -129,6 +130,7 @@ int GenerateSetsInFolder(const Context& ctx, const RunOptions& opt) {
   std::string checksum;
   if (!FileChecksum(ctx, opt.base, "the base network", checksum)) return 1;
   Session s(ctx, opt.multicastRate);
+  if (opt.prepare) opt.prepare(*s.form);
   if (!LoadBase(ctx, *s.form, opt.base)) return 1;
   const int trials = opt.trials > 0 ? opt.trials : s.form->NumOfTrials;
   RunRecord record = CommonRecord(ctx, "generate-sets", "Run Simulation");
@@ -150,6 +152,7 @@ int RunSetsInFolder(const Context& ctx, const RunOptions& opt) {
   int nonGW = 0, gateways = 0;
   if (!FirstSetCounts(ctx, run.Dir(), nonGW, gateways)) return 1;
   Session s(ctx, opt.multicastRate);
+  if (opt.prepare) opt.prepare(*s.form);
   RunRecord record = CommonRecord(ctx, "run-sets", "Run Simulation");
   // The sets are this run's input: what the folder's record says of them stays.
   const RunRecord recorded = RunRecord::Read(run.Dir());
@@ -157,7 +160,7 @@ int RunSetsInFolder(const Context& ctx, const RunOptions& opt) {
     for (const char* key : {"base", "base checksum", "set trials"})
       if (recorded.Has(key)) record.Set(key, recorded.Get(key));
   const FolderUse use{{Products::Run}, {Products::Sets}, {}};
-  if (opt.jobs > 0) return RunInTaskMode(ctx, s, run, record, use, opt, nullptr, false);
+  if (opt.jobs > 0) return RunInTaskMode(ctx, s, run, record, use, opt, opt.prepare, false);
   return RunSets(ctx, s, run, record, use, opt);
 }
 
@@ -168,6 +171,7 @@ int TrialExperimentInFolder(const Context& ctx, const RunOptions& opt) {
   if (!FileChecksum(ctx, opt.file, "the starting network", checksum)) return 1;
   Session s(ctx, opt.multicastRate);
   TForm1& f = *s.form;
+  if (opt.prepare) opt.prepare(f);
   std::string error;
   if (!ReadNetworkFile(f, opt.file, error)) {
     ErrorLine(ctx, Code::BadInput) << "cannot read " << opt.file << ": " << error << "\n";

@@ -234,8 +234,11 @@ std::optional<TaskRows> DoneTaskRows(const fs::path& dir, const TaskKey& task,
       why = file.string() + " is not a whole rows file of the task";
     } else if (parsed->run != identity) {
       why = file.string() + " holds the rows of another run";
-    } else if (ContentChecksum(ReadFileBytes(dir / parsed->resultFile)) != parsed->resultChecksum) {
+    } else if (const std::string result = ReadFileBytes(dir / parsed->resultFile);
+               ContentChecksum(result) != parsed->resultChecksum) {
       why = "the result file " + parsed->resultFile + " changed after the task wrote it";
+    } else if (const std::string d = RowsDisagreement(*parsed, result); !d.empty()) {
+      why = file.string() + " was changed after the task wrote it (" + d + ")";
     } else {
       return parsed;
     }

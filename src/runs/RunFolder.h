@@ -42,6 +42,11 @@ struct RunOptions {
   int task = 0;        // run-task: the task's number; 0: SLURM_ARRAY_TASK_ID
   bool force = false;  // run-task: run a task that is done again
   bool check = false;  // run-task: check the plan and count its tasks, run nothing
+  // Gives the run's forms their parameter block before anything is read (a
+  // window's edited block; the study's point). A block other than the
+  // parameter set's is recorded through runInfo ("parameter block: ...", as
+  // study::RunInfoLines writes it), so that the folder rules compare it.
+  std::function<void(TForm1&)> prepare;
 };
 
 // The form of a command, as a session of the window starts it, with the
