@@ -208,8 +208,13 @@ QString MainWindow::FileStatusText() const {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // Asked once; then the run ends at its next check, and the window closes
+  // (the run may also have ended while the question was open).
+  if (Running() && !closePending_ && !runs_->ConfirmStop(tr("Quit"))) {
+    event->ignore();
+    return;
+  }
   if (Running()) {
-    // Let the run end at its next check, then close.
     runs_->Cancel();
     closePending_ = true;
     SetStatus(tr("Stopping the run before closing…"));

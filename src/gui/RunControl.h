@@ -38,6 +38,11 @@ class RunControl : public QObject {
   void Cancel();
   // Stops the running job and waits for its end (the window is going).
   void StopAndWait();
+  // Asks whether the running job is to stop for `what` (Quit): true when
+  // the person chose to stop it (nothing is stopped here).
+  bool ConfirmStop(const QString& what);
+  // Test hook: stands in for the question of ConfirmStop.
+  std::function<bool(const QString& question)> StopQuestionHook;
 
   QPushButton* CancelButton() const { return cancel_; }
   // Actions locked while a job runs (menus; the form's widgets are locked

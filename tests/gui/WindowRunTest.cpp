@@ -9,12 +9,15 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <set>
 #include <thread>
 
 #include "WindowFixture.h"
 #include "app/FolderLock.h"
+#include "gui/NetworkDocument.h"
+#include "gui/RunControl.h"
 
 namespace tess::gui::test {
 
@@ -267,18 +270,76 @@ TEST_F(WindowTest, BruteForceOnTheWorkerSendsRepeatedMessagesToTheLog) {
 
 namespace tess::gui::test {
 
-TEST_F(WindowTest, ClosingDuringARunStopsItFirst) {
+TEST_F(WindowTest, QuittingDuringARunAsksAndStopsItFirst) {
   ASSERT_TRUE(w->RunLong("endless", [](TForm1& f) {
     for (;;) {
       f.CheckStop();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }));
-  EXPECT_FALSE(w->close());  // refused while the run goes on ...
+  std::vector<QString> questions;
+  std::deque<bool> stop = {false, true};
+  w->Runs().StopQuestionHook = [&](const QString& q) {
+    questions.push_back(q);
+    const bool s = stop.front();
+    stop.pop_front();
+    return s;
+  };
+  EXPECT_FALSE(w->close());  // "Keep running": the run goes on
+  QTest::qWait(50);
+  EXPECT_TRUE(w->Running());
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(questions[0].startsWith("\"endless\" is running. Stop it before \"Quit\"?"))
+      << questions[0].toStdString();
+  EXPECT_FALSE(w->close());  // "Stop the run": refused while it ends ...
   EXPECT_TRUE(w->isVisible());
+  EXPECT_FALSE(w->close());  // a second Quit while it stops asks nothing more
+  EXPECT_EQ(questions.size(), 2u);
   ASSERT_TRUE(WaitForRun(*w, 10000));
   QCoreApplication::processEvents();
   EXPECT_FALSE(w->isVisible());  // ... and done once it has stopped
+}
+
+}  // namespace tess::gui::test
+
+namespace tess::gui::test {
+
+// The unsaved-changes question names the file the network came from and what
+// changed it, and its Save offers that file: never a name left from another
+// network.
+TEST_F(WindowTest, TheSavePromptOffersTheFileTheNetworkCameFrom) {
+  std::vector<std::string> offered;
+  w->Host().DialogHook = [&](bool save, const std::string&, const QString&, std::string& name) {
+    if (save) offered.push_back(name);
+    if (answers.empty()) return false;  // cancelled: nothing is written
+    name = *answers.front();
+    answers.pop_front();
+    return true;
+  };
+  // A network that never came from a file is offered no name, whatever the
+  // form's dialog last held.
+  F().SaveDialogNodeText.FileName = Path("stale.txt");
+  AddNodeWithMouse(200, 150);
+  answers = {Path("first.txt")};
+  Click(F().ButtonSaveFile);
+  ASSERT_TRUE(std::filesystem::exists(folder.path() / "first.txt"));
+  EXPECT_EQ(offered, std::vector<std::string>{""});
+
+  std::filesystem::copy_file(tess::test::ExamplePath("base-a.txt"), folder.path() / "base.txt");
+  answers = {Path("base.txt")};
+  Click(F().ButtonOpenFile);
+  ASSERT_EQ(F().NumOfActiveNodes, 13);
+  AddNodeWithMouse(600, 400);
+  w->Document().NoteChange("the run grew the network to 42 nodes");
+  saveAnswers = {SaveChoice::Save};
+  EXPECT_FALSE(w->close());
+  ASSERT_EQ(saveQuestions.size(), 1u);
+  EXPECT_EQ(saveQuestions[0],
+            "The network has changes that are not saved (base.txt): the run grew the network to "
+            "42 nodes.\nSave them before \"Quit\"?");
+  // Offered the file it came from, not first.txt.
+  EXPECT_EQ(offered, (std::vector<std::string>{"", Path("base.txt")}));
+  EXPECT_EQ(folder.Read("first.txt").rfind("Active Node Number= 1\r\n", 0), 0u);
 }
 
 }  // namespace tess::gui::test
