@@ -10,10 +10,12 @@
 #include "gui/MainWindow.h"
 #include "gui/NetworkDocument.h"
 #include "gui/Panes.h"
+#include "gui/RunActions.h"
 
 namespace tess::gui {
 
-RunControl::RunControl(MainWindow& window) : QObject(&window), window_(window) {
+RunControl::RunControl(MainWindow& window)
+    : QObject(&window), window_(window), actions_(new RunActions(window)) {
   cancel_ = new QPushButton(tr("Cancel"), &window);
   cancel_->setObjectName("Cancel");
   cancel_->setEnabled(false);

@@ -18,6 +18,7 @@ class QThread;
 namespace tess::gui {
 
 class MainWindow;
+class RunActions;
 
 class RunControl : public QObject {
   Q_OBJECT
@@ -44,6 +45,9 @@ class RunControl : public QObject {
   // Test hook: stands in for the question of ConfirmStop.
   std::function<bool(const QString& question)> StopQuestionHook;
 
+  // Create Topology Sets, Run Simulation and the Trial Button.
+  RunActions& Actions() { return *actions_; }
+
   QPushButton* CancelButton() const { return cancel_; }
   // Actions locked while a job runs (menus; the form's widgets are locked
   // with the drawing area).
@@ -56,6 +60,7 @@ class RunControl : public QObject {
   void Lock(bool locked);
 
   MainWindow& window_;
+  RunActions* actions_;
   QPushButton* cancel_;
   QThread* worker_ = nullptr;
   QString title_;
