@@ -338,6 +338,28 @@ TEST_F(WindowBatchTest, EachRunWritesTheFolderOfTheCommandLine) {
   EXPECT_NE(folder.Read("t/run-info.txt").find("Trial Button"), std::string::npos);
 }
 
+// While another run holds the folder, a window's run stops at once with the
+// library's message and writes nothing.
+TEST_F(WindowBatchTest, ARunStopsWhileAnotherRunHoldsTheFolder) {
+  Base("w");
+  answers = {Path("w/base.txt")};
+  Trigger("Button10Click");
+  ASSERT_TRUE(messages.empty()) << messages[0];
+  auto sets = tess::test::FolderFiles(folder.path() / "w");
+  sets.erase(FolderLock::FileName);
+  FolderLock other = FolderLock::Acquire(folder.path() / "w", "tessaran-cli experiment");
+  answers = {Path("w/_TOPOLOGY_Tr1_Topo1.txt")};
+  Trigger("Button9Click");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("is in use by another run: process " + std::to_string(::getpid()) +
+                             " (tessaran-cli experiment) holds it"),
+            std::string::npos)
+      << messages[0];
+  auto now = tess::test::FolderFiles(folder.path() / "w");
+  now.erase(FolderLock::FileName);
+  EXPECT_TRUE(now == sets);
+}
+
 // A second Trial Button run into a folder that holds another run's files is
 // refused with what differs, and writes over them only when the person says so.
 TEST_F(WindowBatchTest, ASecondTrialButtonRunAsksBeforeWritingOverTheFirst) {
