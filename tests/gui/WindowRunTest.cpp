@@ -360,6 +360,60 @@ TEST_F(WindowBatchTest, ARunStopsWhileAnotherRunHoldsTheFolder) {
   EXPECT_TRUE(now == sets);
 }
 
+// The real question box of a refused run, and the window while a run goes on:
+// pictures of both (window-trial-refused.png, window-trial-running.png).
+TEST_F(WindowBatchTest, TheRefusalIsARealQuestionThatKeepsTheFilesByDefault) {
+  F().NumOfTrials = 4;
+  F().NumOfSimulationsPerTopology = 10;
+  Base("t");
+  Open("t/base.txt");
+  Actions().VariantHook = [](const QStringList&) { return 3; };  // Enhanced TIA
+  QPixmap during;
+  QTimer grabber;
+  QObject::connect(&grabber, &QTimer::timeout, [&] {
+    if (w->Running() && w->StatusText().contains("trial ")) during = w->grab();
+  });
+  grabber.start(20);
+  Trigger("Button7Click");
+  grabber.stop();
+  ASSERT_TRUE(messages.empty()) << messages[0];
+  const auto first = Results("t", {"base.txt"});
+  ASSERT_FALSE(during.isNull());
+  EXPECT_TRUE(during.save(QStringLiteral(TESSARAN_BUILD_DIR "/window-trial-running.png"), "PNG"));
+
+  AddNodeWithMouse(700, 500);
+  saveAnswers = {SaveChoice::Save};
+  answers = {Path("t/base.txt")};
+  QString text;
+  QStringList buttons;
+  QString defaultButton;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    poll.stop();
+    text = box->text();
+    for (QAbstractButton* b : box->buttons()) buttons << b->text();
+    if (box->defaultButton()) defaultButton = box->defaultButton()->text();
+    const QPixmap shot = box->grab();
+    shot.save(QStringLiteral(TESSARAN_BUILD_DIR "/window-trial-refused.png"), "PNG");
+    QPixmap whole = w->grab();
+    whole.save(QStringLiteral(TESSARAN_BUILD_DIR "/window-trial-refused-window.png"), "PNG");
+    QTest::keyClick(box, Qt::Key_Return);  // Enter takes the default
+  });
+  poll.start(10);
+  Trigger("Button7Click");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty(); }, 10000));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(text.contains("holds the files of another run")) << text.toStdString();
+  buttons.sort();
+  EXPECT_EQ(buttons, QStringList({"Keep them", "Write over them"}));
+  EXPECT_EQ(defaultButton, "Keep them");
+  EXPECT_FALSE(w->Running());
+  EXPECT_TRUE(Results("t", {"base.txt"}) == first);
+  EXPECT_TRUE(w->StatusText().contains("the other run's files were kept")) << w->StatusText().toStdString();
+}
+
 // A second Trial Button run into a folder that holds another run's files is
 // refused with what differs, and writes over them only when the person says so.
 TEST_F(WindowBatchTest, ASecondTrialButtonRunAsksBeforeWritingOverTheFirst) {
