@@ -1,6 +1,7 @@
 #include "gui/RunActions.h"
 
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -109,12 +110,13 @@ bool RunActions::Press(TButton& b) {
   return true;
 }
 
-void RunActions::Start(Batch batch, bool overwrite) {
+bool RunActions::Start(Batch batch, bool overwrite) {
   auto outcome = std::make_shared<Outcome>();
   MainWindow* w = &window_;
   QtHost* host = &w->Host();
   const QString title = batch.title;
-  Handler handler = [outcome, host, w, title, call = batch.call, overwrite](TForm1& form) {
+  Handler handler = [outcome, host, w, title, call = batch.call, overwrite,
+                     set = batch.parameterSet](TForm1& form) {
     // The progress line in the status bar, a few times a second at most.
     auto last = std::chrono::steady_clock::time_point{};
     LineSink sink([w, title, &last](const std::string& line) {
@@ -129,7 +131,7 @@ void RunActions::Start(Batch batch, bool overwrite) {
     std::ostream err(&sink);
     std::ostringstream out;
     runs::Context ctx;
-    ctx.parameterSet = form.BuildSet == ParameterSet::B ? "B" : "A";
+    ctx.parameterSet = !set.empty() ? set : form.BuildSet == ParameterSet::B ? "B" : "A";
     ctx.out = &out;
     ctx.err = &err;
     ctx.stopRequested = [host] { return host->StopRequested(); };
@@ -143,6 +145,7 @@ void RunActions::Start(Batch batch, bool overwrite) {
     QtHost& host = window_.Host();
     host.SetOperation(batch.title);
     const QString where = Q(batch.dir.string());
+    EndProgress(!stopped && outcome->rc == 0);
     if (stopped || outcome->rc == 130)
       return tr("%1 stopped: the files it finished are whole in %2").arg(batch.title, where);
     if (outcome->rc == 0) return batch.done ? batch.done(0) : tr("%1 finished in %2").arg(batch.title, where);
@@ -161,9 +164,49 @@ void RunActions::Start(Batch batch, bool overwrite) {
     host.ShowMessage(S(text));
     return tr("%1 ended early (%2)").arg(batch.title, where);
   };
-  if (!window_.Runs().Start(batch.title, handler, report)) {
-    window_.Host().ShowMessage(S(tr("Another job is running; \"%1\" did not start.").arg(batch.title)));
+  if (window_.Runs().Start(batch.title, handler, report)) return true;
+  window_.Host().ShowMessage(S(tr("Another job is running; \"%1\" did not start.").arg(batch.title)));
+  return false;
+}
+
+namespace {
+void SetLabel(MainWindow& w, TLabel& l, const std::string& caption) {
+  l.SetCaption(caption);
+  if (auto* label = qobject_cast<QLabel*>(w.WidgetOf(l))) label->setText(Q(caption));
+}
+void SetBar(MainWindow& w, TProgressBar& b, int position) {
+  b.Min = 0;
+  b.Max = 1000;
+  b.Position = std::clamp(position, 0, 1000);
+  if (auto* bar = qobject_cast<QProgressBar*>(w.WidgetOf(b))) {
+    bar->setRange(0, 1000);
+    bar->setValue(b.Position);
   }
+}
+}  // namespace
+
+void RunActions::ShowProgress(const QString& title, const Shown& p) {
+  TForm1& f = window_.Form();
+  if (p.trials > 0)
+    SetLabel(window_, f.LabelTrialNum, "Trial Number: " + std::to_string(p.trial) + " / " + std::to_string(p.trials));
+  if (p.simulations > 0)
+    SetLabel(window_, f.LabelSimulationNo, "Simulation Number: " + std::to_string(p.simulation) + " / " +
+                                               std::to_string(p.simulations));
+  if (p.nonGW > 0) SetLabel(window_, f.LabelNonGWNodeNum, "Non-GW Node Number: " + std::to_string(p.nonGW));
+  std::string status = "Progress Status: ";
+  if (p.fraction >= 0) {
+    SetBar(window_, f.ProgressBarSimulation, static_cast<int>(p.fraction * 1000 + 0.5));
+    status += std::to_string(static_cast<int>(p.fraction * 100)) + " % of the run";
+    if (p.left >= 0) status += ", about " + runs::Clock(p.left) + " left";
+  }
+  SetLabel(window_, f.LabelSimulationProgress, status);
+  window_.SetStatus(tr("%1: %2 (Esc or Cancel stops it)").arg(title, p.line));
+}
+
+void RunActions::EndProgress(bool whole) {
+  TForm1& f = window_.Form();
+  SetBar(window_, f.ProgressBarSimulation, whole ? 1000 : 0);
+  if (!whole) SetLabel(window_, f.LabelSimulationProgress, "Progress Status: ");
 }
 
 void RunActions::OfferOverwrite(const Batch& batch, const QString& differences) {

@@ -1,6 +1,6 @@
-// The window's batches: Create Topology Sets…, Run Simulation… and the
-// Trial Button, each run by the library for running work exactly as the
-// command line runs generate-sets, run-sets and trial-experiment, so a
+// The window's batches: Create Topology Sets…, Run Simulation…, the Trial
+// Button (and Run Study, from the study's dialog), each run by the library for running work exactly as the
+// command line runs generate-sets, run-sets, trial-experiment and study, so a
 // window's folder holds the same files, the same run-info.txt record and
 // obeys the same folder rules (the lock; a folder that holds another run's
 // files is refused with what differs, or written over only once the person
@@ -56,8 +56,25 @@ class RunActions : public QObject {
     std::filesystem::path dir;
     std::function<int(const runs::Context&, bool overwrite)> call;
     std::function<QString(int rc)> done;
+    std::string parameterSet;  // "A" or "B"; empty: the window's
   };
-  void Start(Batch batch, bool overwrite = false);
+  // False when another job is running (said in a box).
+  bool Start(Batch batch, bool overwrite = false);
+
+  // What the window shows of a batch's progress: the labels and the bar of
+  // the form for the whole run (not one simulation's clock).
+  struct Shown {
+    int trial = 0, trials = 0, topology = 0, topologies = 0, nonGW = 0;
+    int simulation = 0, simulations = 0;
+    double fraction = -1;  // of the whole run; < 0: not known yet
+    double left = -1;      // seconds; < 0: no estimate yet
+    QString line;          // for the status line
+  };
+  // GUI thread, while the batch runs (its form is the library's, so the
+  // window's own controls are free to show it).
+  void ShowProgress(const QString& title, const Shown& shown);
+  // At the end: the bar full when the run is whole, else empty.
+  void EndProgress(bool whole);
 
   // Test hooks: they stand in for the window's questions. VariantHook gets
   // the variants' captions and returns the chosen index (-1: cancelled);
