@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <mutex>
 #include <sstream>
 #include <streambuf>
@@ -21,6 +22,7 @@
 #include "runs/Context.h"
 #include "runs/RunFolder.h"
 #include "runs/Runs.h"
+#include "topology/TopologyText.h"
 
 namespace tess::gui {
 
@@ -318,8 +320,11 @@ void RunActions::RunSimulation() {
   Batch batch;
   batch.title = title;
   batch.dir = dir;
-  batch.call = [dir, rate, trials, simulations](const runs::Context& ctx, bool overwrite) {
+  const Settings settings = RunSettings();
+  batch.call = [dir, rate, trials, simulations, settings](const runs::Context& ctx, bool overwrite) {
     runs::RunOptions opt;
+    opt.prepare = settings.prepare;
+    opt.runInfo = settings.runInfo;
     opt.dir = dir.string();
     opt.trials = trials;
     opt.simulations = simulations;
@@ -373,6 +378,16 @@ std::string RunActions::StartFile() {
   return fs::absolute(f.PathOf(S(doc.FileName()))).string();
 }
 
+void RunActions::ShowGrownNetwork(const TopologySnapshot& grown) {
+  if (grown.lines.empty()) return;
+  TForm1& f = window_.Form();
+  const int before = f.NumOfActiveNodes;
+  f.Invoke([&] { RestoreTopologySnapshot(f, grown); });
+  if (f.NumOfActiveNodes != before)
+    window_.Document().NoteChange(
+        tr("the Trial Button run grew the network to %1 nodes").arg(f.NumOfActiveNodes));
+}
+
 void RunActions::TrialButton() {
   TForm1& f = window_.Form();
   const QString title = Q(f.Button7.Caption);
@@ -393,9 +408,21 @@ void RunActions::TrialButton() {
   Batch batch;
   batch.title = title;
   batch.dir = dir;
-  batch.call = [start, dir, algorithm, rate, trials, simulations](const runs::Context& ctx,
-                                                                   bool overwrite) {
+  const Settings settings = RunSettings();
+  // The network the run ended with, for the map.
+  auto grown = std::make_shared<std::optional<TopologySnapshot>>();
+  batch.call = [start, dir, algorithm, rate, trials, simulations, settings, grown](
+                   const runs::Context& ctx, bool overwrite) {
     runs::RunOptions opt;
+    opt.prepare = settings.prepare;
+    opt.runInfo = settings.runInfo;
+    opt.finished = [grown](const TForm1& form) {
+      try {
+        *grown = TakeTopologySnapshot(form);
+      } catch (const std::exception&) {
+        grown->reset();  // a network the writer refuses stays off the map
+      }
+    };
     opt.trials = trials;
     opt.simulations = simulations;
     opt.file = start;
@@ -405,12 +432,25 @@ void RunActions::TrialButton() {
     opt.overwrite = overwrite;
     return runs::TrialExperimentInFolder(ctx, opt);
   };
-  batch.done = [title, dir](int) {
+  batch.done = [this, title, dir, grown](int) {
+    ShowGrownNetwork(grown->value_or(TopologySnapshot{}));
     return tr("%1 finished: its result files are in %2").arg(title, Q(dir.string()));
   };
   Start(std::move(batch));
 }
 
-std::function<void(TForm1&)> RunActions::Settings() const { return {}; }
+RunActions::Settings RunActions::RunSettings() const {
+  const TForm1& f = window_.Form();
+  const std::unique_ptr<ScratchNetwork> fresh = NewScratchNetwork(f.BuildSet);
+  Settings s;
+  const std::string source = f.Edit1.Text, k = f.Edit2.Text;
+  if (source != fresh->form->Edit1.Text) s.runInfo.push_back("source node: " + source);
+  if (k != fresh->form->Edit2.Text) s.runInfo.push_back("initial K: " + k);
+  s.prepare = [source, k](TForm1& form) {
+    form.Edit1.Text = source;
+    form.Edit2.Text = k;
+  };
+  return s;
+}
 
 }  // namespace tess::gui

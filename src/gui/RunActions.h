@@ -29,6 +29,9 @@
 #include "controls/Controls.h"
 #include "gui/Handlers.h"
 
+namespace tess {
+struct TopologySnapshot;
+}
 namespace tess::runs {
 struct Context;
 }
@@ -91,15 +94,23 @@ class RunActions : public QObject {
   // The file the Trial Button starts from: the network's own, saved first if
   // it has changes. Empty when the person declined.
   std::string StartFile();
+  // The network a Trial Button run ended with, on the map (one step of the
+  // edit history; the document says what changed).
+  void ShowGrownNetwork(const TopologySnapshot& grown);
   // After a run refused because the folder holds another run's files: asks
   // whether to write over them and, if so, runs the batch again.
   void OfferOverwrite(const Batch& batch, const QString& differences);
   // Which topology set files of `dir` Run Simulation would need and lacks;
   // empty when none are missing.
   QString MissingSets(const std::filesystem::path& dir) const;
-  // Copies the window's settings of a run (source node, initial K) into the
-  // library's form, with the record lines that say so.
-  std::function<void(TForm1&)> Settings() const;
+  // The window's settings of a run that a fresh form does not have (Source
+  // Node #, Initial K): copied into the library's form, and named in the
+  // run's record when they are not the start values.
+  struct Settings {
+    std::function<void(TForm1&)> prepare;
+    std::vector<std::string> runInfo;
+  };
+  Settings RunSettings() const;
 
   MainWindow& window_;
 };

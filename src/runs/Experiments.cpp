@@ -155,7 +155,10 @@ int RunSetsInFolder(const Context& ctx, const RunOptions& opt) {
       if (recorded.Has(key)) record.Set(key, recorded.Get(key));
   const FolderUse use{{Products::Run}, {Products::Sets}, {}};
   if (opt.jobs > 0) return RunInTaskMode(ctx, s, run, record, use, opt, nullptr, false);
-  return RunSets(ctx, s, run, record, use, opt);
+  if (opt.prepare) opt.prepare(*s.form);
+  const int rc = RunSets(ctx, s, run, record, use, opt);
+  if (opt.finished) opt.finished(*s.form);
+  return rc;
 }
 
 int TrialExperimentInFolder(const Context& ctx, const RunOptions& opt) {
@@ -165,6 +168,7 @@ int TrialExperimentInFolder(const Context& ctx, const RunOptions& opt) {
   if (!FileChecksum(ctx, opt.file, "the starting network", checksum)) return 1;
   Session s(ctx, opt.multicastRate);
   TForm1& f = *s.form;
+  if (opt.prepare) opt.prepare(f);
   std::string error;
   if (!ReadNetworkFile(f, opt.file, error)) {
     *ctx.err << "error: cannot read " << opt.file << ": " << error << "\n";
@@ -186,6 +190,7 @@ int TrialExperimentInFolder(const Context& ctx, const RunOptions& opt) {
   record.Set("generator",
              "the form's one std::mt19937 from its start state, in order over every trial,\n"
              "topology and simulation");
+  AddRunInfo(record, opt.runInfo);
   if (!run.Claim(record, {{Products::Growing}, {}, {}}, opt.overwrite)) return 1;
   run.Plan(TasksOf({opt.algorithm}, trials));
 
@@ -200,6 +205,7 @@ int TrialExperimentInFolder(const Context& ctx, const RunOptions& opt) {
   const int rc =
       RunLoop(ctx, progress, "interrupted: every result file finished so far is whole",
               [&] { f.RunGrowingTopologyExperiment(o); }, endedBy);
+  if (opt.finished) opt.finished(f);
   return run.Finish(rc, endedBy);
 }
 

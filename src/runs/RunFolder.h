@@ -42,6 +42,11 @@ struct RunOptions {
   int task = 0;        // run-task: the task's number; 0: SLURM_ARRAY_TASK_ID
   bool force = false;  // run-task: run a task that is done again
   bool check = false;  // run-task: check the plan and count its tasks, run nothing
+  // run-sets and trial-experiment in order: the session's form before the
+  // network is read (a front end's settings of the run, which it names in
+  // runInfo), and after the run's loop ended, however it ended.
+  std::function<void(TForm1&)> prepare;
+  std::function<void(const TForm1&)> finished;
 };
 
 // The form of a command, as a session of the window starts it, with the

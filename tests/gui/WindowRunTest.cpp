@@ -338,6 +338,28 @@ TEST_F(WindowBatchTest, EachRunWritesTheFolderOfTheCommandLine) {
   EXPECT_NE(folder.Read("t/run-info.txt").find("Trial Button"), std::string::npos);
 }
 
+// The window's Source Node # and Initial K reach the library's form, and the
+// record says so; the start values are not named.
+TEST_F(WindowBatchTest, TheSourceNodeAndInitialKOfTheWindowRunAndAreRecorded) {
+  Base("t");
+  Open("t/base.txt");
+  Actions().VariantHook = [](const QStringList&) { return 1; };
+  F().NumOfTrials = 1;
+  Trigger("Button7Click");
+  const std::string plain = folder.Read("t/ResultingMatlabDataTrial1.txt");
+  EXPECT_EQ(folder.Read("t/run-info.txt").find("source node"), std::string::npos);
+  Base("u");
+  Open("u/base.txt");
+  F().Edit1.Text = "2";
+  F().Edit2.Text = "2";
+  Trigger("Button7Click");
+  ASSERT_TRUE(messages.empty()) << messages[0];
+  const std::string record = folder.Read("u/run-info.txt");
+  EXPECT_NE(record.find("source node: 2"), std::string::npos) << record;
+  EXPECT_NE(record.find("initial K: 2"), std::string::npos) << record;
+  EXPECT_NE(folder.Read("u/ResultingMatlabDataTrial1.txt"), plain);
+}
+
 // While another run holds the folder, a window's run stops at once with the
 // library's message and writes nothing.
 TEST_F(WindowBatchTest, ARunStopsWhileAnotherRunHoldsTheFolder) {
@@ -419,14 +441,20 @@ TEST_F(WindowBatchTest, TheRefusalIsARealQuestionThatKeepsTheFilesByDefault) {
 TEST_F(WindowBatchTest, ASecondTrialButtonRunAsksBeforeWritingOverTheFirst) {
   Base("t");
   Open("t/base.txt");
+  const int start = F().NumOfActiveNodes;
   Actions().VariantHook = [](const QStringList&) { return 1; };
   Trigger("Button7Click");
   ASSERT_TRUE(messages.empty()) << messages[0];
   const auto first = Results("t", {"base.txt"});
   ASSERT_FALSE(first.at("ResultingMatlabDataTrial1.txt").empty());
+  // The map shows the network the run grew; the document knows it is not
+  // base.txt any more, and one undo brings base.txt back.
+  const int grown = F().NumOfActiveNodes;
+  EXPECT_GT(grown, start);
+  EXPECT_TRUE(w->Document().Modified());
 
-  // Another start: the network changed and saved over its file.
-  AddNodeWithMouse(700, 500);
+  // A second press grows from a file: the grown network is saved first (its
+  // own file offered), and the folder then holds another start's run.
   std::vector<QString> questions;
   std::deque<bool> replies = {false, true};
   Actions().OverwriteHook = [&](const QString& q) {
@@ -436,22 +464,21 @@ TEST_F(WindowBatchTest, ASecondTrialButtonRunAsksBeforeWritingOverTheFirst) {
     return r;
   };
   saveAnswers = {SaveChoice::Save};
-  answers = {Path("t/base.txt")};
+  answers = {Path("t/grown.txt")};
   Trigger("Button7Click");
+  ASSERT_EQ(saveQuestions.size(), 1u);
+  EXPECT_NE(saveQuestions[0].find("not saved (base.txt)"), std::string::npos) << saveQuestions[0];
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_TRUE(questions[0].startsWith("The folder \"" + QString::fromStdString(Path("t")) +
                                       "\" holds the files of another run: "))
       << questions[0].toStdString();
-  EXPECT_NE(questions[0].indexOf("base.txt changed since the recorded run"), -1)
-      << questions[0].toStdString();
-  EXPECT_TRUE(Results("t", {"base.txt"}) == first);  // kept
+  EXPECT_NE(questions[0].indexOf("start"), -1) << questions[0].toStdString();
+  EXPECT_TRUE(Results("t", {"base.txt", "grown.txt"}) == first);  // kept
 
   answers = {};
   Trigger("Button7Click");  // asked again; this time written over
   ASSERT_EQ(questions.size(), 2u);
-  const auto second = Results("t", {"base.txt"});
-  EXPECT_FALSE(second == first);
-  EXPECT_FALSE(second.at("ResultingMatlabDataTrial1.txt").empty());
+  EXPECT_FALSE(Results("t", {"base.txt", "grown.txt"}) == first);
   EXPECT_TRUE(messages.empty()) << messages[0];
 }
 
