@@ -357,7 +357,25 @@ TEST_F(WindowBatchTest, TheSourceNodeAndInitialKOfTheWindowRunAndAreRecorded) {
   const std::string record = folder.Read("u/run-info.txt");
   EXPECT_NE(record.find("source node: 2"), std::string::npos) << record;
   EXPECT_NE(record.find("initial K: 2"), std::string::npos) << record;
-  EXPECT_NE(folder.Read("u/ResultingMatlabDataTrial1.txt"), plain);
+  const std::string other = folder.Read("u/ResultingMatlabDataTrial1.txt");
+  EXPECT_NE(other, plain);
+
+  // The same start with the start values again is another run.
+  Open("u/base.txt");  // the grown network is discarded
+  F().Edit1.Text = "12";
+  F().Edit2.Text = "1";
+  std::vector<QString> questions;
+  Actions().OverwriteHook = [&](const QString& q) {
+    questions.push_back(q);
+    return false;
+  };
+  Trigger("Button7Click");
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_NE(questions[0].indexOf("source node (recorded 2, this run the start value); initial K "
+                                 "(recorded 2, this run the start value)"),
+            -1)
+      << questions[0].toStdString();
+  EXPECT_EQ(folder.Read("u/ResultingMatlabDataTrial1.txt"), other);
 }
 
 // While another run holds the folder, a window's run stops at once with the
