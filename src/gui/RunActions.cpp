@@ -251,6 +251,7 @@ void RunActions::CreateTopologySets() {
   }
   const fs::path base = fs::absolute(f.PathOf(d.FileName));
   const fs::path dir = base.parent_path();
+  f.WorkingFolder = dir;  // where the next dialog and the results view look
   const int trials = f.NumOfTrials;
   Batch batch;
   batch.title = title;
@@ -310,6 +311,7 @@ void RunActions::RunSimulation() {
     return;
   }
   const fs::path dir = fs::absolute(f.PathOf(d.FileName)).parent_path();
+  f.WorkingFolder = dir;
   if (const QString missing = MissingSets(dir); !missing.isEmpty()) {
     host.ShowMessage(S(missing));
     window_.SetStatus(tr("%1: no topology sets in %2; nothing was run").arg(title, Q(dir.string())));

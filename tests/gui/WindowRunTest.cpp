@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 #include <atomic>
@@ -437,9 +438,14 @@ TEST_F(WindowBatchTest, TheRefusalIsARealQuestionThatKeepsTheFilesByDefault) {
     if (box->defaultButton()) defaultButton = box->defaultButton()->text();
     const QPixmap shot = box->grab();
     shot.save(QStringLiteral(TESSARAN_BUILD_DIR "/window-trial-refused.png"), "PNG");
-    QPixmap whole = w->grab();
-    whole.save(QStringLiteral(TESSARAN_BUILD_DIR "/window-trial-refused-window.png"), "PNG");
-    QTest::keyClick(box, Qt::Key_Return);  // Enter takes the default
+    QTimer::singleShot(400, box, [box] {
+      // The whole screen under a display (the box over the window); nothing
+      // on the offscreen platform.
+      const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+      if (!screen.isNull() && screen.width() > box->width())
+        screen.save(QStringLiteral(TESSARAN_BUILD_DIR "/window-trial-refused-screen.png"), "PNG");
+      QTest::keyClick(box, Qt::Key_Return);  // Enter takes the default
+    });
   });
   poll.start(10);
   Trigger("Button7Click");
