@@ -193,7 +193,10 @@ void Simulation::Begin(int group) {
   videoTime_ = f.VideoStartTime * 1000000;
   videoInterval_ = f.VideoPacketInterval;
   dataInterval_ = f.DataGenerationInterval;
-  // Whole percentages (see GenerateDataTraffic of the form).
+  // The probabilities are whole percentages: an ON source sends on a draw
+  // below 40 (30 in set B), an OFF source turns ON below 7. The products of
+  // the single-precision probabilities lie a hair above the percentage
+  // (0.4f x 100 = 40.0000006), which would let a draw of 40 pass as well.
   stayOn_ = static_cast<int>(std::lround(100.0 * f.OnToOnProbability));
   turnOn_ = static_cast<int>(std::lround(100.0 * f.OffToOnProbability));
   // The buffers never hold more than the form's arrays could.
@@ -215,7 +218,11 @@ void Simulation::Begin(int group) {
   sourceNode_ = 0;
 
   // The form's buffers are empty for the run; the packets are queued here.
-  f.EmptyAllBuffers();
+  for (int p = 0; p < numActive_; ++p) {
+    TNodeInformation& rec = f.NodeInformation[nodeOf_[p] - 1];
+    rec.NumOfElementsAtVideoBuffer = rec.NumOfAvaliableElementsAtVideoBuffer = 0;
+    rec.NumOfElementsAtDataBuffer = rec.NumOfAvaliableElementsAtDataBuffer = 0;
+  }
 
   for (int s = 0; s < kSlots; ++s) {
     hot_[s] = Hot{0, 0, 0, 0, 0, 0, 0, 0, false, false};
@@ -640,9 +647,12 @@ void Simulation::PutSourceVideoPacket(int source, bool avaliable, int timeToBeRe
     PutUnchecked(source, rg, videoPacketCounter_, avaliable ? -1 : timeToBeReAvaliable, now);
     if (!avaliable) AppendTimeValue(timeToBeReAvaliable);
   }
-  // A source that is itself the UGW hands its packets to the other areas at
-  // once (see PutSourceVideoPacket of the form); a packet available at once
-  // is there as it is at the source.
+  // A source that is itself the UGW never sends its packets to the UGW, so
+  // they would never reach the other access areas: they are at the UGW from
+  // the moment they are made, and the wired side hands each packet to the
+  // other areas' gateways, to be sent on from its availability time (which
+  // is also a generation time of the stream, so the clock stops there); a
+  // packet available at once is there as it is at the source.
   if (source == ugw_)
     HandToOtherAreas(videoPacketCounter_, avaliable ? now : timeToBeReAvaliable, now, avaliable);
 }
@@ -976,8 +986,13 @@ void Simulation::HandOverVideoPacket(int m, int k, int end, int now, bool showTh
 
 // The wired side from the UGW: every gateway of access areas 1 .. n - 1 gets
 // the packet at once, without airtime, transmission record or membership test
-// (see HandToOtherAreas of the form); a packet made ready this instant at a
-// source that is the UGW (`madeNow`) is put there available, as at the source.
+// (a gateway that two parents took is listed once, ReadRouting). A packet that
+// the source, being the UGW itself, makes ready to send this instant
+// (`madeNow`, packet 0 of a stream) is at the gateways as it is at the source:
+// their copies are put there available and are not held back by the sends
+// under way. (At 20 s the stream starts once per stored copy of that time; a
+// copy held back by the gateway's own send of packet 0 from the pass before
+// would cost its receivers one airtime.)
 void Simulation::HandToOtherAreas(int k, int end, int now, bool madeNow) {
   for (int gw : otherAreaGWs_) {
     if (!madeNow) {
