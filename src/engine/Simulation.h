@@ -31,14 +31,24 @@
 // until that send has ended. A video copy without receivers is blocked only
 // when it is queued.
 //
-// Generators: every choice draws as the form's own functions do, in the order
-// of the step-by-step engine: the data sources as TrafficBelow, the choice of
-// the sender as SenderBelow (the form's generator, or the medium's own ones
-// when the form has them), the routing from the form's generator.
+// Generators: every choice draws in the order of the step-by-step reference
+// engine (the tests' oracle, which this class gives the same runs as): the
+// data sources as the form's TrafficBelow, the choice of the sender as its
+// SenderBelow (the form's generator, or the medium's own ones when the form
+// has them), the routing from the form's generator.
 //
 // One object serves any number of runs, one at a time: its tables grow to
 // what the largest run needed and are kept, so a thread that runs many
 // simulations allocates only in its first ones.
+//
+// Its files, one concern each: SimulationStart.cpp (reading the inputs of a
+// run), SimulationPass.cpp (the loop and the pass), SimulationClock.h/.cpp
+// (the event list), SimulationDataSources.cpp (the ON/OFF sources and their
+// packets), SimulationVideoSource.cpp (the stream), SimulationQueues.cpp (the
+// video copies put into queues), SimulationBlocking.h/.cpp (which packets may
+// go now), SimulationSend.h (one send and what it blocks), SimulationResults.cpp
+// (what a run gives back), SimulationSets.h (the slot sets and the remainder).
+// The loop's templates live in headers so that the pass is made in one piece.
 #pragma once
 
 #include <climits>
