@@ -97,6 +97,22 @@ class Simulation {
   // Bytes the tables hold now (they are kept from run to run).
   std::size_t MemoryInUse() const;
 
+  // The model's messages that a run may raise at every packet (a buffer that
+  // fills again whenever a packet has left it): each is counted instead, and
+  // given once when the run ends or is stopped, in the order they first
+  // came: as the message itself when it came once, else through
+  // THost::ShowRepeatedMessage with its count. Every other message of a run
+  // comes at most once a run and is shown when it comes.
+  static constexpr int kNumCountedMessages = 2;
+  static constexpr const char* kCountedMessages[kNumCountedMessages] = {
+      "Warning: VIDEO buffer is full", "Warning: DATA buffer is full"};
+
+  // A stop asked of the host (THost::StopRequested) is looked for once every
+  // kStopCheckPasses passes of the loop, and ends the run with EAbort: a
+  // pass takes microseconds, so a stop takes effect well within a second at
+  // any point of a run.
+  static constexpr unsigned long long kStopCheckPasses = 1024;
+
  private:
   // A first-in first-out queue on storage that is kept when it empties, in
   // 24 bytes: its storage is owned through one pointer and its capacity is
@@ -289,6 +305,9 @@ class Simulation {
   template <class F>
   void ForEachRecord(const Send& s, F&& f) const;
   int CandidateDraw();
+  // A counted message (an index of kCountedMessages) came once more.
+  void CountMessage(int which);
+  void ShowCountedMessages();
 
   TForm1* f_ = nullptr;
   int group_ = 0;
@@ -373,6 +392,12 @@ class Simulation {
   std::vector<unsigned> linkStamp_;
   std::vector<signed char> linkRate_;
   unsigned linkGeneration_ = 0;
+
+  // The counted messages of the run: how often each came, and the order in
+  // which they first came.
+  unsigned long long messageCount_[kNumCountedMessages] = {};
+  int messageOrder_[kNumCountedMessages] = {};
+  int numMessagesCame_ = 0;
 
   // Captions, built only when the host would show them, and at the end.
   bool instantPending_ = false;

@@ -33,7 +33,7 @@ inline bool Simulation::CreateDataPacket(const DataSource& s, int now, int capac
   dataTo_[n].w[rx >> 6] |= std::uint64_t{1} << (rx & 63);
   holders_.w[n >> 6] |= std::uint64_t{1} << (n & 63);
   dq->q.PushBack({seq, now});
-  if (__builtin_expect(count + 1 == capacity, 0)) f_->ShowMessage("Warning: DATA buffer is full");
+  if (__builtin_expect(count + 1 == capacity, 0)) CountMessage(1);
   return true;
 }
 

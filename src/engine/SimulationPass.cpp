@@ -93,7 +93,7 @@ int Simulation::Passes(int now) {
   for (;;) {
     now = Pass<W>(now);
     if (now < 0 || now >= end_ || now == treeTime_ || now == videoTime_) return now;
-    ++events_;
+    if (__builtin_expect(++events_ % kStopCheckPasses == 0, 0)) f_->CheckStop();
     lastPass_ = now;
   }
 }

@@ -40,7 +40,7 @@ void Simulation::PutUnchecked(int n, int rg, int k, int time, int now) {
   if (!vq.blockable) h.unblockableQueues |= static_cast<std::uint8_t>(1u << rg);
   NoteQueues(n);
   if (h.videoCount++ == 0 && h.dataCount == 0 && n < numActive_) holders_.Set(n);
-  if (h.videoCount == videoCapacity_) f_->ShowMessage("Warning: VIDEO buffer is full");
+  if (h.videoCount == videoCapacity_) CountMessage(0);
 }
 
 void Simulation::ClearAllVideoBuffers() {
@@ -86,7 +86,7 @@ void Simulation::EnqueueVideo(int m, int rg, int k, int hold, int now) {
   h.videoQueues |= static_cast<std::uint8_t>(1u << rg);
   videoHolders_.Set(m);
   if (h.videoCount++ == 0 && h.dataCount == 0 && m < numActive_) holders_.Set(m);
-  if (h.videoCount == videoCapacity_) f_->ShowMessage("Warning: VIDEO buffer is full");
+  if (h.videoCount == videoCapacity_) CountMessage(0);
 }
 
 void Simulation::ShowInstantThroughput(int node, int k) {

@@ -71,7 +71,26 @@ void Simulation::Finish(bool complete) {
       f.LabelTrialNum.Refresh();
     }
   }
+  ShowCountedMessages();
   if (complete) f.MemoForLOG.Lines.Clear();
+}
+
+void Simulation::CountMessage(int which) {
+  if (messageCount_[which]++ == 0) messageOrder_[numMessagesCame_++] = which;
+}
+
+void Simulation::ShowCountedMessages() {
+  const int came = numMessagesCame_;
+  numMessagesCame_ = 0;  // given once, however the run ends
+  for (int i = 0; i < came; ++i) {
+    const int which = messageOrder_[i];
+    const unsigned long long count = messageCount_[which];
+    messageCount_[which] = 0;
+    if (count == 1)
+      f_->ShowMessage(kCountedMessages[which]);
+    else
+      f_->Host.ShowRepeatedMessage(kCountedMessages[which], count);
+  }
 }
 
 // The progress captions, when the host shows them now.

@@ -212,6 +212,8 @@ void Simulation::Begin(int group) {
   nextDataPacketID_ = f.NextDataPacketID;
   nextDataGenerationTime_ = f.NextDataGenerationTime;
   events_ = 0;
+  std::fill(std::begin(messageCount_), std::end(messageCount_), 0ull);
+  numMessagesCame_ = 0;
   eventListFullWarned_ = false;
   transmissionsFullWarned_ = false;
   lastPass_ = INT_MIN;
