@@ -30,6 +30,9 @@ struct TopologyOptions {
   int k = 1;
 };
 
+// The problems printed in full; a file of 90,000 broken lines gets a count.
+constexpr size_t kShown = 100;
+
 const char* KindName(NetworkProblemKind k) {
   switch (k) {
     case NetworkProblemKind::NotRead: return "not-read";
@@ -84,11 +87,16 @@ int RunCheck(const Context& ctx, const TopologyOptions& opt) {
     }
     out << (problems.empty() ? "]}\n" : "\n]}\n");
   } else {
-    for (const NetworkProblem& p : problems)
-      *ctx.err << (p.warning ? "warning: " : "error: ") << p.Text() << "\n";
+    for (size_t i = 0; i < problems.size() && i < kShown; ++i)
+      *ctx.err << (problems[i].warning ? "warning: " : "error: ") << problems[i].Text() << "\n";
+    if (problems.size() > kShown)
+      *ctx.err << "... and " << problems.size() - kShown << " more\n";
     if (!HasFaults(problems))
       *ctx.out << opt.file << ": no problem found"
-               << (problems.empty() ? "" : " (" + std::to_string(problems.size()) + " warnings)")
+               << (problems.empty() ? ""
+                   : problems.size() == 1
+                       ? " (1 warning)"
+                       : " (" + std::to_string(problems.size()) + " warnings)")
                << "\n";
     else
       *ctx.err << problems.size() << (problems.size() == 1 ? " problem" : " problems")
@@ -159,8 +167,9 @@ int RunTopology(const Context& ctx, const TopologyOptions& opt) {
   options.startK = opt.k;
   const std::vector<NetworkProblem> problems = CheckNetworkLines(lines, opt.file, options);
   out << "problems: " << problems.size() << "\n";
-  for (const NetworkProblem& p : problems)
-    out << "  " << (p.warning ? "warning: " : "") << p.Text() << "\n";
+  for (size_t i = 0; i < problems.size() && i < kShown; ++i)
+    out << "  " << (problems[i].warning ? "warning: " : "") << problems[i].Text() << "\n";
+  if (problems.size() > kShown) out << "  ... and " << problems.size() - kShown << " more\n";
 
   if (stopped) {
     err << "error: reading stopped at line " << f.LastParsedLine << ": " << OneLine(error) << "\n";

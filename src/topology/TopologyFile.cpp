@@ -236,12 +236,6 @@ class NetworkChecker {
                        const unsigned lb = static_cast<unsigned>(b.line) - 1;
                        return la < lb;
                      });
-    constexpr size_t kShown = 100;
-    if (problems_.size() > kShown) {
-      const size_t more = problems_.size() - kShown;
-      problems_.resize(kShown);
-      Add(NetworkProblemKind::Capacity, 0, "... and " + std::to_string(more) + " more problems");
-    }
     return problems_;
   }
 
