@@ -102,11 +102,9 @@ int ExperimentInFolder(const Context& ctx, const RunOptions& opt,
                        const std::function<void(TForm1&)>& prepare) {
   const std::string base = opt.base.empty() ? DefaultBase(ctx) : opt.base;
   std::vector<std::string> problems;
-  if (opt.checkNetwork)
-    if (const Status checked = CheckNetworkBeforeRun(ctx, base, "the base network",
-                                                     opt.acceptNetworkProblems, problems);
-        !checked)
-      return checked.ExitCode();
+  if (const Status checked = CheckNetworkOf(ctx, opt, base, "the base network", problems);
+      !checked)
+    return checked.ExitCode();
   FolderRun run(ctx, PrepareFolder(opt.dir), opt.command);
   run.HeldBy(opt.holder);
   if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
@@ -138,11 +136,9 @@ int ExperimentInFolder(const Context& ctx, const RunOptions& opt,
 
 int GenerateSetsInFolder(const Context& ctx, const RunOptions& opt) {
   std::vector<std::string> problems;
-  if (opt.checkNetwork)
-    if (const Status checked = CheckNetworkBeforeRun(ctx, opt.base, "the base network",
-                                                     opt.acceptNetworkProblems, problems);
-        !checked)
-      return checked.ExitCode();
+  if (const Status checked = CheckNetworkOf(ctx, opt, opt.base, "the base network", problems);
+      !checked)
+    return checked.ExitCode();
   FolderRun run(ctx, PrepareFolder(opt.dir), "generate-sets");
   run.HeldBy(opt.holder);
   if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
@@ -189,11 +185,10 @@ int RunSetsInFolder(const Context& ctx, const RunOptions& opt) {
 
 int TrialExperimentInFolder(const Context& ctx, const RunOptions& opt) {
   std::vector<std::string> problems;
-  if (opt.checkNetwork)
-    if (const Status checked = CheckNetworkBeforeRun(ctx, opt.file, "the starting network",
-                                                     opt.acceptNetworkProblems, problems);
-        !checked)
-      return checked.ExitCode();
+  if (const Status checked =
+          CheckNetworkOf(ctx, opt, opt.file, "the starting network", problems);
+      !checked)
+    return checked.ExitCode();
   FolderRun run(ctx, PrepareFolder(opt.dir), "trial-experiment");
   run.HeldBy(opt.holder);
   if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);

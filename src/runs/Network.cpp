@@ -46,6 +46,12 @@ Status CheckNetworkBeforeRun(const Context& ctx, const std::string& file, const 
   return refused;
 }
 
+Status CheckNetworkOf(const Context& ctx, const RunOptions& opt, const std::string& file,
+                      const std::string& what, std::vector<std::string>& kept) {
+  if (!opt.checkNetwork) return Status::Ok();
+  return CheckNetworkBeforeRun(ctx, file, what, opt.acceptNetworkProblems, kept);
+}
+
 void RecordNetworkProblems(RunRecord& record, const std::vector<std::string>& kept) {
   if (kept.empty()) return;
   std::string value;

@@ -7,6 +7,7 @@
 
 #include "app/Unit1.h"
 #include "runs/Context.h"
+#include "runs/RunFolder.h"
 #include "runs/RunRecord.h"
 #include "runs/Status.h"
 
@@ -25,6 +26,10 @@ bool ReadNetworkFile(TForm1& form, const std::string& file, std::string& error);
 // too) goes into `kept`, for the run's record (RecordNetworkProblems).
 Status CheckNetworkBeforeRun(const Context& ctx, const std::string& file, const std::string& what,
                              bool accept, std::vector<std::string>& kept);
+// The same for the network `file` of a run with options `opt`: nothing when
+// opt.checkNetwork is off, faults accepted with opt.acceptNetworkProblems.
+Status CheckNetworkOf(const Context& ctx, const RunOptions& opt, const std::string& file,
+                      const std::string& what, std::vector<std::string>& kept);
 // "network problems: ..." in the record, when there are any.
 void RecordNetworkProblems(RunRecord& record, const std::vector<std::string>& kept);
 

@@ -301,11 +301,9 @@ int PlanFolder(const Context& ctx, const RunOptions& opt,
                const std::function<void(TForm1&)>& prepare, TaskPlan& plan) {
   const std::string base = opt.base.empty() ? DefaultBase(ctx) : opt.base;
   std::vector<std::string> problems;
-  if (opt.checkNetwork)
-    if (const Status checked = CheckNetworkBeforeRun(ctx, base, "the base network",
-                                                     opt.acceptNetworkProblems, problems);
-        !checked)
-      return checked.ExitCode();
+  if (const Status checked = CheckNetworkOf(ctx, opt, base, "the base network", problems);
+      !checked)
+    return checked.ExitCode();
   FolderRun run(ctx, PrepareFolder(opt.dir), opt.command);
   run.HeldBy(opt.holder);
   if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
