@@ -67,13 +67,12 @@ struct RunOptions {
 // multicast rate chosen.
 struct Session {
   Session(const Context& ctx, const std::string& multicastRate);
-  CliHost host;
+  SessionHost host;
   std::unique_ptr<TForm1> form;
 };
 
 std::string Seconds(double s);
 std::string Clock(double seconds);
-bool IsTerminal(const Context& ctx);
 
 // The progress of a run, as numbers for the sink (ProgressReport): at every
 // simulation, how far the run is and an estimate of the time left. The
