@@ -138,7 +138,7 @@ void PrintToml(std::ostream& out, const Context& ctx, const ParametersOptions& o
       if (!m.key) fixed.push_back(&m);
       continue;
     }
-    out << "# " << m.meaning << (*m.unit ? std::string(" (") + m.unit + ")" : "") << "\n"
+    out << "# " << m.meaning << (*m.unit ? std::string(" [") + m.unit + "]" : "") << "\n"
         << m.name << " = " << TomlValue(m, ValueIn(set, m)) << "\n";
   }
   out << "\n# Members a study cannot set, for reference:\n";

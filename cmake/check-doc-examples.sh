@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The files the documentation prints for a reader to write by hand read and
+# run exactly as printed. A page marks each such file with a comment line
+#   <!-- file: NAME -->
+# right before its fenced block; the block's lines are the file.
+#   cmake/check-doc-examples.sh TESSARAN-CLI DOCS-FOLDER WORK-FOLDER
+set -euo pipefail
+cli=$1
+docs=$2
+work=$3
+rm -rf "$work"
+mkdir -p "$work"
+# Every marked block of every page, written to WORK/NAME.
+for page in "$docs"/*.md; do
+  awk -v dir="$work" '
+    /^<!-- file: [^ ]+ -->$/ { name = $3; want = 1; next }
+    want && /^```/ { if (inside) { close(dir "/" name); inside = 0; want = 0 } else inside = 1; next }
+    inside { print > (dir "/" name) }
+  ' "$page"
+done
+status=0
+fail() { echo "docs example: $*" >&2; status=1; }
+for f in my-network.txt make-my-network.sh my-study.toml; do
+  [ -s "$work/$f" ] || fail "no page prints $f (a block after <!-- file: $f -->)"
+done
+[ $status = 0 ] || exit 1
+cd "$work"
+# The hand-written network reads whole: every node and edge, no message.
+out=$("$cli" topology my-network.txt 2>&1) || fail "topology my-network.txt failed: $out"
+grep -qx 'nodes: 5' <<<"$out" || fail "my-network.txt does not read 5 nodes: $out"
+grep -qx 'edges: 5' <<<"$out" || fail "my-network.txt does not read 5 edges: $out"
+grep -qx 'messages: 0' <<<"$out" || fail "reading my-network.txt gives messages: $out"
+# The page's shell script writes the same bytes.
+mkdir -p from-script
+(cd from-script && bash ../make-my-network.sh) || fail "make-my-network.sh failed"
+cmp -s my-network.txt from-script/my-network.txt ||
+  fail "make-my-network.sh does not write the my-network.txt the page prints"
+# It carries a simulation that covers every receiver ...
+out=$("$cli" simulate my-network.txt --algorithm "TIA Enh2" --simulations 1 2>&1) ||
+  fail "simulate my-network.txt failed: $out"
+grep -q '^average: .*coverage 100 %' <<<"$out" || fail "simulate my-network.txt: $out"
+# ... and the one-parameter study of the quick start.
+out=$("$cli" study my-study.toml --check 2>&1) || fail "study my-study.toml --check failed: $out"
+grep -q '^study my-study.toml: 3 points' <<<"$out" || fail "study my-study.toml --check: $out"
+out=$("$cli" study my-study.toml --dir study --trials 1 --simulations 1 2>&1) ||
+  fail "study my-study.toml failed: $out"
+[ -s study/results.csv ] || fail "the study of my-study.toml wrote no results.csv"
+exit $status
