@@ -27,7 +27,7 @@ else()
 endif()
 
 # The user documentation.
-install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tessaran PATTERN dev EXCLUDE)
+install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tessaran/docs PATTERN dev EXCLUDE)
 install(FILES LICENSE CITATION.cff DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tessaran)
 
 if(TESSARAN_TESTS)

@@ -38,7 +38,7 @@ see_also() {  # the [SEE ALSO] section of every page
     [ "$page" = "$1" ] && continue
     list+="${list:+,\n}.BR $page (1)"
   done
-  printf '[SEE ALSO]\n%b\n.PP\nThe user documentation is in the docs folder of the source tree,\ninstalled in share/doc/tessaran.\n' "$list"
+  printf '[SEE ALSO]\n%b\n.PP\nThe user documentation is in the docs folder of the source tree,\ninstalled in share/doc/tessaran/docs.\n' "$list"
 }
 
 # Gives the page its own name: help2man names every page after the program.

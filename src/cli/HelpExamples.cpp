@@ -28,18 +28,17 @@ const std::vector<Examples>& AllExamples() {
        {"tessaran-cli topology examples/small-a.txt",
         "tessaran-cli topology examples/small-a.txt --write small-a-copy.txt"}},
       {"route",
-       {"tessaran-cli route examples/small-a.txt --algorithm \"TIA Enh2\"",
+       {"tessaran-cli route examples/small-a.txt --algorithm \"TIA Enh2\" --k 3",
         "tessaran-cli route examples/base-a.txt --algorithm 8 --k 2"}},
       {"simulate",
        {"tessaran-cli simulate examples/base-a.txt --algorithm 3 --simulations 2",
-        "tessaran-cli simulate examples/small-a.txt --algorithm AllEnhancements "
-        "--multicast-rate 5.5 --simulations 1"}},
+        "tessaran-cli simulate examples/base-a.txt --algorithm AllEnhancements --data-traffic off "
+        "--simulations 1"}},
       {"experiment",
        {"tessaran-cli experiment --dir results",
         "tessaran-cli experiment --trials 1 --simulations 2 --dir quick",
         "tessaran-cli --parameter-set B experiment --jobs 8 --dir results-b"}},
-      {"generate-sets",
-       {"tessaran-cli generate-sets examples/base-a.txt --dir sets --trials 2"}},
+      {"generate-sets", {"tessaran-cli generate-sets examples/base-a.txt --dir sets --trials 2"}},
       {"run-sets",
        {"tessaran-cli generate-sets examples/base-a.txt --dir sets --trials 2",
         "tessaran-cli run-sets --dir sets --trials 2 --simulations 2"}},
@@ -59,8 +58,7 @@ const std::vector<Examples>& AllExamples() {
         "seq 1 14 | xargs -P 8 -I{} tessaran-cli run-task --dir planned --task {}"}},
       {"collect", {"tessaran-cli collect --dir planned"}},
       {"parameters",
-       {"tessaran-cli parameters",
-        "tessaran-cli parameters --set B --format toml > my-study.toml",
+       {"tessaran-cli parameters", "tessaran-cli parameters --set B --format toml > my-study.toml",
         "tessaran-cli parameters --format markdown"}},
   };
   return all;
@@ -82,9 +80,10 @@ void AppendFooter(CLI::App& app, const std::string& text) {
 void AddHelpExamples(CLI::App& app) {
   for (const Examples& e : AllExamples()) {
     if (*e.command == '\0') {
-      AppendFooter(app, ExampleText(e) +
-                            "\n\nThe options of a command: tessaran-cli COMMAND --help. The "
-                            "documentation: the docs folder (installed in share/doc/tessaran).");
+      AppendFooter(app,
+                   ExampleText(e) +
+                       "\n\nThe options of a command: tessaran-cli COMMAND --help. The "
+                       "documentation: the docs folder (installed in share/doc/tessaran/docs).");
       continue;
     }
     // A command this build does not register has no examples to show.

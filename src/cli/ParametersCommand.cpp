@@ -85,7 +85,8 @@ void PrintTable(std::ostream& out, const ParametersOptions& opt) {
     }
     out << line << "\n";
   }
-  out << "\n" << kUnits << "\n"
+  out << "\n"
+      << kUnits << "\n"
       << "\"set by\" names the study file key that sets a member; a fixed member is a capacity "
          "or a constant of the model (tessaran-cli parameters --format markdown says why).\n";
 }
@@ -119,8 +120,8 @@ void PrintMarkdown(std::ostream& out, const ParametersOptions& opt) {
 }
 
 void PrintToml(std::ostream& out, const Context& ctx, const ParametersOptions& opt) {
-  const ParameterSet set = opt.set.empty() ? ctx.Set() : (opt.set == "B" ? ParameterSet::B
-                                                                          : ParameterSet::A);
+  const ParameterSet set =
+      opt.set.empty() ? ctx.Set() : (opt.set == "B" ? ParameterSet::B : ParameterSet::A);
   const char* name = ParameterSetName(set);
   out << "# The parameter block of set " << name
       << " as a study file (tessaran-cli parameters --set " << name
@@ -147,9 +148,12 @@ void PrintToml(std::ostream& out, const Context& ctx, const ParametersOptions& o
 }
 
 int RunParameters(const Context& ctx, const ParametersOptions& opt) {
-  if (opt.format == "markdown") PrintMarkdown(*ctx.out, opt);
-  else if (opt.format == "toml") PrintToml(*ctx.out, ctx, opt);
-  else PrintTable(*ctx.out, opt);
+  if (opt.format == "markdown")
+    PrintMarkdown(*ctx.out, opt);
+  else if (opt.format == "toml")
+    PrintToml(*ctx.out, ctx, opt);
+  else
+    PrintTable(*ctx.out, opt);
   return 0;
 }
 
@@ -161,17 +165,17 @@ void AddParametersCommand(CLI::App& app, Context& ctx, Handler& handler) {
       "parameters",
       "Print every member of the parameter block: its unit, its meaning, its values in "
       "parameter sets A and B and the study key that sets it");
-  c->add_option("--set", opt->set, "Only the values of parameter set A or B (default: both; "
-                                    "for --format toml the --parameter-set)")
+  c->add_option("--set", opt->set,
+                "Only the values of parameter set A or B (default: both; "
+                "for --format toml the --parameter-set)")
       ->check(CLI::IsMember({"A", "B"}));
   c->add_option("--format", opt->format,
                 "table (for reading), toml (a study file that sets the whole block) or "
                 "markdown (the parameter page of the documentation)")
       ->check(CLI::IsMember({"table", "toml", "markdown"}))
       ->capture_default_str();
-  c->callback([&ctx, &handler, opt] {
-    handler = [&ctx, opt] { return RunParameters(ctx, *opt); };
-  });
+  c->callback(
+      [&ctx, &handler, opt] { handler = [&ctx, opt] { return RunParameters(ctx, *opt); }; });
 }
 
 }  // namespace tess::cli
