@@ -14,6 +14,11 @@ for page in "${pages[@]}"; do
     echo "man -l $page warns:" >&2; cat "$dir/man-stderr" >&2; status=1
   fi
   grep -q '^OPTIONS' <<<"$text" || { echo "$page has no OPTIONS section" >&2; status=1; }
+  # Every page of the command line ends its help with examples.
+  case ${page##*/} in
+    tessaran-cli*) grep -q '^EXAMPLES' <<<"$text" ||
+      { echo "$page has no EXAMPLES: add the command's to src/cli/HelpExamples.cpp" >&2; status=1; } ;;
+  esac
 done
 completion=$dir/completion/tessaran-cli
 bash -c 'source "$1"; complete -p tessaran-cli' _ "$completion" || {

@@ -41,6 +41,17 @@ see_also() {  # the [SEE ALSO] section of every page
   printf '[SEE ALSO]\n%b\n.PP\nThe user documentation is in the docs folder of the source tree,\ninstalled in share/doc/tessaran/docs.\n' "$list"
 }
 
+# Keeps the lines of the EXAMPLES section apart (help2man fills them into one
+# paragraph): no filling from its first paragraph to the next one.
+keep_example_lines() {
+  awk '/^\.SH / { if (nf) print ".fi"; nf = 0; examples = ($2 == "EXAMPLES") }
+       examples && /^\.(PP|IP)$/ { if (nf) { print ".fi"; nf = 0; print; next }
+                                  if (!done[FILENAME]++) { print; print ".nf"; nf = 1; next } }
+       { print }
+       END { if (nf) print ".fi" }' "$1" >"$1.tmp"
+  mv "$1.tmp" "$1"
+}
+
 # Gives the page its own name: help2man names every page after the program.
 rename_page() {  # file, page name, short description
   local upper
@@ -53,6 +64,7 @@ see_also tessaran-cli >"$tmp/see-also"
 help2man --no-info --no-discard-stderr --include="$tmp/see-also" \
   --name="headless runs of the wireless mesh multicast simulator" \
   --output="$out/man1/tessaran-cli.1" "$cli"
+keep_example_lines "$out/man1/tessaran-cli.1"
 
 completion_cases=""
 value_cases=""
@@ -63,6 +75,7 @@ for c in "${commands[@]}"; do
     --help-option="$c --help" --version-option=--version --name="$(describe "$c")" \
     --output="$out/man1/$page.1" "$cli"
   rename_page "$out/man1/$page.1" "$page" "$(describe "$c" | sed 's/[\/&]/\\&/g')"
+  keep_example_lines "$out/man1/$page.1"
   # The options of the command for the completion, and the values of those
   # that take one of a fixed set ("--format TEXT:{table,toml,markdown}").
   "$cli" "$c" --help >"$tmp/c"

@@ -1,6 +1,6 @@
-// The examples that end each command's --help (and so its man page). Every
-// line is a command that runs as shown from the top folder of the source
-// tree, where examples/ and studies/ are.
+// The examples that end each command's --help (and so its man page, where
+// "Examples:" becomes a section). Every line is a command that runs as shown
+// from the top folder of the source tree, where examples/ and studies/ are.
 #include <CLI/CLI.hpp>
 
 #include <string>
@@ -65,7 +65,7 @@ const std::vector<Examples>& AllExamples() {
 }
 
 std::string ExampleText(const Examples& e) {
-  std::string text = "Examples (from the top folder of the source tree):";
+  std::string text = "Examples:";
   for (const char* line : e.lines) text += std::string("\n  ") + line;
   return text;
 }
@@ -82,7 +82,8 @@ void AddHelpExamples(CLI::App& app) {
     if (*e.command == '\0') {
       AppendFooter(app,
                    ExampleText(e) +
-                       "\n\nThe options of a command: tessaran-cli COMMAND --help. The "
+                       "\n\nThe examples run from the top folder of the source tree, where examples/ and "
+                       "studies/ are. The options of a command: tessaran-cli COMMAND --help. The "
                        "documentation: the docs folder (installed in share/doc/tessaran/docs).");
       continue;
     }
