@@ -308,7 +308,8 @@ std::optional<Value> ValueFor(const Member& m, const toml::node& n, const std::s
         why = shown + "takes a finite number";
         return std::nullopt;
       }
-      v.f = static_cast<float>(x);
+      // -0.0 is 0: one value, one label.
+      v.f = x == 0 ? 0.0f : static_cast<float>(x);
       if (m.rule == FloatRule::Probability) {
         if (x < 0 || x > 1) {
           why = shown + "a probability lies between 0 and 1";

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/Parameters.h"
+#include "study/Study.h"
 
 namespace tess::study {
 
@@ -20,8 +21,7 @@ namespace tess::study {
 // the last instant of a run ends this much later.
 constexpr long long kLongestAirtime = 13206;
 constexpr long long kClockLimit = INT_MAX;
-// A study beyond this many points is almost surely a mistake in the lists.
-constexpr size_t kMaxPoints = 10000;
+constexpr size_t kMaxPoints = kMaxStudyPoints;
 constexpr int kMaxTrials = 1000;
 
 enum class Kind { Int, Float, Bool };

@@ -15,8 +15,9 @@ namespace {
 
 class PointBuilder {
  public:
-  PointBuilder(const PointsInput& input, Problems& problems)
-      : model_(input.model),
+  PointBuilder(const PointsInput& input, Problems& problems, const std::function<void()>& poll)
+      : poll_(poll),
+        model_(input.model),
         axes_(input.axes),
         baseLine_(input.baseLine),
         sweepLine_(input.sweepLine),
@@ -47,6 +48,7 @@ class PointBuilder {
     const int width = static_cast<int>(std::to_string(count).size());
     std::vector<size_t> index(axes_.size(), 0);
     for (size_t k = 0; k < count; ++k) {
+      poll_();
       StudyPoint point;
       point.number = static_cast<int>(k + 1);
       std::string number = std::to_string(k + 1);
@@ -152,6 +154,7 @@ class PointBuilder {
   }
   void Refuse(int line, const std::string& message) { problems_.Refuse(line, message); }
 
+  const std::function<void()>& poll_;
   const std::vector<std::pair<const Member*, Value>>& model_;
   const std::vector<Axis>& axes_;
   int baseLine_;
@@ -163,8 +166,9 @@ class PointBuilder {
 
 }  // namespace
 
-void ResolvePoints(Study& study, const PointsInput& input, Problems& problems) {
-  PointBuilder(input, problems).Resolve(study);
+void ResolvePoints(Study& study, const PointsInput& input, Problems& problems,
+                   const std::function<void()>& poll) {
+  PointBuilder(input, problems, poll).Resolve(study);
 }
 
 }  // namespace tess::study

@@ -4,6 +4,7 @@
 // the base network that the block asks for).
 #pragma once
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -30,7 +31,8 @@ struct PointsInput {
 };
 
 // Fills study.points from study.settings and `input`; what does not hold goes
-// to `problems`.
-void ResolvePoints(Study& study, const PointsInput& input, Problems& problems);
+// to `problems`. `poll` is called at every point (it may throw to stop).
+void ResolvePoints(Study& study, const PointsInput& input, Problems& problems,
+                   const std::function<void()>& poll);
 
 }  // namespace tess::study

@@ -9,12 +9,15 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <unordered_set>
 
 #include "app/Unit1.h"
 #include "study/Members.h"
 #include "study/Points.h"
 #include "study/Problems.h"
 #include "study/Study.h"
+#include "topology/TopologyFile.h"
+#include "topology/TopologyText.h"
 
 namespace tess::study {
 
@@ -80,6 +83,12 @@ class Reader {
       : file_(file), fileText_(file.string()), bundled_(bundled), overrides_(overrides) {}
 
   Study Read(const std::string& text) {
+    Poll();
+    if (text.size() > kMaxStudyFileBytes) {
+      Refuse(0, "the study file is " + std::to_string(text.size()) + " bytes; a study file holds "
+                "at most " + std::to_string(kMaxStudyFileBytes));
+      throw StudyRefused(problems_.All());
+    }
     toml::table doc;
     try {
       doc = toml::parse(text, fileText_);
@@ -88,13 +97,18 @@ class Reader {
              "not a valid TOML file: " + std::string(e.description()));
       throw StudyRefused(problems_.All());
     }
+    Poll();
     Study study;
     study.file = file_;
     ReadTopLevel(doc, study);
+    Poll();
     ReadModel(doc, study);
+    Poll();
     ReadSweep(doc, study);
-    if (problems_.Empty()) ReadBase(study.settings);
-    if (problems_.Empty()) ResolvePoints(study, points_, problems_);
+    Poll();
+    if (problems_.Empty()) ReadBase(study);
+    Poll();
+    if (problems_.Empty()) ResolvePoints(study, points_, problems_, [this] { Poll(); });
     if (!problems_.Empty()) throw StudyRefused(problems_.Trimmed());
     return study;
   }
@@ -102,11 +116,17 @@ class Reader {
  private:
   void Refuse(int line, const std::string& message) { problems_.Refuse(line, message); }
 
+  void Poll() const {
+    if (overrides_.stop && overrides_.stop()) throw StudyStopped();
+  }
+
   // ---- top-level keys ----
   void ReadTopLevel(const toml::table& doc, Study& study) {
     StudySettings& s = study.settings;
     const std::vector<std::string> known(std::begin(kTopKeys), std::end(kTopKeys));
+    size_t seen = 0;
     for (auto&& [key, node] : doc) {
+      if (++seen % 1024 == 0) Poll();
       const std::string k(key.str());
       if (std::find(known.begin(), known.end(), k) != known.end()) continue;
       const int line = static_cast<int>(key.source().begin.line);
@@ -114,7 +134,7 @@ class Reader {
         Refuse(line, k + " is a parameter of the model: set it in the [model] table (or sweep it "
                          "in [sweep])");
       else
-        Refuse(line, "unknown key '" + k + "'" + Suggestion(k, known) +
+        Refuse(line, "unknown key '" + k + "'" + (problems_.Many() ? "" : Suggestion(k, known)) +
                          "; a study takes base, parameter-set, trials, simulations, variants, "
                          "seed, multicast-rate, [model] and [sweep]");
     }
@@ -259,7 +279,8 @@ class Reader {
     const Member* m = FindMember(name);
     if (!m)
       Refuse(line, "unknown parameter '" + name + "' in [" + table + "]" +
-                       Suggestion(name, MemberNames()) + "; a study can set " + SettableList());
+                       (problems_.Many() ? "" : Suggestion(name, MemberNames())) +
+                       "; a study can set " + SettableList());
     return m;
   }
 
@@ -310,7 +331,28 @@ class Reader {
     const toml::table* t = TableAt(doc, "sweep");
     if (!t) return;
     points_.sweepLine = LineOf(*t);
-    for (const auto& [name, node] : InFileOrder(*t)) {
+    const std::vector<std::pair<std::string, const toml::node*>> entries = InFileOrder(*t);
+    // The size of the study first, from the lengths of the lists alone: a
+    // study too large is refused before any of its values is looked at.
+    size_t points = 1;
+    for (const auto& [name, node] : entries) {
+      const toml::array* list = node->as_array();
+      if (!list || list->empty()) continue;
+      if (list->size() > kMaxPoints) {
+        Refuse(LineOf(*node), "[sweep] " + name + " lists " + std::to_string(list->size()) +
+                                  " values; a study has at most " + std::to_string(kMaxPoints) +
+                                  " points: split it into smaller ones");
+        return;
+      }
+      points *= list->size();
+      if (points > kMaxPoints) {
+        Refuse(points_.sweepLine, "the sweep has more than " + std::to_string(kMaxPoints) +
+                                      " points; split the study into smaller ones");
+        return;
+      }
+    }
+    for (const auto& [name, node] : entries) {
+      Poll();
       const int line = LineOf(*node);
       const Member* m = MemberFor(name, line, "sweep");
       if (!m) continue;
@@ -330,17 +372,19 @@ class Reader {
       }
       Axis axis{m, {}};
       bool ok = true;
+      std::unordered_set<std::string> listed;
       for (const toml::node& e : *list) {
+        if (axis.values.size() % 1024 == 1023) Poll();
         auto v = ValueFor(*m, e, "[sweep] ");
         if (!v) {
           ok = false;
           continue;
         }
-        for (const Value& w : axis.values)
-          if (TextOf(w) == TextOf(*v)) {
-            Refuse(v->line, "[sweep] " + name + " lists " + TextOf(*v) + " twice");
-            ok = false;
-          }
+        const std::string text = TextOf(*v);
+        if (!listed.insert(text).second) {
+          Refuse(v->line, "[sweep] " + name + " lists " + text + " twice");
+          ok = false;
+        }
         axis.values.push_back(*v);
       }
       if (ok) {
@@ -351,29 +395,39 @@ class Reader {
   }
 
   // ---- the base network ----
-  void ReadBase(const StudySettings& s) {
+  // The base network, read and checked as every command reads a user's network.
+  void ReadBase(Study& study) {
+    const StudySettings& s = study.settings;
     const std::string name = s.base.string();
-    if (!fs::is_regular_file(s.base)) {
-      Refuse(points_.baseLine, "the base network " + name + " does not exist or is not a file");
+    const int at = points_.baseLine;
+    std::vector<std::string> lines;
+    try {
+      lines = ReadTopologyFileLines(s.base, name);
+    } catch (const TopologyFileRefused& e) {
+      Refuse(at, "the base network " + e.Problem().Text());
       return;
     }
-    struct QuietHost : THost {
-      void ShowMessage(const std::string&) override {}
-      bool ExecuteOpenDialog(TOpenDialog&) override { return false; }
-      bool ExecuteSaveDialog(TSaveDialog&) override { return false; }
-    } host;
+    NetworkCheckOptions check;
+    check.set = s.parameterSet;
+    for (const NetworkProblem& p : CheckNetworkLines(lines, name, check)) {
+      if (!overrides_.acceptBaseProblems && !p.warning)
+        Refuse(at, "the base network has a fault: " + p.Text());
+      else
+        study.baseProblems.push_back((p.warning ? "warning: " : "") + p.Text());
+    }
+    if (!problems_.Empty()) return;
+    KeptMessagesHost host;
     try {
       auto form = std::make_unique<TForm1>(host, s.parameterSet);
-      form->MemoNodeText.Lines.LoadFromFile(s.base);
+      form->MemoNodeText.Lines.Items = std::move(lines);
       form->ParseTopologyText();
       points_.baseNodes = form->NumOfActiveNodes;
       points_.baseNonGW = form->NumOfNonGWNodes;
     } catch (const std::exception& e) {
-      Refuse(points_.baseLine, "cannot read the base network " + name + ": " + e.what());
+      Refuse(at, "cannot read the base network " + name + ": " + e.what());
       return;
     }
-    if (points_.baseNodes == 0)
-      Refuse(points_.baseLine, "the base network " + name + " has no node");
+    if (points_.baseNodes == 0) Refuse(at, "the base network " + name + " has no node");
   }
 
   fs::path file_;
@@ -393,12 +447,11 @@ Study ParseStudy(const std::string& text, const fs::path& file, const fs::path& 
 
 Study LoadStudy(const fs::path& file, const fs::path& bundledExamples,
                 const StudyOverrides& overrides) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw StudyRefused({{file.string(), 0, "cannot open the study file"}});
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw StudyRefused({{file.string(), 0, "cannot read the study file"}});
-  return ParseStudy(text.str(), file, bundledExamples, overrides);
+  if (overrides.stop && overrides.stop()) throw StudyStopped();
+  std::string text, why;
+  if (!ReadRegularFile(file, kMaxStudyFileBytes, text, why))
+    throw StudyRefused({{file.string(), 0, "the study file " + why}});
+  return ParseStudy(text, file, bundledExamples, overrides);
 }
 
 }  // namespace tess::study
