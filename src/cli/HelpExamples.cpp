@@ -26,6 +26,7 @@ const std::vector<Examples>& AllExamples() {
         "tessaran-cli parameters --set B"}},
       {"topology",
        {"tessaran-cli topology examples/small-a.txt",
+        "tessaran-cli topology --check examples/base-a.txt",
         "tessaran-cli topology examples/small-a.txt --write small-a-copy.txt"}},
       {"route",
        {"tessaran-cli route examples/small-a.txt --algorithm \"TIA Enh2\" --k 3",
