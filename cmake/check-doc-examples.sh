@@ -45,4 +45,19 @@ grep -q '^study my-study.toml: 3 points' <<<"$out" || fail "study my-study.toml 
 out=$("$cli" study my-study.toml --dir study --trials 1 --simulations 1 2>&1) ||
   fail "study my-study.toml failed: $out"
 [ -s study/results.csv ] || fail "the study of my-study.toml wrote no results.csv"
+# The study file `parameters --format toml` prints sets the whole block of its
+# set, as the bundled study of the set has it.
+block() {  # the parameter block a study's --check prints, without the [model] marks
+  sed -n '/^parameter block/,$ p' | sed 's/  \[model\]$//'
+}
+for s in A B; do
+  lower=$(tr 'AB' 'ab' <<<"$s")
+  "$cli" parameters --set "$s" --format toml >"set-$lower-block.toml"
+  printed=$("$cli" study "set-$lower-block.toml" --check 2>&1) ||
+    fail "parameters --set $s --format toml is no study: $printed"
+  bundled=$("$cli" study "$docs/../studies/set-$lower.toml" --check 2>&1) ||
+    fail "studies/set-$lower.toml --check failed: $bundled"
+  [ "$(block <<<"$printed")" = "$(block <<<"$bundled")" ] ||
+    fail "parameters --set $s --format toml does not give the block of studies/set-$lower.toml"
+done
 exit $status
