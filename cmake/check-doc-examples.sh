@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # The files the documentation prints for a reader to write by hand read and
-# run exactly as printed. A page marks each such file with a comment line
+# run exactly as printed, and the outputs it pastes are what the program
+# prints. A page marks each such file with a comment line
 #   <!-- file: NAME -->
-# right before its fenced block; the block's lines are the file.
-#   cmake/check-doc-examples.sh TESSARAN-CLI DOCS-FOLDER WORK-FOLDER
+# right before its fenced block (the block's lines are the file), and each
+# pasted output with
+#   <!-- stdout: ARGS -->   or   <!-- output: ARGS -->   (stdout and stderr)
+# before the block that holds what `tessaran-cli ARGS` prints, run in a folder
+# that holds the marked files and shown as /home/you/work. Wall times are left
+# out of the comparison.
+#   cmake/check-doc-examples.sh TESSARAN-CLI DOCS-FOLDER WORK-FOLDER [--update]
+# --update writes the program's outputs into the pages instead.
 set -euo pipefail
-cli=$1
-docs=$2
-work=$3
+cli=$(realpath "$1")
+docs=$(realpath "$2")
+work=$(realpath -m "$3")
+update=${4:-}
 rm -rf "$work"
 mkdir -p "$work"
 # Every marked block of every page, written to WORK/NAME.
@@ -45,6 +53,46 @@ grep -q '^study my-study.toml: 3 points' <<<"$out" || fail "study my-study.toml 
 out=$("$cli" study my-study.toml --dir study --trials 1 --simulations 1 2>&1) ||
   fail "study my-study.toml failed: $out"
 [ -s study/results.csv ] || fail "the study of my-study.toml wrote no results.csv"
+# The pasted outputs.
+shown=/home/you/work
+mask() { sed -E 's/[0-9]+:[0-9]{2}:[0-9]{2}/H:MM:SS/g; s/[0-9]+\.[0-9] s wall/N s wall/g'; }
+for page in "$docs"/*.md; do
+  grep -qE '^<!-- (stdout|output): .* -->$' "$page" || continue
+  n=0
+  : >"$work/blocks"
+  while IFS=$'\t' read -r kind args; do
+    n=$((n + 1))
+    eval "set -- $args"
+    rm -rf "$work/run" && mkdir "$work/run" && cp "$work"/*.txt "$work"/*.toml "$work/run/"
+    if [ "$kind" = stdout ]; then
+      (cd "$work/run" && "$cli" "$@" 2>/dev/null) >"$work/printed.$n" || true
+    else
+      (cd "$work/run" && "$cli" "$@" 2>&1) >"$work/printed.$n" || true
+    fi
+    sed -i "s|$work/run|$shown|g" "$work/printed.$n"
+    # The block the page holds after the marker.
+    awk -v want="$n" '/^<!-- (stdout|output): .* -->$/ { k++; next }
+                      k == want && /^```/ { if (inside) exit; inside = 1; next }
+                      k == want && inside { print }' "$page" >"$work/pasted.$n"
+    if ! cmp -s <(mask <"$work/pasted.$n") <(mask <"$work/printed.$n"); then
+      if [ "$update" = --update ]; then
+        echo "updated: ${page##*/}, the output of tessaran-cli $args"
+      else
+        fail "${page##*/} pastes another output of 'tessaran-cli $args' than it prints" \
+             "(cmake/check-doc-examples.sh CLI docs WORK --update writes it):"
+        diff "$work/pasted.$n" "$work/printed.$n" >&2 || true
+      fi
+    fi
+  done < <(sed -nE 's/^<!-- (stdout|output): (.*) -->$/\1\t\2/p' "$page")
+  if [ "$update" = --update ]; then
+    awk -v dir="$work" '/^<!-- (stdout|output): .* -->$/ { k++; print; mark = 1; next }
+      mark && /^```/ { if (!inside) { inside = 1; print; while ((getline l < (dir "/printed." k)) > 0) print l; next }
+                       inside = 0; mark = 0; print; next }
+      mark && inside { next }
+      { print }' "$page" >"$work/page" && cp "$work/page" "$page"
+  fi
+done
+
 # The study file `parameters --format toml` prints sets the whole block of its
 # set, as the bundled study of the set has it.
 block() {  # the parameter block a study's --check prints, without the [model] marks
