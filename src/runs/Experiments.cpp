@@ -161,7 +161,9 @@ int RunSetsInFolder(const Context& ctx, const RunOptions& opt) {
       if (recorded.Has(key)) record.Set(key, recorded.Get(key));
   const FolderUse use{{Products::Run}, {Products::Sets}, {}};
   if (opt.jobs > 0) return RunInTaskMode(ctx, s, run, record, use, opt, opt.prepare, false);
-  return RunSets(ctx, s, run, record, use, opt);
+  const int rc = RunSets(ctx, s, run, record, use, opt);
+  if (opt.finished) opt.finished(*s.form);
+  return rc;
 }
 
 int TrialExperimentInFolder(const Context& ctx, const RunOptions& opt) {
@@ -193,6 +195,7 @@ int TrialExperimentInFolder(const Context& ctx, const RunOptions& opt) {
   record.Set("generator",
              "the form's one std::mt19937 from its start state, in order over every trial,\n"
              "topology and simulation");
+  AddRunInfo(record, opt.runInfo);
   const FolderUse use{{Products::Growing}, {}, {}};
   if (const Status claimed = run.Claim(record, use, opt.overwrite); !claimed)
     return Fail(ctx, claimed);
@@ -209,6 +212,7 @@ int TrialExperimentInFolder(const Context& ctx, const RunOptions& opt) {
   const int rc =
       RunLoop(ctx, progress, "interrupted: every result file finished so far is whole",
               [&] { f.RunGrowingTopologyExperiment(o); }, endedBy);
+  if (opt.finished) opt.finished(f);
   return run.Finish(rc, endedBy);
 }
 

@@ -10,6 +10,7 @@
 #include "app/Files.h"
 #include "app/FolderNames.h"
 #include "runs/ExperimentReport.h"
+#include "runs/FolderState.h"
 #include "runs/Network.h"
 #include "controls/SysUtils.h"
 
@@ -256,6 +257,13 @@ FolderRun::FolderRun(const Context& ctx, fs::path dir, std::string command)
 Status FolderRun::Lock() {
   try {
     lock_ = FolderLock::Acquire(dir_, "tessaran-cli " + command_);
+    // The folder is ours now: a record that says another run is running
+    // belongs to one that ended before it finished.
+    FolderState before;
+    before.record = RunRecord::Read(dir_);
+    before.recordSaysRunning = before.record.Get("status").rfind("running", 0) == 0;
+    if (before.EndedUnfinished())
+      *ctx_.err << "note: in run-info.txt, " << before.Ended() << "\n";
     return Status::Ok();
   } catch (const EFolderInUse& e) {
     return {Code::FolderInUse, e.what() + std::string("; this run stopped and wrote nothing")};
@@ -278,7 +286,7 @@ Status FolderRun::Claim(RunRecord record, const FolderUse& use, bool overwrite) 
     *ctx_.err << "note: writing over the files of another run (" << list << ")\n";
   record_ = std::move(record);
   identity_ = record_.Identity();
-  record_.Set("status", "running (process " + std::to_string(::getpid()) + ")");
+  record_.Set("status", RunningStatus());
   try {
     record_.Write(dir_);
     fs::create_directories(dir_ / TaskRowsFolder);

@@ -42,11 +42,16 @@ struct RunOptions {
   int task = 0;        // run-task: the task's number; 0: SLURM_ARRAY_TASK_ID
   bool force = false;  // run-task: run a task that is done again
   bool check = false;  // run-task: check the plan and count its tasks, run nothing
-  // Gives the run's forms their parameter block before anything is read (a
-  // window's edited block; the study's point). A block other than the
-  // parameter set's is recorded through runInfo ("parameter block: ...", as
-  // study::RunInfoLines writes it), so that the folder rules compare it.
+  // Gives the session's form the front end's settings of the run before any
+  // network is read (a window's Source Node # and Initial K, an edited
+  // parameter block, a study's point), in every mode and every call. What
+  // differs from the parameter set is named in runInfo ("parameter block:
+  // ...", as study::RunInfoLines writes it; "source node: 7"), so that the
+  // folder rules compare it.
   std::function<void(TForm1&)> prepare;
+  // The session's form after the run's loop ended, however it ended (run-sets
+  // and trial-experiment in order: the network the run ended with).
+  std::function<void(const TForm1&)> finished;
 };
 
 // The form of a command, as a session of the window starts it, with the

@@ -99,10 +99,11 @@ const std::vector<std::string>& CommonIdentifyingKeys() {
 
 const std::vector<std::string>& IdentifyingKeys(Products kind) {
   static const std::vector<std::string> sets = {"base checksum", "set trials"};
-  static const std::vector<std::string> run = {"variants",       "trials", "simulations",
-                                               "multicast rate", "mode",   "seed"};
-  static const std::vector<std::string> growing = {"start checksum", "algorithm", "trials",
-                                                   "simulations", "multicast rate"};
+  static const std::vector<std::string> run = {"variants", "trials", "simulations", "multicast rate",
+                                               "mode",     "seed",   "source node", "initial K"};
+  static const std::vector<std::string> growing = {"start checksum", "algorithm",   "trials",
+                                                   "simulations",    "multicast rate",
+                                                   "source node",    "initial K"};
   return kind == Products::Sets ? sets : kind == Products::Run ? run : growing;
 }
 
@@ -196,6 +197,13 @@ const char* KindText(Products kind) {
   return "";
 }
 
+// Settings of the routing that a record names only when a run changed them
+// (the window's Source Node # and Initial K): an absent key is the form's
+// start value, on either side.
+bool AbsentMeansStartValue(const std::string& key) {
+  return key == "source node" || key == "initial K";
+}
+
 // A file key ("base checksum") is shown by its file's name.
 std::string Difference(const std::string& key, const RunRecord& recorded, const RunRecord& mine) {
   if (AbsentMeansOwnBlock(key)) return BlockDifference(recorded, mine);
@@ -225,6 +233,13 @@ std::vector<std::string> DifferencesFromFolder(const fs::path& dir, const RunRec
         if (recorded.Has("program") && checked.insert(key).second &&
             BlockOf(recorded) != BlockOf(mine))
           out.push_back(Difference(key, recorded, mine));
+        continue;
+      }
+      if (AbsentMeansStartValue(key)) {
+        auto shown = [&](const RunRecord& r) { return r.Has(key) ? r.Get(key) : "the start value"; };
+        if (recorded.Has("program") && checked.insert(key).second &&
+            recorded.Get(key) != mine.Get(key))
+          out.push_back(key + " (recorded " + shown(recorded) + ", this run " + shown(mine) + ")");
         continue;
       }
       if (!mine.Has(key) || !checked.insert(key).second) continue;
