@@ -175,6 +175,10 @@ TEST(TopologyCheck, EveryProblemOfABrokenFileWithItsLine) {
     } else {
       EXPECT_EQ(plain.out, "");
       EXPECT_EQ(FirstLine(plain.err).rfind("error: " + file + c.first, 0), 0u) << plain.err;
+      // simulate names the file as what it is, not a missing source node.
+      const CliResult s = Cli({"simulate", file, "--algorithm", "2", "--simulations", "1"});
+      EXPECT_EQ(s.rc, 1);
+      EXPECT_NE(s.err.find(file + c.first), std::string::npos) << s.err;
     }
   }
 }
