@@ -7,7 +7,7 @@
 # pasted output with
 #   <!-- stdout: ARGS -->   or   <!-- output: ARGS -->   (stdout and stderr)
 # before the block that holds what `tessaran-cli ARGS` prints, run in a folder
-# that holds the marked files and shown as /home/you/work. Wall times are left
+# that holds the marked files and shown as /home/you/mesh. Wall times are left
 # out of the comparison.
 #   cmake/check-doc-examples.sh TESSARAN-CLI DOCS-FOLDER WORK-FOLDER [--update]
 # --update writes the program's outputs into the pages instead.
@@ -54,7 +54,7 @@ out=$("$cli" study my-study.toml --dir study --trials 1 --simulations 1 2>&1) ||
   fail "study my-study.toml failed: $out"
 [ -s study/results.csv ] || fail "the study of my-study.toml wrote no results.csv"
 # The pasted outputs.
-shown=/home/you/work
+shown=/home/you/mesh
 mask() { sed -E 's/[0-9]+:[0-9]{2}:[0-9]{2}/H:MM:SS/g; s/[0-9]+\.[0-9] s wall/N s wall/g'; }
 for page in "$docs"/*.md; do
   grep -qE '^<!-- (stdout|output): .* -->$' "$page" || continue
