@@ -18,9 +18,11 @@ if(HELP2MAN)
     COMMENT "Man pages and bash completion from --help"
     VERBATIM)
   add_custom_target(man-pages ALL DEPENDS ${TESSARAN_DOCS_OUT}/stamp)
-  install(DIRECTORY ${TESSARAN_DOCS_OUT}/man1 DESTINATION ${CMAKE_INSTALL_MANDIR})
+  # OPTIONAL: a build of the command line alone (scripts/run-example.sh) has
+  # not made them, and installs without them.
+  install(DIRECTORY ${TESSARAN_DOCS_OUT}/man1 DESTINATION ${CMAKE_INSTALL_MANDIR} OPTIONAL)
   install(FILES ${TESSARAN_DOCS_OUT}/completion/tessaran-cli
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions OPTIONAL)
 else()
   message(STATUS "help2man not found: no man pages and no bash completion "
                  "(scripts/install-deps.sh docs installs it)")
