@@ -26,6 +26,8 @@ window   qt6-base-dev        cmake:Qt6Widgets      the window and its tests (Qt 
 window   qt6-charts-dev      cmake:Qt6Charts       the charts of the window
 window   libqt6opengl6-dev   cmake:Qt6OpenGL       the Qt6OpenGL CMake package that Qt6Charts needs
 tests    libgtest-dev        cmake:GTest           the tests (GoogleTest)
+docs     help2man            cmd:help2man          the man pages, made from the --help of every command at build time
+docs     man-db              cmd:man               renders the man pages (their test: man -l)
 cluster  slurmctld           cmd:/usr/sbin/slurmctld  the one-machine Slurm cluster of the cluster test
 cluster  slurmd              cmd:/usr/sbin/slurmd  the one-machine Slurm cluster of the cluster test
 cluster  slurm-client        cmd:sbatch            the one-machine Slurm cluster of the cluster test
@@ -33,6 +35,7 @@ cluster  munge               cmd:munge             the one-machine Slurm cluster
 clang    clang-14            cmd:clang++-14        second compiler of the same-bytes check; the fuzzer
 fuzz     libclang-rt-14-dev  fuzzer:clang++-14     sanitizer and fuzzer runtimes of scripts/fuzz.sh
 package  dpkg-dev            cmd:dpkg-shlibdeps    dependencies of the .deb (scripts/package.sh)
+package  file                cmd:file              tells the programs of the .deb from its other files (scripts/package.sh)
 '
 on_request=(fuzz package)
 

@@ -79,6 +79,8 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   AddExperimentCommands(app, ctx, handler);
   AddStudyCommand(app, ctx, handler);
   AddTaskCommands(app, ctx, handler);
+  AddParametersCommand(app, ctx, handler);
+  AddHelpExamples(app);
   app.require_subcommand(0, 1);
   try {
     app.parse(argc, argv);

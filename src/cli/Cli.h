@@ -36,6 +36,9 @@ void AddSimulateCommand(CLI::App& app, Context& ctx, Handler& handler);
 void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler);
 void AddStudyCommand(CLI::App& app, Context& ctx, Handler& handler);
 void AddTaskCommands(CLI::App& app, Context& ctx, Handler& handler);
+void AddParametersCommand(CLI::App& app, Context& ctx, Handler& handler);
+// Ends the help of tessaran-cli and of each command with examples.
+void AddHelpExamples(CLI::App& app);
 
 // The required --algorithm option of the commands that route.
 void AddAlgorithmOption(CLI::App& command, std::string& algorithm);

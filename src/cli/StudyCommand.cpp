@@ -5,10 +5,12 @@
 // in one process.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <iostream>
 
 #include "cli/Cli.h"
 #include "runs/StudyTasks.h"
+#include "study/Members.h"
 #include "study/Study.h"
 
 namespace tess::cli {
@@ -16,6 +18,32 @@ namespace tess::cli {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The whole parameter block the points run with, each member with its unit
+// and where its value comes from.
+void PrintResolvedBlock(std::ostream& out, const study::Study& st) {
+  if (st.points.empty()) return;
+  const auto has = [](const std::vector<std::string>& names, const std::string& n) {
+    return std::find(names.begin(), names.end(), n) != names.end();
+  };
+  out << "parameter block of " << (st.points.size() == 1 ? "the point" : "every point")
+      << " (tessaran-cli parameters tells what each member means):\n";
+  for (const auto& [name, text] : study::BlockValues(st.points.front().parameters)) {
+    const study::Member* m = study::FindMember(name);
+    const std::string unit = m && *m->unit ? std::string(" ") + m->unit : "";
+    out << "  " << name << " = ";
+    const bool derivedFromSwept =
+        name == "MaxNumOfTopologiesPerTrial" &&
+        (has(st.swept, "MaxNumOfNonGWNodes") || has(st.swept, "NonGWNodeStep"));
+    if (derivedFromSwept)
+      out << "follows from the swept node counts at each point";
+    else if (has(st.swept, name))
+      out << "swept, as the points above say" << (unit.empty() ? "" : " (" + unit.substr(1) + ")");
+    else
+      out << text << unit << (has(st.overridden, name) ? "  [model]" : "");
+    out << "\n";
+  }
+}
 
 struct StudyOptions {
   std::string file;
@@ -36,7 +64,10 @@ int RunStudy(const Context& ctx, const StudyOptions& opt) {
   if (!LoadStudyFile(ctx, opt.file, opt.trials, opt.simulations, "run", st))
     return Interrupted() ? 130 : 1;
   PrintStudy(*ctx.out, st);
-  if (opt.check) return 0;
+  if (opt.check) {
+    PrintResolvedBlock(*ctx.out, st);
+    return 0;
+  }
   StudyRunSettings settings;
   settings.jobs = opt.jobs;
   settings.overwrite = opt.overwrite;
@@ -75,7 +106,9 @@ void AddStudyCommand(CLI::App& app, Context& ctx, Handler& handler) {
   c->add_option("--simulations", opt->simulations,
                 "Simulations per topology instead of the file's (a quick look)")
       ->check(CLI::Range(1, NUM_SIMULATIONS_CAP));
-  c->add_flag("--check", opt->check, "Check the study and list its points; run and write nothing");
+  c->add_flag("--check", opt->check,
+              "Check the study, list its points and print the parameter block they run with, "
+              "with units; run and write nothing");
   c->add_flag("--overwrite", opt->overwrite,
               "Write over the files of another run or study in DIR (a point's folder whose "
               "run-info.txt records other options, or other points in points.csv)");

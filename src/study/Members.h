@@ -40,6 +40,12 @@ struct Member {
   FloatRule rule = FloatRule::None;
   // Members a study cannot set: why not.
   const char* fixed = nullptr;
+  // For the reader of the parameters command and the documentation: the
+  // unit ("" for a switch), what the member means, and the study key that
+  // sets a member a study cannot set by name ("trials", "simulations").
+  const char* unit = "";
+  const char* meaning = "";
+  const char* key = nullptr;
 };
 
 // Every member, in the block's order.
