@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/Files.h"
+#include "app/FolderNames.h"
 #include "controls/SysUtils.h"
 
 namespace tess::runs {
@@ -168,17 +169,14 @@ bool Contains(const std::vector<Products>& v, Products p) {
 }
 
 std::vector<Products> KindsIn(const fs::path& dir) {
-  static const std::regex sets("_TOPOLOGY_Tr[0-9]+_Topo[0-9]+\\.txt");
-  static const std::regex run("ResultingMatlabDataTrial[0-9]+Alg[0-9]+\\.txt");
-  static const std::regex growing(
-      "(_Topology_[0-9]+of[0-9]+|ResultingMatlabDataTrial[0-9]+)\\.txt");
   bool s = false, r = false, g = false;
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    s = s || std::regex_match(name, sets);
-    r = r || std::regex_match(name, run);
-    g = g || std::regex_match(name, growing);
+    const auto result = names::ParseResultFile(name);
+    s = s || names::ParseSetFile(name);
+    r = r || (result && result->number > 0);
+    g = g || names::ParseGrowingStageFile(name) || (result && result->number == 0);
   }
   std::vector<Products> kinds;
   if (s) kinds.push_back(Products::Sets);
@@ -290,15 +288,14 @@ std::vector<std::string> DifferencesFromFolder(const fs::path& dir, const RunRec
 }
 
 std::vector<std::string> ResultFilesIn(const fs::path& dir) {
-  static const std::regex result("ResultingMatlabDataTrial[0-9]+(Alg[0-9]+)?\\.txt");
-  std::vector<std::string> names;
+  std::vector<std::string> found;
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (std::regex_match(name, result)) names.push_back(name);
+    if (names::ParseResultFile(name)) found.push_back(name);
   }
-  std::sort(names.begin(), names.end());
-  return names;
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 }  // namespace tess::runs
