@@ -2,6 +2,7 @@
 
 #include <QInputDialog>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -9,9 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
-#include <mutex>
-#include <sstream>
-#include <streambuf>
 
 #include "app/Unit1.h"
 #include "gui/GuiSupport.h"
@@ -22,6 +20,7 @@
 #include "runs/Context.h"
 #include "runs/RunFolder.h"
 #include "runs/Runs.h"
+#include "runs/Sink.h"
 #include "topology/TopologyText.h"
 
 namespace tess::gui {
@@ -30,49 +29,63 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The library's lines, one at a time as they are written: its errors and
-// notes are kept for the end of the run, its progress lines go to `progress`.
-class LineSink : public std::streambuf {
+// What the library says of a batch, as it says it (on the worker; the
+// library hands one call at a time over). Errors are kept for the end of the
+// run, notes go to the window's log, progress to the labels and the bar a
+// few times a second at most.
+class WindowSink : public runs::Sink {
  public:
-  explicit LineSink(std::function<void(const std::string&)> progress)
-      : progress_(std::move(progress)) {}
-  std::vector<std::string> errors, notes;
+  WindowSink(MainWindow& window, RunActions& actions, QString title)
+      : window_(window), actions_(actions), title_(std::move(title)) {}
+  std::vector<runs::Status> errors;
 
- protected:
-  int overflow(int c) override {
-    if (c == traits_type::eof()) return 0;
-    if (c == '\n' || c == '\r') {
-      Line();
-    } else {
-      line_ += static_cast<char>(c);
-    }
-    return c;
+  void Output(const std::string&) override {}
+  void Note(const std::string& line) override {
+    MainWindow* w = &window_;
+    const QString text = Q(line);
+    QMetaObject::invokeMethod(
+        w, [w, text] { w->LogPane()->appendPlainText(text); }, Qt::QueuedConnection);
+  }
+  void Error(const runs::Status& status) override { errors.push_back(status); }
+  void Progress(const runs::ProgressReport& p) override {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(150)) return;
+    last_ = now;
+    RunActions::Shown shown;
+    shown.trial = p.trial;
+    shown.trials = p.trials;
+    shown.topology = p.topology;
+    shown.topologies = p.topologies;
+    shown.nonGW = p.nonGWNodes;
+    shown.simulation = p.simulation;
+    shown.simulations = p.simulations;
+    // The estimate of the time left is the weight still to do over the
+    // weight done, times the time taken: the share done is its inverse.
+    if (p.left >= 0 && p.elapsed + p.left > 0) shown.fraction = p.elapsed / (p.elapsed + p.left);
+    shown.left = p.left;
+    shown.line = Q(runs::ProgressLine(p));
+    RunActions* a = &actions_;
+    const QString title = title_;
+    QMetaObject::invokeMethod(
+        a, [a, title, shown] { a->ShowProgress(title, shown); }, Qt::QueuedConnection);
   }
 
  private:
-  void Line() {
-    if (line_.empty()) return;
-    if (line_.rfind("error: ", 0) == 0)
-      errors.push_back(line_.substr(7));
-    else if (line_.rfind("note: ", 0) == 0)
-      notes.push_back(line_.substr(6));
-    else if (progress_)
-      progress_(line_);
-    line_.clear();
-  }
-  std::function<void(const std::string&)> progress_;
-  std::string line_;
+  MainWindow& window_;
+  RunActions& actions_;
+  QString title_;
+  std::chrono::steady_clock::time_point last_{};
 };
 
 // What the library said of a batch, for the GUI at its end.
 struct Outcome {
   int rc = 0;
-  std::vector<std::string> errors, notes;
+  std::vector<runs::Status> errors;
 };
 
-QString Joined(const std::vector<std::string>& lines) {
+QString Joined(const std::vector<runs::Status>& errors) {
   QStringList l;
-  for (const std::string& s : lines) l << Q(s);
+  for (const runs::Status& e : errors) l << Q(e.Message());
   return l.join('\n');
 }
 
@@ -117,31 +130,20 @@ bool RunActions::Start(Batch batch, bool overwrite) {
   MainWindow* w = &window_;
   QtHost* host = &w->Host();
   const QString title = batch.title;
-  Handler handler = [outcome, host, w, title, call = batch.call, overwrite,
+  // The labels and the bar show this run from its start.
+  EndProgress(false);
+  Handler handler = [this, outcome, host, w, title, call = batch.call, overwrite,
                      set = batch.parameterSet](TForm1& form) {
-    // The progress line in the status bar, a few times a second at most.
-    auto last = std::chrono::steady_clock::time_point{};
-    LineSink sink([w, title, &last](const std::string& line) {
-      const auto now = std::chrono::steady_clock::now();
-      if (now - last < std::chrono::milliseconds(200)) return;
-      last = now;
-      const QString text = Q(line);
-      QMetaObject::invokeMethod(
-          w, [w, title, text] { w->SetStatus(QObject::tr("%1: %2 (Esc or Cancel stops it)").arg(title, text)); },
-          Qt::QueuedConnection);
-    });
-    std::ostream err(&sink);
-    std::ostringstream out;
+    WindowSink sink(*w, *this, title);
+    runs::SinkStreams streams(sink);
     runs::Context ctx;
     ctx.parameterSet = !set.empty() ? set : form.BuildSet == ParameterSet::B ? "B" : "A";
-    ctx.out = &out;
-    ctx.err = &err;
+    ctx.out = &streams.Out();
+    ctx.err = &streams.Err();
+    ctx.sink = &sink;
     ctx.stopRequested = [host] { return host->StopRequested(); };
     outcome->rc = call(ctx, overwrite);
-    err.flush();
-    sink.pubsync();
     outcome->errors = std::move(sink.errors);
-    outcome->notes = std::move(sink.notes);
   };
   auto report = [this, outcome, batch](bool stopped) -> QString {
     QtHost& host = window_.Host();
@@ -151,12 +153,13 @@ bool RunActions::Start(Batch batch, bool overwrite) {
     if (stopped || outcome->rc == 130)
       return tr("%1 stopped: the files it finished are whole in %2").arg(batch.title, where);
     if (outcome->rc == 0) return batch.done ? batch.done(0) : tr("%1 finished in %2").arg(batch.title, where);
-    for (const std::string& e : outcome->errors) {
-      const size_t at = e.find(kOtherRun);
-      if (at == std::string::npos) continue;
+    for (const runs::Status& e : outcome->errors) {
+      if (e.code() != runs::Code::OtherRun) continue;
       // The folder holds another run's files: nothing was written. Ask, once
       // this run has ended, whether to write over them.
-      std::string differences = e.substr(at + std::string(kOtherRun).size());
+      const std::string& m = e.Message();
+      const size_t at = m.find(kOtherRun);
+      std::string differences = at == std::string::npos ? m : m.substr(at + std::string(kOtherRun).size());
       differences = differences.substr(0, differences.find(". Give --overwrite"));
       QTimer::singleShot(0, this, [this, batch, d = Q(differences)] { OfferOverwrite(batch, d); });
       return tr("%1: the folder holds the files of another run; nothing was written").arg(batch.title);
@@ -174,7 +177,10 @@ bool RunActions::Start(Batch batch, bool overwrite) {
 namespace {
 void SetLabel(MainWindow& w, TLabel& l, const std::string& caption) {
   l.SetCaption(caption);
-  if (auto* label = qobject_cast<QLabel*>(w.WidgetOf(l))) label->setText(Q(caption));
+  if (auto* label = qobject_cast<QLabel*>(w.WidgetOf(l))) {
+    label->setText(Q(caption));
+    label->adjustSize();  // the synchronisation sizes it to the caption it knew
+  }
 }
 void SetBar(MainWindow& w, TProgressBar& b, int position) {
   b.Min = 0;
@@ -199,7 +205,8 @@ void RunActions::ShowProgress(const QString& title, const Shown& p) {
   if (p.fraction >= 0) {
     SetBar(window_, f.ProgressBarSimulation, static_cast<int>(p.fraction * 1000 + 0.5));
     status += std::to_string(static_cast<int>(p.fraction * 100)) + " % of the run";
-    if (p.left >= 0) status += ", about " + runs::Clock(p.left) + " left";
+    if (p.left >= 1) status += ", about " + runs::Clock(p.left) + " left";
+    else if (p.left >= 0) status += ", under a second left";
   }
   SetLabel(window_, f.LabelSimulationProgress, status);
   window_.SetStatus(tr("%1: %2 (Esc or Cancel stops it)").arg(title, p.line));

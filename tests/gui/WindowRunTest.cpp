@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -379,6 +381,51 @@ TEST_F(WindowBatchTest, TheSourceNodeAndInitialKOfTheWindowRunAndAreRecorded) {
   EXPECT_EQ(folder.Read("u/ResultingMatlabDataTrial1.txt"), other);
 }
 
+// The bar and the labels show the whole run (not one simulation's clock),
+// and the bar is empty again after Stop.
+TEST_F(WindowBatchTest, TheBarShowsTheWholeRunAndClearsAfterStop) {
+  // base-a grows through 11 topologies a trial: seconds of work.
+  F().NumOfTrials = 10;
+  F().NumOfSimulationsPerTopology = 10;
+  std::filesystem::create_directories(folder.path() / "t");
+  std::filesystem::copy_file(tess::test::ExamplePath("base-a.txt"), folder.path() / "t" / "base.txt");
+  Open("t/base.txt");
+  Actions().VariantHook = [](const QStringList&) { return 1; };
+  auto* bar = W<QProgressBar>(F().ProgressBarSimulation);
+  ASSERT_NE(bar, nullptr);
+  std::vector<int> seen;
+  QString trialLabel;
+  QTimer sampler;
+  QObject::connect(&sampler, &QTimer::timeout, [&] {
+    if (!w->Running()) return;
+    seen.push_back(bar->value() * 1000 / std::max(1, bar->maximum()));
+    if (W<QLabel>(F().LabelTrialNum)->text().contains(" / 10")) trialLabel = W<QLabel>(F().LabelTrialNum)->text();
+    // Stopped once past a third of the run.
+    if (seen.back() > 333) w->CancelButton()->click();
+  });
+  sampler.start(5);
+  Trigger("Button7Click");
+  sampler.stop();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_GT(seen.back(), 333);
+  EXPECT_TRUE(trialLabel.startsWith("Trial Number: ")) << trialLabel.toStdString();
+  EXPECT_TRUE(w->StatusText().startsWith("Trial Button stopped")) << w->StatusText().toStdString();
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(W<QLabel>(F().LabelSimulationProgress)->text(), "Progress Status: ");
+  // Stopped, the trials that ran are whole and the rest are missing.
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "t" / "ResultingMatlabDataTrial1.txt"));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "t" / "ResultingMatlabDataTrial10.txt"));
+
+  // A whole run ends with the bar full.
+  F().NumOfTrials = 1;
+  Open("t/base.txt");
+  answers = {};
+  Actions().OverwriteHook = [](const QString&) { return true; };
+  Trigger("Button7Click");
+  EXPECT_EQ(bar->value(), bar->maximum());
+}
+
 // While another run holds the folder, a window's run stops at once with the
 // library's message and writes nothing.
 TEST_F(WindowBatchTest, ARunStopsWhileAnotherRunHoldsTheFolder) {
@@ -406,13 +453,15 @@ TEST_F(WindowBatchTest, ARunStopsWhileAnotherRunHoldsTheFolder) {
 TEST_F(WindowBatchTest, TheRefusalIsARealQuestionThatKeepsTheFilesByDefault) {
   F().NumOfTrials = 4;
   F().NumOfSimulationsPerTopology = 10;
-  Base("t");
+  std::filesystem::create_directories(folder.path() / "t");
+  std::filesystem::copy_file(tess::test::ExamplePath("base-a.txt"), folder.path() / "t" / "base.txt");
   Open("t/base.txt");
   Actions().VariantHook = [](const QStringList&) { return 3; };  // Enhanced TIA
   QPixmap during;
   QTimer grabber;
+  auto* bar = W<QProgressBar>(F().ProgressBarSimulation);
   QObject::connect(&grabber, &QTimer::timeout, [&] {
-    if (w->Running() && w->StatusText().contains("trial ")) during = w->grab();
+    if (w->Running() && during.isNull() && bar->value() * 2 > bar->maximum()) during = w->grab();
   });
   grabber.start(20);
   Trigger("Button7Click");
