@@ -89,7 +89,20 @@ QString Joined(const std::vector<runs::Status>& errors) {
   return l.join('\n');
 }
 
-const char* kOtherRun = "holds the files of another run: ";
+// What differs, from the message of a refused folder: the list after "holds
+// the files of another run" (": a; b" or " (a; b)"), without the command
+// line's advice that follows it.
+std::string Differences(const std::string& message) {
+  const std::string mark = "holds the files of another run";
+  const size_t at = message.find(mark);
+  if (at == std::string::npos) return message;
+  std::string rest = message.substr(at + mark.size());
+  rest = rest.substr(0, rest.find(". Give --overwrite"));
+  if (rest.rfind(": ", 0) == 0) return rest.substr(2);
+  if (rest.rfind(" (", 0) == 0 && !rest.empty() && rest.back() == ')')
+    return rest.substr(2, rest.size() - 3);
+  return rest;
+}
 
 std::string SetFileName(int trial, int topology) {
   return "_TOPOLOGY_Tr" + std::to_string(trial) + "_Topo" + std::to_string(topology) + ".txt";
@@ -157,10 +170,7 @@ bool RunActions::Start(Batch batch, bool overwrite) {
       if (e.code() != runs::Code::OtherRun) continue;
       // The folder holds another run's files: nothing was written. Ask, once
       // this run has ended, whether to write over them.
-      const std::string& m = e.Message();
-      const size_t at = m.find(kOtherRun);
-      std::string differences = at == std::string::npos ? m : m.substr(at + std::string(kOtherRun).size());
-      differences = differences.substr(0, differences.find(". Give --overwrite"));
+      const std::string differences = Differences(e.Message());
       QTimer::singleShot(0, this, [this, batch, d = Q(differences)] { OfferOverwrite(batch, d); });
       return tr("%1: the folder holds the files of another run; nothing was written").arg(batch.title);
     }
