@@ -84,6 +84,16 @@ void NetworkDocument::Apply(const std::shared_ptr<const TopologySnapshot>& snaps
   window_.SyncAll();
 }
 
+void NetworkDocument::NoteChange(const QString& what) {
+  const std::shared_ptr<const TopologySnapshot> now = Take();
+  change_ = now ? what : QString();
+  changedLines_ = now ? now->lines : std::vector<std::string>{};
+}
+
+QString NetworkDocument::Change() const {
+  return current_ && !change_.isEmpty() && current_->lines == changedLines_ ? change_ : QString();
+}
+
 void NetworkDocument::MarkSaved(const std::string& chosenName) {
   fileName_ = Q(chosenName);
   change_.clear();
@@ -166,7 +176,7 @@ bool NetworkDocument::ConfirmDiscard(const QString& what) {
   QtHost& host = window_.Host();
   host.SetOperation(what);
   const QString file = fileName_.isEmpty() ? tr("never saved") : QFileInfo(fileName_).fileName();
-  const QString change = change_.isEmpty() ? QString() : QStringLiteral(": ") + change_;
+  const QString change = Change().isEmpty() ? QString() : QStringLiteral(": ") + Change();
   const SaveChoice c = host.AskSave(tr("The network has changes that are not saved (%1)%2.\nSave "
                                        "them before \"%3\"?")
                                         .arg(file, change, what));

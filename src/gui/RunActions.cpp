@@ -2,7 +2,6 @@
 
 #include <QInputDialog>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -30,21 +29,31 @@ namespace fs = std::filesystem;
 namespace {
 
 // What the library says of a batch, as it says it (on the worker; the
-// library hands one call at a time over). Errors are kept for the end of the
-// run, notes go to the window's log, progress to the labels and the bar a
+// library hands one call at a time over). Errors and the model's messages
+// are kept for the end of the run, progress goes to the labels and the bar a
 // few times a second at most.
 class WindowSink : public runs::Sink {
  public:
+  static constexpr size_t kMessagesKept = 200;
   WindowSink(MainWindow& window, RunActions& actions, QString title)
       : window_(window), actions_(actions), title_(std::move(title)) {}
   std::vector<runs::Status> errors;
 
+  // The model's messages of the run's form, each text once with its count,
+  // in the order they first came.
+  std::vector<std::pair<std::string, int>> messages;
+
   void Output(const std::string&) override {}
   void Note(const std::string& line) override {
-    MainWindow* w = &window_;
-    const QString text = Q(line);
-    QMetaObject::invokeMethod(
-        w, [w, text] { w->LogPane()->appendPlainText(text); }, Qt::QueuedConnection);
+    const std::string prefix = "message: ";
+    if (line.rfind(prefix, 0) != 0) return;  // the library's own notes: the status says it
+    const std::string text = line.substr(prefix.size());
+    for (auto& [t, n] : messages)
+      if (t == text) {
+        ++n;
+        return;
+      }
+    if (messages.size() < kMessagesKept) messages.emplace_back(text, 1);
   }
   void Error(const runs::Status& status) override { errors.push_back(status); }
   void Progress(const runs::ProgressReport& p) override {
@@ -81,6 +90,7 @@ class WindowSink : public runs::Sink {
 struct Outcome {
   int rc = 0;
   std::vector<runs::Status> errors;
+  std::vector<std::pair<std::string, int>> messages;
 };
 
 QString Joined(const std::vector<runs::Status>& errors) {
@@ -157,12 +167,19 @@ bool RunActions::Start(Batch batch, bool overwrite) {
     ctx.stopRequested = [host] { return host->StopRequested(); };
     outcome->rc = call(ctx, overwrite);
     outcome->errors = std::move(sink.errors);
+    outcome->messages = std::move(sink.messages);
   };
   auto report = [this, outcome, batch](bool stopped) -> QString {
     QtHost& host = window_.Host();
     host.SetOperation(batch.title);
     const QString where = Q(batch.dir.string());
     EndProgress(!stopped && outcome->rc == 0);
+    if (!outcome->messages.empty()) {
+      std::vector<std::string> items;
+      for (const auto& [text, count] : outcome->messages)
+        items.push_back(count == 1 ? text : text + "  [" + std::to_string(count) + " times]");
+      host.ShowMessageList(tr("%1 gave these messages (each text once):").arg(batch.title), items);
+    }
     if (stopped || outcome->rc == 130)
       return tr("%1 stopped: the files it finished are whole in %2").arg(batch.title, where);
     if (outcome->rc == 0) return batch.done ? batch.done(0) : tr("%1 finished in %2").arg(batch.title, where);
@@ -389,10 +406,11 @@ std::string RunActions::StartFile() {
   if (!doc.FileName().isEmpty() && !doc.Modified()) return fs::absolute(f.PathOf(S(doc.FileName()))).string();
   QtHost& host = window_.Host();
   const QString file = doc.FileName().isEmpty() ? tr("never saved") : Q(fs::path(S(doc.FileName())).filename().string());
+  const QString change = doc.Change().isEmpty() ? QString() : QStringLiteral(": ") + doc.Change();
   const SaveChoice c = host.AskSave(
       tr("The Trial Button grows the network from its file, and the network on the map is not "
-         "saved (%1).\nSave it first? (Without saving nothing is run.)")
-          .arg(file));
+         "saved (%1)%2.\nSave it first? (Without saving nothing is run.)")
+          .arg(file, change));
   if (c != SaveChoice::Save || !doc.Save()) return {};
   return fs::absolute(f.PathOf(S(doc.FileName()))).string();
 }

@@ -426,6 +426,22 @@ TEST_F(WindowBatchTest, TheBarShowsTheWholeRunAndClearsAfterStop) {
   EXPECT_EQ(bar->value(), bar->maximum());
 }
 
+// The messages of the run's own form come after the run in one box, each
+// text once with its count, not a box a simulation.
+TEST_F(WindowBatchTest, TheMessagesOfARunComeInOneBoxAtItsEnd) {
+  Base("t");
+  Open("t/base.txt");
+  Actions().VariantHook = [](const QStringList&) { return 1; };
+  F().NumOfTrials = 1;
+  F().Edit1.Text = "99";  // no node of the network
+  Trigger("Button7Click");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0],
+            "Trial Button gave these messages (each text once):\n"
+            "ERROR!!! | Source Node-99 is not existing at the network | please try a different "
+            "source node number  [4 times]");
+}
+
 // While another run holds the folder, a window's run stops at once with the
 // library's message and writes nothing.
 TEST_F(WindowBatchTest, ARunStopsWhileAnotherRunHoldsTheFolder) {
@@ -525,6 +541,11 @@ TEST_F(WindowBatchTest, ASecondTrialButtonRunAsksBeforeWritingOverTheFirst) {
   const int grown = F().NumOfActiveNodes;
   EXPECT_GT(grown, start);
   EXPECT_TRUE(w->Document().Modified());
+  w->Action("actionUndo")->trigger();
+  EXPECT_EQ(F().NumOfActiveNodes, start);
+  EXPECT_FALSE(w->Document().Modified());
+  w->Action("actionRedo")->trigger();
+  EXPECT_EQ(F().NumOfActiveNodes, grown);
 
   // A second press grows from a file: the grown network is saved first (its
   // own file offered), and the folder then holds another start's run.
@@ -541,6 +562,10 @@ TEST_F(WindowBatchTest, ASecondTrialButtonRunAsksBeforeWritingOverTheFirst) {
   Trigger("Button7Click");
   ASSERT_EQ(saveQuestions.size(), 1u);
   EXPECT_NE(saveQuestions[0].find("not saved (base.txt)"), std::string::npos) << saveQuestions[0];
+  EXPECT_NE(saveQuestions[0].find("the Trial Button run grew the network to " +
+                                  std::to_string(grown) + " nodes"),
+            std::string::npos)
+      << saveQuestions[0];
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_TRUE(questions[0].startsWith("The folder \"" + QString::fromStdString(Path("t")) +
                                       "\" holds the files of another run: "))
