@@ -353,10 +353,11 @@ TEST_F(WindowBatchTest, TheSourceNodeAndInitialKOfTheWindowRunAndAreRecorded) {
   EXPECT_EQ(folder.Read("t/run-info.txt").find("source node"), std::string::npos);
   Base("u");
   Open("u/base.txt");
-  F().Edit1.Text = "2";
+  F().Edit1.Text = "2";  // an ordinary node far from the gateways: the routing says so
   F().Edit2.Text = "2";
   Trigger("Button7Click");
-  ASSERT_TRUE(messages.empty()) << messages[0];
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("has no GW to be assigned as UGW"), std::string::npos) << messages[0];
   const std::string record = folder.Read("u/run-info.txt");
   EXPECT_NE(record.find("source node: 2"), std::string::npos) << record;
   EXPECT_NE(record.find("initial K: 2"), std::string::npos) << record;
