@@ -35,8 +35,7 @@ namespace {
 class WindowSink : public runs::Sink {
  public:
   static constexpr size_t kMessagesKept = 200;
-  WindowSink(MainWindow& window, RunActions& actions, QString title)
-      : window_(window), actions_(actions), title_(std::move(title)) {}
+  WindowSink(RunActions& actions, QString title) : actions_(actions), title_(std::move(title)) {}
   std::vector<runs::Status> errors;
 
   // The model's messages of the run's form, each text once with its count,
@@ -80,7 +79,6 @@ class WindowSink : public runs::Sink {
   }
 
  private:
-  MainWindow& window_;
   RunActions& actions_;
   QString title_;
   std::chrono::steady_clock::time_point last_{};
@@ -150,14 +148,13 @@ bool RunActions::Press(TButton& b) {
 
 bool RunActions::Start(Batch batch, bool overwrite) {
   auto outcome = std::make_shared<Outcome>();
-  MainWindow* w = &window_;
-  QtHost* host = &w->Host();
+  QtHost* host = &window_.Host();
   const QString title = batch.title;
   // The labels and the bar show this run from its start.
   EndProgress(false);
-  Handler handler = [this, outcome, host, w, title, call = batch.call, overwrite,
+  Handler handler = [this, outcome, host, title, call = batch.call, overwrite,
                      set = batch.parameterSet](TForm1& form) {
-    WindowSink sink(*w, *this, title);
+    WindowSink sink(*this, title);
     runs::SinkStreams streams(sink);
     runs::Context ctx;
     ctx.parameterSet = !set.empty() ? set : form.BuildSet == ParameterSet::B ? "B" : "A";
