@@ -46,6 +46,17 @@ class FolderLock {
   static FolderLock AcquireFile(const std::filesystem::path& file, const std::string& subject,
                                 const std::string& what);
 
+  // Whether a run holds `folder` alone now (Acquire), and who it said it is.
+  // Finds it without waiting and without creating the lock file. A run killed
+  // however hard holds nothing: its kernel lock went with it, and only the
+  // note of who it was may stay in the file.
+  struct Holder {
+    bool held = false;
+    long pid = -1;  // as the holder noted it; -1 when it did not
+    std::string host, what;
+  };
+  static Holder Probe(const std::filesystem::path& folder);
+
   FolderLock() = default;
   FolderLock(FolderLock&& other) noexcept;
   FolderLock& operator=(FolderLock&& other) noexcept;

@@ -52,7 +52,16 @@ std::string MulticastRateText(int item) { return item >= 0 && item < 4 ? kRateIt
 
 void CliHost::ShowMessage(const std::string& text) {
   Messages.push_back(text);
-  if (!Quiet) err_ << "message: " << OneLine(text) << "\n";
+  if (Tally)
+    Tally->Add(text, 1, Where);
+  else if (!Quiet)
+    err_ << "message: " << OneLine(text) << "\n";
+}
+
+void CliHost::ShowRepeatedMessage(const std::string& text, unsigned long long count) {
+  if (!Tally) return THost::ShowRepeatedMessage(text, count);
+  Messages.push_back(text);
+  Tally->Add(text, count, Where);
 }
 
 bool CliHost::ExecuteOpenDialog(TOpenDialog& d) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "runs/Messages.h"
 #include "runs/Sink.h"
 #include "runs/Status.h"
 
@@ -31,7 +32,12 @@ class CliHost : public THost {
   std::vector<std::string> Messages;
   std::deque<std::optional<std::string>> DialogAnswers;
   bool Quiet = false;  // keep messages without printing them
+  // In a batch: each distinct message goes to the tally (which shows it the
+  // first time it comes) with the place of the simulation under way.
+  MessageTally* Tally = nullptr;
+  std::string Where;
   void ShowMessage(const std::string& text) override;
+  void ShowRepeatedMessage(const std::string& text, unsigned long long count) override;
   bool ExecuteOpenDialog(TOpenDialog& d) override;
   bool ExecuteSaveDialog(TSaveDialog& d) override;
   bool StopRequested() override;

@@ -49,6 +49,7 @@ int RunSets(const Context& ctx, Session& s, FolderRun& run, RunRecord record, co
   run.Plan(TasksOf(variants, trials));
   run.Pairing(opt.baseline, kDefaultTraffic);
   o.onTaskFinished = [&](const TaskRecord& r) { run.TaskFinished(r); };
+  s.host.Tally = &run.Messages();
 
   // The experiment command grows its sets first, as part of the run.
   if (before) {
@@ -59,7 +60,10 @@ int RunSets(const Context& ctx, Session& s, FolderRun& run, RunRecord record, co
   if (!FirstSetCounts(ctx, dir, nonGW, gateways)) return run.Finish(1, "error: no topology set");
   Progress progress(ctx, static_cast<int>(variants.size()), trials, sims,
                     nonGW, gateways, f.MaxNumOfNonGWNodes, f.NonGWNodeStep, false);
-  o.onSimulationStart = [&](const ExperimentProgress& p) { progress(p); };
+  o.onSimulationStart = [&](const ExperimentProgress& p) {
+    s.host.Where = PlaceOf(p);
+    progress(p);
+  };
   const auto start = std::chrono::steady_clock::now();
   std::string endedBy;
   const int rc = RunLoop(
@@ -200,6 +204,7 @@ int TrialExperimentInFolder(const Context& ctx, const RunOptions& opt) {
   if (const Status claimed = run.Claim(record, use, opt.overwrite); !claimed)
     return Fail(ctx, claimed);
   run.Plan(TasksOf({opt.algorithm}, trials));
+  s.host.Tally = &run.Messages();
 
   ExperimentOptions o;
   o.trials = opt.trials;
@@ -207,7 +212,10 @@ int TrialExperimentInFolder(const Context& ctx, const RunOptions& opt) {
   o.onTaskFinished = [&](const TaskRecord& r) { run.TaskFinished(r); };
   Progress progress(ctx, 1, trials, sims, f.NumOfNonGWNodes, f.NumOfGWs,
                     f.MaxNumOfNonGWNodes, f.NonGWNodeStep, true);
-  o.onSimulationStart = [&](const ExperimentProgress& p) { progress(p); };
+  o.onSimulationStart = [&](const ExperimentProgress& p) {
+    s.host.Where = PlaceOf(p);
+    progress(p);
+  };
   std::string endedBy;
   const int rc =
       RunLoop(ctx, progress, "interrupted: every result file finished so far is whole",

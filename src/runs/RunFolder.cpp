@@ -10,6 +10,7 @@
 #include "app/Files.h"
 #include "app/FolderNames.h"
 #include "runs/ExperimentReport.h"
+#include "runs/FolderState.h"
 #include "runs/Network.h"
 #include "controls/SysUtils.h"
 
@@ -251,11 +252,21 @@ std::optional<TaskRows> DoneTaskRows(const fs::path& dir, const TaskKey& task,
 // ---- the run in its folder -----------------------------------------------------
 
 FolderRun::FolderRun(const Context& ctx, fs::path dir, std::string command)
-    : ctx_(ctx), dir_(std::move(dir)), command_(std::move(command)) {}
+    : ctx_(ctx),
+      dir_(std::move(dir)),
+      command_(std::move(command)),
+      messages_([this](const std::string& line) { *ctx_.err << line << "\n"; }) {}
 
 Status FolderRun::Lock() {
   try {
     lock_ = FolderLock::Acquire(dir_, "tessaran-cli " + command_);
+    // The folder is ours now: a record that says another run is running
+    // belongs to one that ended before it finished.
+    FolderState before;
+    before.record = RunRecord::Read(dir_);
+    before.recordSaysRunning = before.record.Get("status").rfind("running", 0) == 0;
+    if (before.EndedUnfinished())
+      *ctx_.err << "note: in run-info.txt, " << before.Ended() << "\n";
     return Status::Ok();
   } catch (const EFolderInUse& e) {
     return {Code::FolderInUse, e.what() + std::string("; this run stopped and wrote nothing")};
@@ -278,7 +289,7 @@ Status FolderRun::Claim(RunRecord record, const FolderUse& use, bool overwrite) 
     *ctx_.err << "note: writing over the files of another run (" << list << ")\n";
   record_ = std::move(record);
   identity_ = record_.Identity();
-  record_.Set("status", "running (process " + std::to_string(::getpid()) + ")");
+  record_.Set("status", RunningStatus());
   try {
     record_.Write(dir_);
     fs::create_directories(dir_ / TaskRowsFolder);
@@ -339,6 +350,7 @@ int FolderRun::Finish(int rc, const std::string& endedBy,
     else if (ran && (read = DoneTaskRows(dir_, task, identity_, why)))
       done = &*read;
     if (done) {
+      if (everyDoneTask_) ReadTaskMessages(task);
       const auto r = RowsOfTask(*done);
       rows.insert(rows.end(), r.begin(), r.end());
       const auto s = SimulationRowsOfTask(*done);
@@ -381,6 +393,7 @@ int FolderRun::Finish(int rc, const std::string& endedBy,
   std::ostringstream summary;
   PrintSummary(rows, summary, partial);
   if (pairs) PrintPaired(paired, baseline, traffic_, summary);
+  RecordMessages(&summary);
   try {
     WriteReport(dir_, rows, *ctx_.out, *ctx_.err, partial, plotsAtOnce_, plotsAhead_.get());
     WriteFileWhole(dir_ / names::SimulationsCsv, SimulationsCsv(simulations, partial));
@@ -397,7 +410,36 @@ int FolderRun::Finish(int rc, const std::string& endedBy,
   return WriteRecord(rc);
 }
 
+void FolderRun::ReadTaskMessages(const TaskKey& task) {
+  const fs::path file =
+      dir_ / TaskRowsFolder / names::TaskMessagesFile(task.variant, task.trial);
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return;
+  try {
+    if (AddTallyText(taskMessages_, ReadFileBytes(file))) return;
+  } catch (const std::exception&) {
+  }
+  *ctx_.err << "warning: " << file.string()
+            << " is not a list of messages; the report leaves its messages out\n";
+}
+
+void FolderRun::RecordMessages(std::ostream* summary) {
+  // The task mode's from the tasks' files, in the order of the plan (the
+  // same wherever the tasks ran); otherwise as they came.
+  const MessageTally& messages = everyDoneTask_ ? taskMessages_ : messages_;
+  if (messages.Empty()) return;
+  const std::vector<std::string> lines = messages.Lines();
+  std::string value;
+  for (const std::string& l : lines) value += (value.empty() ? "" : "\n") + l;
+  record_.Set("messages", value);
+  if (!summary) return;
+  *summary << "\nmessages of the run: " << lines.size() << (lines.size() == 1 ? " kind" : " kinds")
+           << "\n";
+  for (const std::string& l : lines) *summary << "  " << l << "\n";
+}
+
 int FolderRun::FinishWithoutReport(int rc, const std::string& endedBy, const std::string& what) {
+  RecordMessages(nullptr);
   record_.Set("status", rc == 0 ? "complete" : "ended early (" + endedBy + ")");
   if (!what.empty()) record_.Set("written", what);
   return WriteRecord(rc);

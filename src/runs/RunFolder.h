@@ -16,6 +16,7 @@
 #include "app/FolderLock.h"
 #include "runs/Context.h"
 #include "runs/ExperimentReport.h"
+#include "runs/Messages.h"
 #include "runs/RunRecord.h"
 #include "experiment/TaskRows.h"
 
@@ -42,15 +43,15 @@ struct RunOptions {
   int task = 0;        // run-task: the task's number; 0: SLURM_ARRAY_TASK_ID
   bool force = false;  // run-task: run a task that is done again
   bool check = false;  // run-task: check the plan and count its tasks, run nothing
-  // Gives the run's forms their parameter block before anything is read (a
-  // window's edited block; the study's point; the window's Source Node # and
-  // Initial K). A block other than the parameter set's is recorded through
-  // runInfo ("parameter block: ...", as study::RunInfoLines writes it), so
-  // that the folder rules compare it.
+  // Gives the session's form the front end's settings of the run before any
+  // network is read (a window's Source Node # and Initial K, an edited
+  // parameter block, a study's point), in every mode and every call. What
+  // differs from the parameter set is named in runInfo ("parameter block:
+  // ...", as study::RunInfoLines writes it; "source node: 7"), so that the
+  // folder rules compare it.
   std::function<void(TForm1&)> prepare;
-  // run-sets in order and trial-experiment: the session's form after the
-  // run's loop ended, however it ended (the window shows the network the
-  // Trial Button grew).
+  // The session's form after the run's loop ended, however it ended (run-sets
+  // and trial-experiment in order: the network the run ended with).
   std::function<void(const TForm1&)> finished;
 };
 
@@ -188,6 +189,9 @@ class FolderRun {
   void UseIdentity(std::string identity) { identity_ = std::move(identity); }
   // Finish gives the rows of its report to `rows` too (none: nowhere).
   void ReportRowsTo(std::vector<ResultRow>* rows) { reportTo_ = rows; }
+  // The messages of the run's forms, each distinct one shown once as it
+  // first comes and listed with its count in the record and the summary.
+  MessageTally& Messages() { return messages_; }
 
   // The run's tasks, in the order of the report. With `everyDoneTask` the
   // report holds every planned task whose rows are whole and of this run,
@@ -226,6 +230,10 @@ class FolderRun {
 
  private:
   void NoteOtherResultFiles() const;
+  // The distinct messages into the record and, when given, the summary.
+  void RecordMessages(std::ostream* summary);
+  // The messages a task of the report kept beside its rows.
+  void ReadTaskMessages(const TaskKey& task);
   int WriteRecord(int rc);
 
   const Context& ctx_;
@@ -244,6 +252,8 @@ class FolderRun {
   std::vector<std::string> written_;  // result files this process wrote
   std::vector<ResultRow>* reportTo_ = nullptr;
   bool claimed_ = false;
+  MessageTally messages_;      // as they come, shown the first time
+  MessageTally taskMessages_;  // the report's tasks', task by task
 };
 
 // The bundled base network of the context's parameter set.

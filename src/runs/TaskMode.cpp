@@ -157,7 +157,7 @@ void PlanInMaking::RemoveCreated() {
 
 bool RunPlannedTask(const TaskPlan& plan, const fs::path& dir, int n, const TForm1& settings,
                     THost& host, const ExperimentOptions& callbacks, bool force,
-                    PlanInMaking* making) {
+                    PlanInMaking* making, MessageTally* tally) {
   const TaskKey& task = plan.tasks[static_cast<size_t>(n - 1)];
   std::error_code ec;
   if (making && !fs::exists(TaskLockFile(dir, task), ec)) making->Created(TaskLockFile(dir, task));
@@ -179,11 +179,26 @@ bool RunPlannedTask(const TaskPlan& plan, const fs::path& dir, int n, const TFor
   o.trials = NumberOf(plan.record, "trials");
   o.simulations = NumberOf(plan.record, "simulations");
   o.seed = static_cast<unsigned>(std::stoul(plan.record.Get("seed")));
+  // The task's messages, with the place each came first, are kept beside its
+  // rows (written before them: rows that are there have their messages), so
+  // that the report lists them the same wherever and in whichever order the
+  // tasks ran; `tally`, the run's, shows each the first time it comes.
+  MessageTally messages;
+  TallyHost tallied(host, messages, tally);
+  o.onSimulationStart = [&](const ExperimentProgress& p) {
+    tallied.At(p);
+    if (callbacks.onSimulationStart) callbacks.onSimulationStart(p);
+  };
   o.onTaskFinished = [&](const TaskRecord& r) {
+    const fs::path file = dir / TaskRowsFolder / names::TaskMessagesFile(task.variant, task.trial);
+    if (!messages.Empty())
+      WriteFileWhole(file, TallyText(messages));
+    else if (fs::exists(file, ec))
+      fs::remove(file);
     WriteTaskRows(dir, r, identity());
     if (callbacks.onTaskFinished) callbacks.onTaskFinished(r);
   };
-  settings.RunExperimentTask(task.variant - 1, task.trial - 1, o, host);
+  settings.RunExperimentTask(task.variant - 1, task.trial - 1, o, tallied);
   return true;
 }
 
@@ -579,6 +594,7 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
   int rc = growSets ? ClaimPlan(ctx, *session.form, run, record, use, opt, plan)
                     : MakePlan(ctx, *session.form, run, record, use, opt, false, plan, endedBy);
   if (rc != 0) return planFailed(rc);
+  session.host.Tally = &run.Messages();
   const fs::path& dir = run.Dir();
   PlanInMaking* making = nullptr;
   auto planEnded = [&] {
@@ -640,7 +656,8 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
                 ++taken;
                 if (making && !making->WaitForTrial(task.trial)) throw EAbort();
                 const bool ran =
-                    RunPlannedTask(plan, dir, i + 1, f, host, callbacks, false, making);
+                    RunPlannedTask(plan, dir, i + 1, f, host, callbacks, false, making,
+                                   &run.Messages());
                 if (ran) reader.Add(task);
                 // Every task is under way: this thread has none left, and the
                 // report's gnuplot processes can start on it.
