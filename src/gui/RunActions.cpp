@@ -175,7 +175,10 @@ bool RunActions::Start(Batch batch, bool overwrite) {
       std::vector<std::string> items;
       for (const auto& [text, count] : outcome->messages)
         items.push_back(count == 1 ? text : text + "  [" + std::to_string(count) + " times]");
-      host.ShowMessageList(tr("%1 gave these messages (each text once):").arg(batch.title), items);
+      host.ShowMessageList(tr("%1 gave these messages (each text once; run-info.txt in %2 says "
+                              "how often each came and where first):")
+                               .arg(batch.title, where),
+                           items);
     }
     if (stopped || outcome->rc == 130)
       return tr("%1 stopped: the files it finished are whole in %2").arg(batch.title, where);

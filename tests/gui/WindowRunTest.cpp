@@ -438,9 +438,11 @@ TEST_F(WindowBatchTest, TheMessagesOfARunComeInOneBoxAtItsEnd) {
   Trigger("Button7Click");
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0],
-            "Trial Button gave these messages (each text once):\n"
-            "ERROR!!! | Source Node-99 is not existing at the network | please try a different "
-            "source node number  [4 times]");
+            "Trial Button gave these messages (each text once; run-info.txt in " + Path("t") +
+                " says how often each came and where first):\n"
+                "ERROR!!! | Source Node-99 is not existing at the network | please try a "
+                "different source node number");
+  EXPECT_NE(folder.Read("t/run-info.txt").find("4 times"), std::string::npos);
 }
 
 // While another run holds the folder, a window's run stops at once with the
