@@ -182,22 +182,25 @@ bool RunActions::Start(Batch batch, bool overwrite) {
     }
     if (stopped || outcome->rc == 130)
       return tr("%1 stopped: the files it finished are whole in %2").arg(batch.title, where);
-    if (outcome->rc == 0) return batch.done ? batch.done(0) : tr("%1 finished in %2").arg(batch.title, where);
+    if (outcome->rc == 0)
+      return batch.done ? batch.done(0) : tr("%1 finished in %2").arg(batch.title, where);
     for (const runs::Status& e : outcome->errors) {
       if (e.code() != runs::Code::OtherRun) continue;
       // The folder holds another run's files: nothing was written. Ask, once
       // this run has ended, whether to write over them.
       const std::string differences = Differences(e.Message());
       QTimer::singleShot(0, this, [this, batch, d = Q(differences)] { OfferOverwrite(batch, d); });
-      return tr("%1: the folder holds the files of another run; nothing was written").arg(batch.title);
+      return tr("%1: the folder holds the files of another run; nothing was written")
+          .arg(batch.title);
     }
-    const QString text = outcome->errors.empty() ? tr("%1 ended early.").arg(batch.title)
-                                                 : Joined(outcome->errors);
+    const QString text =
+        outcome->errors.empty() ? tr("%1 ended early.").arg(batch.title) : Joined(outcome->errors);
     host.ShowMessage(S(text));
     return tr("%1 ended early (%2)").arg(batch.title, where);
   };
   if (window_.Runs().Start(batch.title, handler, report)) return true;
-  window_.Host().ShowMessage(S(tr("Another job is running; \"%1\" did not start.").arg(batch.title)));
+  window_.Host().ShowMessage(
+      S(tr("Another job is running; \"%1\" did not start.").arg(batch.title)));
   return false;
 }
 
@@ -223,17 +226,22 @@ void SetBar(MainWindow& w, TProgressBar& b, int position) {
 void RunActions::ShowProgress(const QString& title, const Shown& p) {
   TForm1& f = window_.Form();
   if (p.trials > 0)
-    SetLabel(window_, f.LabelTrialNum, "Trial Number: " + std::to_string(p.trial) + " / " + std::to_string(p.trials));
+    SetLabel(window_, f.LabelTrialNum,
+             "Trial Number: " + std::to_string(p.trial) + " / " + std::to_string(p.trials));
   if (p.simulations > 0)
-    SetLabel(window_, f.LabelSimulationNo, "Simulation Number: " + std::to_string(p.simulation) + " / " +
-                                               std::to_string(p.simulations));
-  if (p.nonGW > 0) SetLabel(window_, f.LabelNonGWNodeNum, "Non-GW Node Number: " + std::to_string(p.nonGW));
+    SetLabel(window_, f.LabelSimulationNo,
+             "Simulation Number: " + std::to_string(p.simulation) + " / " +
+                 std::to_string(p.simulations));
+  if (p.nonGW > 0)
+    SetLabel(window_, f.LabelNonGWNodeNum, "Non-GW Node Number: " + std::to_string(p.nonGW));
   std::string status = "Progress Status: ";
   if (p.fraction >= 0) {
     SetBar(window_, f.ProgressBarSimulation, static_cast<int>(p.fraction * 1000 + 0.5));
     status += std::to_string(static_cast<int>(p.fraction * 100)) + " % of the run";
-    if (p.left >= 1) status += ", about " + runs::Clock(p.left) + " left";
-    else if (p.left >= 0) status += ", under a second left";
+    if (p.left >= 1)
+      status += ", about " + runs::Clock(p.left) + " left";
+    else if (p.left >= 0)
+      status += ", under a second left";
   }
   SetLabel(window_, f.LabelSimulationProgress, status);
   window_.SetStatus(tr("%1: %2 (Esc or Cancel stops it)").arg(title, p.line));
@@ -263,7 +271,8 @@ void RunActions::OfferOverwrite(const Batch& batch, const QString& differences) 
     yes = box.clickedButton() == over;
   }
   if (!yes) {
-    window_.SetStatus(tr("%1: the other run's files were kept; nothing was written").arg(batch.title));
+    window_.SetStatus(
+        tr("%1: the other run's files were kept; nothing was written").arg(batch.title));
     return;
   }
   Start(batch, true);
@@ -303,7 +312,10 @@ void RunActions::CreateTopologySets() {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir, ec))
       files += e.path().filename().string().rfind("_TOPOLOGY_Tr", 0) == 0;
-    return tr("%1: %2 topology files written in %3").arg(title).arg(files).arg(Q(dir.filename().string()));
+    return tr("%1: %2 topology files written in %3")
+        .arg(title)
+        .arg(files)
+        .arg(Q(dir.filename().string()));
   };
   Start(std::move(batch));
 }
@@ -348,16 +360,19 @@ void RunActions::RunSimulation() {
   f.WorkingFolder = dir;
   if (const QString missing = MissingSets(dir); !missing.isEmpty()) {
     host.ShowMessage(S(missing));
-    window_.SetStatus(tr("%1: no topology sets in %2; nothing was run").arg(title, Q(dir.string())));
+    window_.SetStatus(
+        tr("%1: no topology sets in %2; nothing was run").arg(title, Q(dir.string())));
     return;
   }
-  const std::string rate = runs::MulticastRateText(std::max(0, f.ComboBoxFixRateSelection.ItemIndex));
+  const std::string rate =
+      runs::MulticastRateText(std::max(0, f.ComboBoxFixRateSelection.ItemIndex));
   const int trials = f.NumOfTrials, simulations = f.NumOfSimulationsPerTopology;
   Batch batch;
   batch.title = title;
   batch.dir = dir;
   const Settings settings = RunSettings();
-  batch.call = [dir, rate, trials, simulations, settings](const runs::Context& ctx, bool overwrite) {
+  batch.call = [dir, rate, trials, simulations, settings](const runs::Context& ctx,
+                                                          bool overwrite) {
     runs::RunOptions opt;
     opt.prepare = settings.prepare;
     opt.runInfo = settings.runInfo;
@@ -403,9 +418,12 @@ bool RunActions::EnsureVariant() {
 std::string RunActions::StartFile() {
   NetworkDocument& doc = window_.Document();
   TForm1& f = window_.Form();
-  if (!doc.FileName().isEmpty() && !doc.Modified()) return fs::absolute(f.PathOf(S(doc.FileName()))).string();
+  if (!doc.FileName().isEmpty() && !doc.Modified())
+    return fs::absolute(f.PathOf(S(doc.FileName()))).string();
   QtHost& host = window_.Host();
-  const QString file = doc.FileName().isEmpty() ? tr("never saved") : Q(fs::path(S(doc.FileName())).filename().string());
+  const QString file = doc.FileName().isEmpty()
+                           ? tr("never saved")
+                           : Q(fs::path(S(doc.FileName())).filename().string());
   const QString change = doc.Change().isEmpty() ? QString() : QStringLiteral(": ") + doc.Change();
   const SaveChoice c = host.AskSave(
       tr("The Trial Button grows the network from its file, and the network on the map is not "
@@ -440,7 +458,8 @@ void RunActions::TrialButton() {
   }
   const fs::path dir = fs::path(start).parent_path();
   const int algorithm = f.ComboBoxAlgorithmSet.ItemIndex + 1;
-  const std::string rate = runs::MulticastRateText(std::max(0, f.ComboBoxFixRateSelection.ItemIndex));
+  const std::string rate =
+      runs::MulticastRateText(std::max(0, f.ComboBoxFixRateSelection.ItemIndex));
   const int trials = f.NumOfTrials, simulations = f.NumOfSimulationsPerTopology;
   Batch batch;
   batch.title = title;

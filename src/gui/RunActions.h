@@ -1,20 +1,22 @@
 // The window's batches: Create Topology Sets…, Run Simulation…, the Trial
-// Button (and Run Study, from the study's dialog), each run by the library for running work exactly as the
-// command line runs generate-sets, run-sets, trial-experiment and study, so a
-// window's folder holds the same files, the same run-info.txt record and
-// obeys the same folder rules (the lock; a folder that holds another run's
-// files is refused with what differs, or written over only once the person
-// said so).
+// Button and (from the study's dialog) Run Study. Each is run by the library
+// for running work exactly as the command line runs generate-sets, run-sets,
+// trial-experiment and study, so a window's folder holds the same files and
+// the same run-info.txt record, and obeys the same folder rules: the lock, and
+// a folder that holds another run's files is refused with what differs, or
+// written over only once the person said so.
 //
 // What the window adds around a batch: the dialog that chooses its folder
 // (Cancel runs nothing), the checks that need a person (a variant for the
-// Trial Button, the network saved to the file the run starts from, which sets
-// a folder lacks), the progress bar and status line from the library's
-// progress, and the grown network on the map after a Trial Button run.
+// Trial Button, the network saved to the file the run starts from, which
+// sets a folder lacks), the labels, bar and status line from the library's
+// progress, the model's messages of the run in one box at its end, and the
+// grown network on the map after a Trial Button run.
 //
-// The library runs on the window's worker (RunControl) with a fresh form of
-// its own: the window's form is not touched while it runs, and the one
-// generator starts where the command line's starts.
+// Threads: the library runs on the window's worker (RunControl) with a fresh
+// form of its own, so the one generator starts where the command line's
+// starts. The worker never touches the window's form; the GUI thread shows
+// the run's progress in that form's labels and bar meanwhile.
 #pragma once
 
 #include <QObject>
