@@ -323,22 +323,44 @@ void RunActions::CreateTopologySets() {
 // ---- Run Simulation ----------------------------------------------------------------
 
 QString RunActions::MissingSets(const fs::path& dir) const {
-  const int trials = window_.Form().NumOfTrials;
-  std::vector<int> missing;
+  const TForm1& f = window_.Form();
+  const int trials = f.NumOfTrials;
+  // Each trial's files as the experiment walks them: the next file while the
+  // node count of this one plus the step stays within the maximum.
+  std::vector<int> noSets;
+  QStringList gaps;
   std::error_code ec;
-  for (int t = 1; t <= trials; ++t)
-    if (!fs::is_regular_file(dir / SetFileName(t, 1), ec)) missing.push_back(t);
-  if (missing.empty()) return {};
+  for (int t = 1; t <= trials; ++t) {
+    for (int k = 1;; ++k) {
+      const fs::path file = dir / SetFileName(t, k);
+      if (!fs::is_regular_file(file, ec)) {
+        if (k == 1)
+          noSets.push_back(t);
+        else
+          gaps << tr("%1 (after %2)").arg(Q(SetFileName(t, k)), Q(SetFileName(t, k - 1)));
+        break;
+      }
+      int nonGW = 0, gateways = 0;
+      if (!runs::CountsOf(file, nonGW, gateways) || nonGW + f.NonGWNodeStep > f.MaxNumOfNonGWNodes)
+        break;
+    }
+  }
+  if (noSets.empty() && gaps.isEmpty()) return {};
   const QString where = Q(dir.string());
-  const QString what =
-      static_cast<int>(missing.size()) == trials
-          ? tr("The folder \"%1\" holds no topology sets: %2 … %3 are missing.")
-                .arg(where, Q(SetFileName(1, 1)), Q(SetFileName(trials, 1)))
-          : tr("The folder \"%1\" lacks the topology sets of trial(s) %2 of %3 (%4 and the "
-               "files that grow from it).")
-                .arg(where, Ranges(missing))
-                .arg(trials)
-                .arg(Q(SetFileName(missing.front(), 1)));
+  QString what;
+  if (static_cast<int>(noSets.size()) == trials) {
+    what = tr("The folder \"%1\" holds no topology sets: %2 … %3 are missing.")
+               .arg(where, Q(SetFileName(1, 1)), Q(SetFileName(trials, 1)));
+  } else {
+    QStringList parts;
+    if (!noSets.empty())
+      parts << tr("the sets of trial(s) %1 of %2 (%3 and the files that grow from it)")
+                   .arg(Ranges(noSets))
+                   .arg(trials)
+                   .arg(Q(SetFileName(noSets.front(), 1)));
+    if (!gaps.isEmpty()) parts << tr("the set file(s) %1").arg(gaps.join(", "));
+    what = tr("The folder \"%1\" lacks %2.").arg(where, parts.join(tr("; and ")));
+  }
   return what + tr("\nCreate them first with Run → Create Topology Sets… from a base network, "
                    "then run the simulation in that folder. Nothing was run.");
 }

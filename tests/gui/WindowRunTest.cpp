@@ -304,9 +304,22 @@ TEST_F(WindowBatchTest, RunSimulationWithoutSetsSaysWhichAreMissing) {
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[1].substr(0, messages[1].find('\n')),
             "The folder \"" + Path("w") +
-                "\" lacks the topology sets of trial(s) 3-5 of 5 (_TOPOLOGY_Tr3_Topo1.txt and the "
-                "files that grow from it).");
-  EXPECT_EQ(Names("w"), sets);
+                "\" lacks the sets of trial(s) 3-5 of 5 (_TOPOLOGY_Tr3_Topo1.txt and the files "
+                "that grow from it).");
+
+  // A set cut short: the file that the experiment would read next is named.
+  F().NumOfTrials = 2;
+  std::filesystem::remove(folder.path() / "w" / "_TOPOLOGY_Tr2_Topo2.txt");
+  answers = {Path("w/_TOPOLOGY_Tr1_Topo1.txt")};
+  Trigger("Button9Click");
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[2].substr(0, messages[2].find('\n')),
+            "The folder \"" + Path("w") +
+                "\" lacks the set file(s) _TOPOLOGY_Tr2_Topo2.txt (after _TOPOLOGY_Tr2_Topo1.txt).");
+  auto now = Names("w");
+  now.push_back("_TOPOLOGY_Tr2_Topo2.txt");
+  std::sort(now.begin(), now.end());
+  EXPECT_EQ(now, sets);
 }
 
 TEST_F(WindowBatchTest, EachRunWritesTheFolderOfTheCommandLine) {
