@@ -102,6 +102,7 @@ int ExperimentInFolder(const Context& ctx, const RunOptions& opt,
                        const std::function<void(TForm1&)>& prepare) {
   const std::string base = opt.base.empty() ? DefaultBase(ctx) : opt.base;
   FolderRun run(ctx, PrepareFolder(opt.dir), opt.command);
+  run.HeldBy(opt.holder);
   if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
   run.ReportRowsTo(opt.reported);
   std::string checksum;
@@ -130,6 +131,7 @@ int ExperimentInFolder(const Context& ctx, const RunOptions& opt,
 
 int GenerateSetsInFolder(const Context& ctx, const RunOptions& opt) {
   FolderRun run(ctx, PrepareFolder(opt.dir), "generate-sets");
+  run.HeldBy(opt.holder);
   if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
   std::string checksum;
   if (!FileChecksum(ctx, opt.base, "the base network", checksum)) return 1;
@@ -152,6 +154,7 @@ int GenerateSetsInFolder(const Context& ctx, const RunOptions& opt) {
 
 int RunSetsInFolder(const Context& ctx, const RunOptions& opt) {
   FolderRun run(ctx, PrepareFolder(opt.dir), "run-sets");
+  run.HeldBy(opt.holder);
   if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
   int nonGW = 0, gateways = 0;
   if (!FirstSetCounts(ctx, run.Dir(), nonGW, gateways)) return 1;
@@ -172,6 +175,7 @@ int RunSetsInFolder(const Context& ctx, const RunOptions& opt) {
 
 int TrialExperimentInFolder(const Context& ctx, const RunOptions& opt) {
   FolderRun run(ctx, PrepareFolder(opt.dir), "trial-experiment");
+  run.HeldBy(opt.holder);
   if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
   std::string checksum;
   if (!FileChecksum(ctx, opt.file, "the starting network", checksum)) return 1;

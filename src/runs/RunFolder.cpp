@@ -259,7 +259,7 @@ FolderRun::FolderRun(const Context& ctx, fs::path dir, std::string command)
 
 Status FolderRun::Lock() {
   try {
-    lock_ = FolderLock::Acquire(dir_, "tessaran-cli " + command_);
+    lock_ = FolderLock::Acquire(dir_, holder_.empty() ? "tessaran-cli " + command_ : holder_);
     // The folder is ours now: a record that says another run is running
     // belongs to one that ended before it finished.
     FolderState before;
@@ -284,7 +284,8 @@ Status FolderRun::Claim(RunRecord record, const FolderUse& use, bool overwrite) 
     return {Code::OtherRun,
             "the folder \"" + dir_.string() + "\" holds the files of another run: " + list +
                 ". Give --overwrite to write over them, or choose another folder; nothing was "
-                "written"};
+                "written",
+            differences};
   if (!differences.empty())
     *ctx_.err << "note: writing over the files of another run (" << list << ")\n";
   record_ = std::move(record);
@@ -615,9 +616,10 @@ bool CountsOf(const fs::path& file, int& nonGW, int& gateways) {
 
 bool FirstSetCounts(const Context& ctx, const fs::path& dir, int& nonGW, int& gateways) {
   if (CountsOf(dir / names::SetFile(1, 1), nonGW, gateways)) return true;
-  ErrorLine(ctx, Code::BadInput)
-      << "no topology set in " << dir.string()
-      << " (_TOPOLOGY_Tr1_Topo1.txt is missing or unreadable); make one with generate-sets\n";
+  Fail(ctx, Status(Code::Missing,
+                   "no topology set in " + dir.string() + " (" + names::SetFile(1, 1) +
+                       " is missing or unreadable); make one with generate-sets",
+                   {names::SetFile(1, 1)}));
   return false;
 }
 

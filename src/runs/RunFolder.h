@@ -53,6 +53,8 @@ struct RunOptions {
   // The session's form after the run's loop ended, however it ended (run-sets
   // and trial-experiment in order: the network the run ended with).
   std::function<void(const TForm1&)> finished;
+  // What the folder's lock names as the run's holder; empty: "tessaran-cli <command>".
+  std::string holder;
 };
 
 // The form of a command, as a session of the window starts it, with the
@@ -177,6 +179,9 @@ class FolderRun {
   // Takes the folder's lock. FolderInUse (nothing written) when another run
   // holds it.
   Status Lock();
+  // What the lock names as its holder (a front end's "tessaran window (Trial
+  // Button)"); empty: "tessaran-cli <command>".
+  void HeldBy(std::string holder) { holder_ = std::move(holder); }
   // Takes the folder for the run of `record`, after comparing it with the
   // folder's record, and records the run as running. OtherRun (with the
   // differences, nothing written) when the folder holds another run's files
@@ -239,6 +244,7 @@ class FolderRun {
   const Context& ctx_;
   std::filesystem::path dir_;
   std::string command_;
+  std::string holder_;
   int plotsAtOnce_ = 1;
   std::unique_ptr<PlotsAhead> plotsAhead_;
   FolderLock lock_;

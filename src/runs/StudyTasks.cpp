@@ -616,9 +616,13 @@ bool LoadStudyFile(const Context& ctx, const std::string& file, int trials, int 
   study::StudyOverrides overrides;
   overrides.trials = trials;
   overrides.simulations = simulations;
+  overrides.stop = [&ctx] { return ctx.StopRequested(); };
   try {
     st = study::LoadStudy(file, ExamplesFolder(), overrides);
     return true;
+  } catch (const study::StudyStopped&) {
+    *ctx.err << "interrupted: the study was not " << what << "; nothing was written\n";
+    return false;
   } catch (const study::StudyRefused& e) {
     for (const study::StudyProblem& p : e.Problems())
       ErrorLine(ctx, Code::BadInput) << p.Text() << "\n";
@@ -629,7 +633,8 @@ bool LoadStudyFile(const Context& ctx, const std::string& file, int trials, int 
 
 int StudyPlanCommand(const Context& ctx, const RunOptions& opt) {
   study::Study st;
-  if (!LoadStudyFile(ctx, opt.study, opt.trials, opt.simulations, "planned", st)) return 1;
+  if (!LoadStudyFile(ctx, opt.study, opt.trials, opt.simulations, "planned", st))
+    return ctx.StopRequested() ? 130 : 1;
   PrintStudy(*ctx.out, st);
   Context sctx = ctx;
   sctx.parameterSet = ParameterSetName(st.settings.parameterSet);
