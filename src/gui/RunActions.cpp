@@ -10,6 +10,7 @@
 #include <chrono>
 #include <optional>
 
+#include "app/FolderNames.h"
 #include "app/Unit1.h"
 #include "gui/GuiSupport.h"
 #include "gui/MainWindow.h"
@@ -97,25 +98,6 @@ QString Joined(const std::vector<runs::Status>& errors) {
   return l.join('\n');
 }
 
-// What differs, from the message of a refused folder: the list after "holds
-// the files of another run" (": a; b" or " (a; b)"), without the command
-// line's advice that follows it.
-std::string Differences(const std::string& message) {
-  const std::string mark = "holds the files of another run";
-  const size_t at = message.find(mark);
-  if (at == std::string::npos) return message;
-  std::string rest = message.substr(at + mark.size());
-  rest = rest.substr(0, rest.find(". Give --overwrite"));
-  if (rest.rfind(": ", 0) == 0) return rest.substr(2);
-  if (rest.rfind(" (", 0) == 0 && !rest.empty() && rest.back() == ')')
-    return rest.substr(2, rest.size() - 3);
-  return rest;
-}
-
-std::string SetFileName(int trial, int topology) {
-  return "_TOPOLOGY_Tr" + std::to_string(trial) + "_Topo" + std::to_string(topology) + ".txt";
-}
-
 // "4-10" / "3" / "2, 5-7": trial numbers as ranges.
 QString Ranges(const std::vector<int>& n) {
   QStringList parts;
@@ -188,8 +170,17 @@ bool RunActions::Start(Batch batch, bool overwrite) {
       if (e.code() != runs::Code::OtherRun) continue;
       // The folder holds another run's files: nothing was written. Ask, once
       // this run has ended, whether to write over them.
-      const std::string differences = Differences(e.Message());
-      QTimer::singleShot(0, this, [this, batch, d = Q(differences)] { OfferOverwrite(batch, d); });
+      QStringList differences;
+      for (const std::string& d : e.Details()) differences << Q(d);
+      // Without the differences one by one, the message says them (without
+      // the command line's advice that follows).
+      const std::string& m = e.Message();
+      QString what = !differences.isEmpty()
+                         ? tr("The folder \"%1\" holds the files of another run: %2.")
+                               .arg(where, differences.join("; "))
+                         : Q(m.substr(0, m.find(". Give --overwrite"))) + ".";
+      what[0] = what[0].toUpper();
+      QTimer::singleShot(0, this, [this, batch, what] { OfferOverwrite(batch, what); });
       return tr("%1: the folder holds the files of another run; nothing was written")
           .arg(batch.title);
     }
@@ -253,11 +244,10 @@ void RunActions::EndProgress(bool whole) {
   if (!whole) SetLabel(window_, f.LabelSimulationProgress, "Progress Status: ");
 }
 
-void RunActions::OfferOverwrite(const Batch& batch, const QString& differences) {
-  const QString question =
-      tr("The folder \"%1\" holds the files of another run: %2.\nWrite over them with this run of "
-         "\"%3\"? Its result files, topology files and run-info.txt are replaced.")
-          .arg(Q(batch.dir.string()), differences, batch.title);
+void RunActions::OfferOverwrite(const Batch& batch, const QString& what) {
+  const QString question = tr("%1\nWrite over them with this run of \"%2\"? Its result files, "
+                              "topology files and run-info.txt are replaced.")
+                               .arg(what, batch.title);
   bool yes = false;
   if (OverwriteHook) {
     yes = OverwriteHook(question);
@@ -303,6 +293,7 @@ void RunActions::CreateTopologySets() {
     runs::RunOptions opt;
     opt.base = base.string();
     opt.dir = dir.string();
+    opt.holder = "tessaran window (Create Topology Sets)";
     opt.trials = trials;
     opt.overwrite = overwrite;
     return runs::GenerateSetsInFolder(ctx, opt);
@@ -332,12 +323,12 @@ QString RunActions::MissingSets(const fs::path& dir) const {
   std::error_code ec;
   for (int t = 1; t <= trials; ++t) {
     for (int k = 1;; ++k) {
-      const fs::path file = dir / SetFileName(t, k);
+      const fs::path file = dir / names::SetFile(t, k);
       if (!fs::is_regular_file(file, ec)) {
         if (k == 1)
           noSets.push_back(t);
         else
-          gaps << tr("%1 (after %2)").arg(Q(SetFileName(t, k)), Q(SetFileName(t, k - 1)));
+          gaps << tr("%1 (after %2)").arg(Q(names::SetFile(t, k)), Q(names::SetFile(t, k - 1)));
         break;
       }
       int nonGW = 0, gateways = 0;
@@ -350,14 +341,14 @@ QString RunActions::MissingSets(const fs::path& dir) const {
   QString what;
   if (static_cast<int>(noSets.size()) == trials) {
     what = tr("The folder \"%1\" holds no topology sets: %2 … %3 are missing.")
-               .arg(where, Q(SetFileName(1, 1)), Q(SetFileName(trials, 1)));
+               .arg(where, Q(names::SetFile(1, 1)), Q(names::SetFile(trials, 1)));
   } else {
     QStringList parts;
     if (!noSets.empty())
       parts << tr("the sets of trial(s) %1 of %2 (%3 and the files that grow from it)")
                    .arg(Ranges(noSets))
                    .arg(trials)
-                   .arg(Q(SetFileName(noSets.front(), 1)));
+                   .arg(Q(names::SetFile(noSets.front(), 1)));
     if (!gaps.isEmpty()) parts << tr("the set file(s) %1").arg(gaps.join(", "));
     what = tr("The folder \"%1\" lacks %2.").arg(where, parts.join(tr("; and ")));
   }
@@ -399,6 +390,7 @@ void RunActions::RunSimulation() {
     opt.prepare = settings.prepare;
     opt.runInfo = settings.runInfo;
     opt.dir = dir.string();
+    opt.holder = "tessaran window (Run Simulation)";
     opt.trials = trials;
     opt.simulations = simulations;
     opt.multicastRate = rate;
@@ -504,6 +496,7 @@ void RunActions::TrialButton() {
     opt.trials = trials;
     opt.simulations = simulations;
     opt.file = start;
+    opt.holder = "tessaran window (Trial Button)";
     opt.dir = dir.string();
     opt.algorithm = algorithm;
     opt.multicastRate = rate;

@@ -99,9 +99,10 @@ class RunActions : public QObject {
   // The network a Trial Button run ended with, on the map (one step of the
   // edit history; the document says what changed).
   void ShowGrownNetwork(const TopologySnapshot& grown);
-  // After a run refused because the folder holds another run's files: asks
-  // whether to write over them and, if so, runs the batch again.
-  void OfferOverwrite(const Batch& batch, const QString& differences);
+  // After a run refused because the folder holds another run's files (`what`
+  // says so and what differs): asks whether to write over them and, if so,
+  // runs the batch again.
+  void OfferOverwrite(const Batch& batch, const QString& what);
   // Which topology set files of `dir` Run Simulation would need and lacks;
   // empty when none are missing.
   QString MissingSets(const std::filesystem::path& dir) const;

@@ -410,8 +410,17 @@ TEST_F(WindowBatchTest, TheBarShowsTheWholeRunAndClearsAfterStop) {
   std::vector<int> seen;
   QString trialLabel;
   QTimer sampler;
+  std::string holder;  // what another run is told while this one holds the folder
   QObject::connect(&sampler, &QTimer::timeout, [&] {
     if (!w->Running()) return;
+    if (holder.empty() && !seen.empty() && seen.back() > 0) {
+      try {
+        FolderLock::Acquire(folder.path() / "t", "probe");
+        holder = "free";
+      } catch (const EFolderInUse& e) {
+        holder = e.what();
+      }
+    }
     seen.push_back(bar->value() * 1000 / std::max(1, bar->maximum()));
     if (W<QLabel>(F().LabelTrialNum)->text().contains(" / 10")) trialLabel = W<QLabel>(F().LabelTrialNum)->text();
     // Stopped once past a third of the run.
@@ -424,6 +433,7 @@ TEST_F(WindowBatchTest, TheBarShowsTheWholeRunAndClearsAfterStop) {
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
   EXPECT_GT(seen.back(), 333);
   EXPECT_TRUE(trialLabel.startsWith("Trial Number: ")) << trialLabel.toStdString();
+  EXPECT_NE(holder.find("(tessaran window (Trial Button)) holds it"), std::string::npos) << holder;
   EXPECT_TRUE(w->StatusText().startsWith("Trial Button stopped")) << w->StatusText().toStdString();
   EXPECT_EQ(bar->value(), 0);
   EXPECT_EQ(W<QLabel>(F().LabelSimulationProgress)->text(), "Progress Status: ");
