@@ -112,6 +112,25 @@ QString Ranges(const std::vector<int>& n) {
 
 }  // namespace
 
+namespace {
+void SetLabel(MainWindow& w, TLabel& l, const std::string& caption) {
+  l.SetCaption(caption);
+  if (auto* label = qobject_cast<QLabel*>(w.WidgetOf(l))) {
+    label->setText(Q(caption));
+    label->adjustSize();  // the synchronisation sizes it to the caption it knew
+  }
+}
+void SetBar(MainWindow& w, TProgressBar& b, int position) {
+  b.Min = 0;
+  b.Max = 1000;
+  b.Position = std::clamp(position, 0, 1000);
+  if (auto* bar = qobject_cast<QProgressBar*>(w.WidgetOf(b))) {
+    bar->setRange(0, 1000);
+    bar->setValue(b.Position);
+  }
+}
+}  // namespace
+
 RunActions::RunActions(MainWindow& window) : QObject(&window), window_(window) {}
 
 bool RunActions::Press(TButton& b) {
@@ -132,8 +151,13 @@ bool RunActions::Start(Batch batch, bool overwrite) {
   auto outcome = std::make_shared<Outcome>();
   QtHost* host = &window_.Host();
   const QString title = batch.title;
-  // The labels and the bar show this run from its start.
+  // The labels and the bar show this run from its start (a run refused
+  // before it ran leaves nothing of the last one there).
   EndProgress(false);
+  TForm1& f = window_.Form();
+  SetLabel(window_, f.LabelTrialNum, "Trial Number:");
+  SetLabel(window_, f.LabelSimulationNo, "Simulation Number:");
+  SetLabel(window_, f.LabelNonGWNodeNum, "Non-GW Node Number: ");
   Handler handler = [this, outcome, host, title, call = batch.call, overwrite,
                      set = batch.parameterSet](TForm1& form) {
     WindowSink sink(*this, title);
@@ -194,25 +218,6 @@ bool RunActions::Start(Batch batch, bool overwrite) {
       S(tr("Another job is running; \"%1\" did not start.").arg(batch.title)));
   return false;
 }
-
-namespace {
-void SetLabel(MainWindow& w, TLabel& l, const std::string& caption) {
-  l.SetCaption(caption);
-  if (auto* label = qobject_cast<QLabel*>(w.WidgetOf(l))) {
-    label->setText(Q(caption));
-    label->adjustSize();  // the synchronisation sizes it to the caption it knew
-  }
-}
-void SetBar(MainWindow& w, TProgressBar& b, int position) {
-  b.Min = 0;
-  b.Max = 1000;
-  b.Position = std::clamp(position, 0, 1000);
-  if (auto* bar = qobject_cast<QProgressBar*>(w.WidgetOf(b))) {
-    bar->setRange(0, 1000);
-    bar->setValue(b.Position);
-  }
-}
-}  // namespace
 
 void RunActions::ShowProgress(const QString& title, const Shown& p) {
   TForm1& f = window_.Form();

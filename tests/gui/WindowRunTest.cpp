@@ -549,6 +549,7 @@ TEST_F(WindowBatchTest, TheRefusalIsARealQuestionThatKeepsTheFilesByDefault) {
   EXPECT_FALSE(w->Running());
   EXPECT_TRUE(Results("t", {"base.txt"}) == first);
   EXPECT_TRUE(w->StatusText().contains("the other run's files were kept")) << w->StatusText().toStdString();
+  EXPECT_EQ(W<QLabel>(F().LabelTrialNum)->text(), "Trial Number:");  // nothing of the first run
 }
 
 // A second Trial Button run into a folder that holds another run's files is
