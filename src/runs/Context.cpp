@@ -64,23 +64,18 @@ void CliHost::ShowRepeatedMessage(const std::string& text, unsigned long long co
   Tally->Add(text, count, Where);
 }
 
-bool CliHost::ExecuteOpenDialog(TOpenDialog& d) {
+bool CliHost::Answer(std::string& fileName) {
   if (DialogAnswers.empty()) return false;
   auto a = DialogAnswers.front();
   DialogAnswers.pop_front();
   if (!a) return false;
-  d.FileName = *a;
+  fileName = *a;
   return true;
 }
 
-bool CliHost::ExecuteSaveDialog(TSaveDialog& d) {
-  if (DialogAnswers.empty()) return false;
-  auto a = DialogAnswers.front();
-  DialogAnswers.pop_front();
-  if (!a) return false;
-  d.FileName = *a;
-  return true;
-}
+bool CliHost::ExecuteOpenDialog(TOpenDialog& d) { return Answer(d.FileName); }
+
+bool CliHost::ExecuteSaveDialog(TSaveDialog& d) { return Answer(d.FileName); }
 
 bool CliHost::StopRequested() { return stop_ && stop_(); }
 

@@ -43,6 +43,8 @@ class CliHost : public THost {
   bool StopRequested() override;
 
  private:
+  // The next of DialogAnswers into `fileName`; false for none or a cancel.
+  bool Answer(std::string& fileName);
   std::ostream& err_;
   std::function<bool()> stop_;
 };

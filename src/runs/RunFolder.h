@@ -55,6 +55,12 @@ struct RunOptions {
   std::function<void(const TForm1&)> finished;
   // What the folder's lock names as the run's holder; empty: "tessaran-cli <command>".
   std::string holder;
+  // Go on with a user's network that the check finds faults in (they are
+  // recorded); otherwise such a run stops before it writes anything.
+  bool acceptNetworkProblems = false;
+  // Whether the call checks the user's network at all (a study's points
+  // were checked with the study).
+  bool checkNetwork = true;
 };
 
 // The form of a command, as a session of the window starts it, with the
