@@ -220,6 +220,16 @@ class WindowBatchTest : public WindowTest {
     for (const std::string& n : networks) files.erase(n);
     return files;
   }
+  // The lines of dir/run-info.txt but those of the keys named.
+  std::vector<std::string> Record(const std::string& dir, const std::vector<std::string>& without) {
+    std::vector<std::string> lines;
+    for (const std::string& l : tess::test::TextLines(folder.Read(dir + "/run-info.txt"))) {
+      bool drop = false;
+      for (const std::string& k : without) drop = drop || l.rfind(k + ": ", 0) == 0;
+      if (!drop) lines.push_back(l);
+    }
+    return lines;
+  }
   std::vector<std::string> Names(const std::string& dir) {
     std::vector<std::string> n;
     for (const auto& e : std::filesystem::directory_iterator(folder.path() / dir))
@@ -326,19 +336,24 @@ TEST_F(WindowBatchTest, EachRunWritesTheFolderOfTheCommandLine) {
   Base("w");
   answers = {Path("w/base.txt")};
   Trigger("Button10Click");
+  auto r = tess::test::RunCli({"generate-sets", Path("base.txt"), "--dir", Path("cli"), "--trials", "2"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  const auto sets = Results("w", {"base.txt"});
+  EXPECT_EQ(sets.count("_TOPOLOGY_Tr2_Topo2.txt"), 1u);
+  EXPECT_TRUE(sets == Results("cli"));
+  EXPECT_NE(folder.Read("w/run-info.txt").find("experiment: Run Simulation"), std::string::npos);
+
   answers = {Path("w/_TOPOLOGY_Tr1_Topo1.txt")};
   Trigger("Button9Click");
   ASSERT_TRUE(messages.empty()) << messages[0];
   EXPECT_TRUE(w->StatusText().startsWith("Run Simulation finished")) << w->StatusText().toStdString();
-  auto r = tess::test::RunCli({"generate-sets", Path("base.txt"), "--dir", Path("cli"), "--trials", "2"});
-  ASSERT_EQ(r.rc, 0) << r.err;
   r = tess::test::RunCli({"run-sets", "--dir", Path("cli"), "--trials", "2", "--simulations", "2"});
   ASSERT_EQ(r.rc, 0) << r.err;
   const auto window = Results("w", {"base.txt"});
   EXPECT_EQ(window.count("ResultingMatlabDataTrial2Alg8.txt"), 1u);
   EXPECT_EQ(window.count("results.csv"), 1u);
   EXPECT_TRUE(window == Results("cli"));
-  EXPECT_TRUE(std::filesystem::exists(folder.path() / "w" / "run-info.txt"));
+  EXPECT_EQ(Record("w", {"base"}), Record("cli", {"base"}));
 
   Base("t");
   Open("t/base.txt");
@@ -352,6 +367,8 @@ TEST_F(WindowBatchTest, EachRunWritesTheFolderOfTheCommandLine) {
   EXPECT_EQ(trial.count("ResultingMatlabDataTrial2.txt"), 1u);
   EXPECT_TRUE(trial == Results("tcli"));
   EXPECT_NE(folder.Read("t/run-info.txt").find("Trial Button"), std::string::npos);
+  // The same record, but for where the start file lies.
+  EXPECT_EQ(Record("t", {"start"}), Record("tcli", {"start"}));
 }
 
 // The window's Source Node # and Initial K reach the library's form, and the
