@@ -307,7 +307,7 @@ void RunActions::CreateTopologySets() {
     int files = 0;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir, ec))
-      files += e.path().filename().string().rfind("_TOPOLOGY_Tr", 0) == 0;
+      files += names::ParseSetFile(e.path().filename().string()).has_value();
     return tr("%1: %2 topology files written in %3")
         .arg(title)
         .arg(files)
