@@ -11,6 +11,7 @@
 // the form is a form mouse-down, and the release inside the form a click.
 #pragma once
 
+#include <QLine>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -42,6 +43,11 @@ class FormView : public QWidget {
 
   // What the view shows (for tests and for the picture).
   int LineCount() const { return static_cast<int>(lines_.size()); }
+  // Line i as painted, in form coordinates.
+  QLine Line(int i) const {
+    const TCanvasLine& l = lines_.at(static_cast<size_t>(i));
+    return QLine(l.X1, l.Y1, l.X2, l.Y2);
+  }
   int SymbolCount() const { return static_cast<int>(nodes_.size()); }
   // Centre of node n's symbol as painted, or (-1, -1).
   QPoint SymbolCentre(int node) const;

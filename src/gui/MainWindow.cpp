@@ -17,6 +17,7 @@
 #include "gui/FormView.h"
 #include "gui/GuiSupport.h"
 #include "gui/InfoNotebook.h"
+#include "gui/MapState.h"
 #include "gui/MenusActions.h"
 #include "gui/NetworkDocument.h"
 #include "gui/Panes.h"
@@ -87,6 +88,8 @@ bool MainWindow::Operate(const QString& title, const std::function<void()>& body
   ++operationDepth_;
   document_->Begin(title);
   const bool ok = form_->Invoke(body);
+  // The map shows the network as the operation left it.
+  if (operationDepth_ == 1) form_->Invoke([this] { FollowNetwork(*form_); });
   document_->End();
   --operationDepth_;
   SyncAll();
@@ -157,6 +160,9 @@ bool MainWindow::RunLong(const QString& what, const Handler& handler) {
 }
 
 void MainWindow::OnRunFinished(bool stopped, const QString& report) {
+  bool redrawn = false;
+  form_->Invoke([this, &redrawn] { redrawn = FollowNetwork(*form_); });
+  if (redrawn) document_->NoteNetwork();
   QString text = !report.isEmpty() ? report : stopped ? tr("Stopped") : tr("Ready");
   if (host_->MessagesLogged() > 0)
     text += tr(" — %1 further message(s) went to the log").arg(host_->MessagesLogged());

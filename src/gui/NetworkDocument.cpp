@@ -6,6 +6,7 @@
 
 #include "gui/GuiSupport.h"
 #include "gui/MainWindow.h"
+#include "gui/MapState.h"
 
 namespace tess::gui {
 
@@ -78,11 +79,16 @@ void NetworkDocument::Apply(const std::shared_ptr<const TopologySnapshot>& snaps
   if (!snapshot || window_.Running()) return;
   QtHost& host = window_.Host();
   host.SetOperation(title);
-  window_.Form().Invoke([&] { RestoreTopologySnapshot(window_.Form(), *snapshot); });
+  window_.Form().Invoke([&] {
+    RestoreTopologySnapshot(window_.Form(), *snapshot);
+    FollowNetwork(window_.Form());
+  });
   NoteState(Take());
   window_.SetStatus(title);
   window_.SyncAll();
 }
+
+void NetworkDocument::NoteNetwork() { NoteState(Take()); }
 
 void NetworkDocument::MarkSaved(const std::string& chosenName) {
   fileName_ = Q(chosenName);
@@ -125,7 +131,12 @@ void NetworkDocument::Open() {
     const std::string subject = TopologyLineSubject(f.MemoNodeText.Lines, f.LastParsedLine);
     return "line " + IntToStr(f.LastParsedLine) + (subject.empty() ? "" : ", " + subject);
   });
-  const bool ok = window_.Operate(tr("Open File"), [&f] { f.ButtonOpenFileClick(); });
+  const bool ok = window_.Operate(tr("Open File"), [&f, &host, confirmed] {
+    f.ButtonOpenFileClick();
+    // A file that was read replaces the network: nothing of the one before
+    // stays behind in the records the file does not set.
+    if (host.DialogsConfirmed() != confirmed) ForgetEarlierNetworks(f);
+  });
   const std::vector<QtHost::BatchedMessage> batch = host.EndBatch();
   if (host.DialogsConfirmed() == confirmed) return;  // cancelled
   const std::string& name = f.OpenDialogNodeText.FileName;

@@ -1,0 +1,162 @@
+// The map shows exactly the network the model holds, a saved file holds what
+// the map shows, and nothing of one network stays behind in the next.
+#include <QLineEdit>
+#include <QUndoStack>
+#include <sstream>
+
+#include "WindowFixture.h"
+#include "topology/TopologyText.h"
+
+namespace tess::gui::test {
+
+namespace {
+void Type(QWidget* edit, const QString& text) {
+  auto* e = qobject_cast<QLineEdit*>(edit);
+  ASSERT_NE(e, nullptr);
+  e->clear();
+  QTest::keyClicks(e, text);
+}
+}  // namespace
+
+class MapTest : public WindowTest {
+ protected:
+  void Open(const std::string& path) {
+    answers = {path};
+    Click(F().ButtonOpenFile);
+    ASSERT_TRUE(messages.empty()) << messages[0];
+  }
+  void Drag(int node, QPoint to) {
+    const QPoint c = w->View()->SymbolCentre(node);
+    QTest::mousePress(w->View(), Qt::LeftButton, {}, c);
+    QTest::mouseMove(w->View(), (c + to) / 2);
+    QTest::mouseRelease(w->View(), Qt::LeftButton, {}, to);
+  }
+  // The node lines of a saved file: number -> (x, y, type, flags...).
+  static std::map<int, std::vector<int>> NodeLines(const std::string& text) {
+    std::map<int, std::vector<int>> nodes;
+    std::istringstream in(text);
+    std::string line;
+    bool section = false;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.rfind("NodeNum", 0) == 0) {
+        section = true;
+        continue;
+      }
+      if (line.empty()) section = false;
+      if (!section) continue;
+      std::istringstream fields(line);
+      int n = 0, v = 0;
+      fields >> n;
+      while (fields >> v) nodes[n].push_back(v);
+    }
+    return nodes;
+  }
+};
+
+TEST_F(MapTest, LinesFollowOpenDeleteMoveScaleAndUndo) {
+  Open(tess::test::ExamplePath("base-a.txt"));
+  ASSERT_EQ(F().NumOfActiveEdges, 11);
+  ExpectMapShowsNetwork();  // drawn on opening, not at the next "Refresh Edges"
+  Click(F().ButtonRefreshEdges);
+  Open(tess::test::ExamplePath("small-a.txt"));  // nothing of base-a's lines stays
+  ASSERT_EQ(F().NumOfActiveEdges, 18);
+  ExpectMapShowsNetwork();
+
+  Drag(12, QPoint(640, 360));
+  ExpectMapShowsNetwork();
+  Click(F().ButtonDeleteItem);
+  const QPoint c = w->View()->SymbolCentre(9);
+  QTest::mouseClick(w->View(), Qt::LeftButton, {}, c);
+  ASSERT_FALSE(F().IsActiveNode(9));
+  ExpectMapShowsNetwork();
+  Click(F().ButtonMoveTopologyLeft);
+  ExpectMapShowsNetwork();
+  Type(w->WidgetOf(F().EditScaleTopology), "0.7");
+  Click(F().ButtonScaleTopology);
+  ExpectMapShowsNetwork();
+  while (w->Action("actionUndo")->isEnabled()) {
+    w->Action("actionUndo")->trigger();
+    ExpectMapShowsNetwork();
+  }
+  EXPECT_EQ(F().NumOfActiveNodes, 0);  // back to the empty start
+  EXPECT_EQ(w->View()->LineCount(), 0);
+}
+
+TEST_F(MapTest, ASavedFileHoldsThePositionsTheMapShows) {
+  Open(tess::test::ExamplePath("small-a.txt"));
+  Drag(12, QPoint(600, 300));
+  Click(F().ButtonMoveTopologyDown);  // by 10
+  Type(w->WidgetOf(F().EditScaleTopology), "0.5");
+  Click(F().ButtonScaleTopology);
+  std::map<int, QPoint> shown;
+  for (int i = 0; i < F().NumOfActiveNodes; ++i) {
+    const int n = F().ActiveNodeList[i];
+    shown[n] = w->View()->SymbolCentre(n);
+  }
+  // Dragged to (600, 300), moved down to (600, 310), scaled about (585, 329)
+  // by the symbol's corner: trunc((592 - 585) * 0.5) + 585 + 8 and
+  // trunc((302 - 329) * 0.5) + 329 + 8.
+  EXPECT_EQ(shown[12], QPoint(596, 324));
+  answers = {Path("moved.txt")};
+  Click(F().ButtonSaveFile);
+  const auto saved = NodeLines(folder.Read("moved.txt"));
+  ASSERT_EQ(saved.size(), shown.size());
+  for (const auto& [n, at] : shown) {
+    ASSERT_TRUE(saved.count(n)) << n;
+    EXPECT_EQ(QPoint(saved.at(n)[0], saved.at(n)[1]), at) << "node " << n;
+  }
+}
+
+TEST_F(MapTest, OpeningASecondFileLeavesNothingOfTheFirst) {
+  // What a fresh window writes after opening small-a and adding node 15 and
+  // the gateway 16.
+  auto addBoth = [this] {
+    AddNodeWithMouse(300, 560);
+    EXPECT_EQ(F().EditItemNum.Text, "16");
+    F().ComboBoxItemType.SetItemIndex(1);
+    AddNodeWithMouse(360, 560);
+    F().ComboBoxItemType.SetItemIndex(0);
+  };
+  Open(tess::test::ExamplePath("small-a.txt"));
+  addBoth();
+  answers = {Path("fresh.txt")};
+  Click(F().ButtonSaveFile);
+
+  // The same after base-a, whose nodes 13-17 are video members.
+  SetUp();
+  Open(tess::test::ExamplePath("base-a.txt"));
+  Open(tess::test::ExamplePath("small-a.txt"));
+  for (int n : {15, 16, 17})
+    for (int g = 0; g < NUM_MULTICAST_GROUPS; ++g)
+      EXPECT_FALSE(F().NodeInformation[n - 1].IsMemberOfMulticastGroup[g]) << n;
+  EXPECT_EQ(F().NodeInformation[15 - 1].NodeType, -1);
+  addBoth();
+  for (int n : {15, 16}) {
+    EXPECT_EQ(F().NodeShapes[n]->Brush.Style, TBrushStyle::bsSolid) << n;  // drawn plain ...
+  }
+  answers = {Path("after-base-a.txt")};
+  Click(F().ButtonSaveFile);
+  const std::string text = folder.Read("after-base-a.txt");
+  // ... and stored plain; edges in the slots a fresh window gives them.
+  EXPECT_EQ(text, folder.Read("fresh.txt"));
+  EXPECT_EQ(NodeLines(text).at(15), (std::vector<int>{300, 560, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(MapTest, ANodeAddedAgainShowsTheMembershipItKeeps) {
+  AddNodeWithMouse(200, 200);
+  Type(w->WidgetOf(F().EditNode2Mgroup), "1");
+  Click(F().ButtonSetVideoMgroup);
+  ASSERT_TRUE(F().NodeInformation[0].IsMemberOfMulticastGroup[0]);
+  Click(F().ButtonDeleteItem);
+  QTest::mouseClick(w->View(), Qt::LeftButton, {}, QPoint(200, 200));
+  ASSERT_EQ(F().NumOfActiveNodes, 0);
+  Type(w->WidgetOf(F().EditItemNum), "1");
+  AddNodeWithMouse(300, 200);
+  // The membership stays with the number; the symbol says so at once.
+  EXPECT_TRUE(F().NodeInformation[0].IsMemberOfMulticastGroup[0]);
+  EXPECT_EQ(F().NodeShapes[1]->Brush.Style, TBrushStyle::bsDiagCross);
+  ExpectMapShowsNetwork();
+}
+
+}  // namespace tess::gui::test
