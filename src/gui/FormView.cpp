@@ -1,6 +1,8 @@
 #include "gui/FormView.h"
 
 #include <QMouseEvent>
+#include <QWheelEvent>
+#include <cmath>
 #include <QPainter>
 #include <algorithm>
 
@@ -75,6 +77,30 @@ void FormView::Sync(const TForm1& form) {
   update();
 }
 
+void FormView::SetZoom(double zoom) {
+  zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+  if (zoom == zoom_) return;
+  zoom_ = zoom;
+  update();
+}
+
+QPoint FormView::ToForm(const QPoint& w) const {
+  if (zoom_ == 1.0) return w;
+  // The middle of the pixel, to the nearest form point.
+  return QPoint(static_cast<int>(std::floor((w.x() + 0.5) / zoom_)),
+                static_cast<int>(std::floor((w.y() + 0.5) / zoom_)));
+}
+
+QPoint FormView::ToWidget(const QPoint& f) const {
+  return QPoint(static_cast<int>(std::lround(f.x() * zoom_)), static_cast<int>(std::lround(f.y() * zoom_)));
+}
+
+QRect FormView::ToWidget(const QRect& f) const {
+  const QPoint a = ToWidget(f.topLeft());
+  const QPoint b = ToWidget(f.topLeft() + QPoint(f.width(), f.height()));
+  return QRect(a, QSize(std::max(1, b.x() - a.x()), std::max(1, b.y() - a.y())));
+}
+
 QPoint FormView::SymbolCentre(int node) const {
   for (const NodeItem& n : nodes_)
     if (n.node == node) return QPoint(n.rect.left() + (n.rect.width() - 1) / 2,
@@ -92,6 +118,9 @@ void FormView::PaintLabel(QPainter& p, const LabelItem& l) {
   if (!l.visible) return;
   if (!l.transparent) p.fillRect(l.rect, ToQColor(l.color));
   QFont f = font();
+  // Under a small zoom the text keeps at least 9 pixels on the screen.
+  if (zoom_ < 1.0 && f.pixelSize() > 0)
+    f.setPixelSize(std::max(f.pixelSize(), static_cast<int>(std::ceil(9 / zoom_))));
   f.setBold(l.bold);
   p.setFont(f);
   p.setPen(ToQColor(l.fontColor));
@@ -102,6 +131,7 @@ void FormView::PaintLabel(QPainter& p, const LabelItem& l) {
 
 void FormView::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  p.scale(zoom_, zoom_);
   p.setRenderHint(QPainter::Antialiasing, true);
   for (const TCanvasLine& l : lines_) {
     QPen pen(ToQColor(l.Color), std::max(1, l.Width), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -135,15 +165,15 @@ int FormView::ItemAt(const QPoint& pt, const TShape** shape) const {
   return 0;
 }
 
-bool FormView::OnFormItself(const QPoint& pt) const {
-  if (!rect().contains(pt)) return false;
-  if (QWidget* child = childAt(pt); child && child->isVisible()) return false;
+bool FormView::OnFormItself(const QPoint& pt, const QPoint& wpt) const {
+  if (!rect().contains(wpt)) return false;
+  if (QWidget* child = childAt(wpt); child && child->isVisible()) return false;
   const TShape* s;
   return ItemAt(pt, &s) == 0;
 }
 
 void FormView::mousePressEvent(QMouseEvent* ev) {
-  const QPoint pt = ev->position().toPoint();
+  const QPoint pt = ToForm(ev->position().toPoint());
   const TShape* shape = nullptr;
   const int item = ItemAt(pt, &shape);
   pressedOnForm_ = false;
@@ -174,25 +204,37 @@ void FormView::mousePressEvent(QMouseEvent* ev) {
 
 void FormView::mouseMoveEvent(QMouseEvent* ev) {
   if (!dragged_) return;
-  dragRect_.moveTopLeft(ev->position().toPoint() - dragOffset_);
+  dragRect_.moveTopLeft(ToForm(ev->position().toPoint()) - dragOffset_);
   update();
 }
 
 void FormView::mouseReleaseEvent(QMouseEvent* ev) {
-  const QPoint pt = ev->position().toPoint();
+  const QPoint wpt = ev->position().toPoint();
+  const QPoint pt = ToForm(wpt);
   if (dragged_) {
     const TShape* s = dragged_;
     dragged_ = nullptr;
     dragRect_ = QRect();
     update();
     // Only a drop on the form itself counts; on a control nothing happens.
-    if (OnFormItself(pt) && OnDrop) OnDrop(s, pt.x(), pt.y());
+    if (OnFormItself(pt, wpt) && OnDrop) OnDrop(s, pt.x(), pt.y());
     return;
   }
   if (pressedOnForm_ && ev->button() == Qt::LeftButton) {
     pressedOnForm_ = false;
-    if (rect().contains(pt) && OnFormClick) OnFormClick();
+    if (rect().contains(wpt) && OnFormClick) OnFormClick();
   }
+}
+
+void FormView::wheelEvent(QWheelEvent* ev) {
+  // Ctrl+wheel zooms about the cursor; the wheel alone scrolls the map.
+  if (!(ev->modifiers() & Qt::ControlModifier) || !OnZoomWheel) {
+    ev->ignore();
+    return;
+  }
+  const int steps = ev->angleDelta().y() / 120;
+  if (steps != 0) OnZoomWheel(ev->position().toPoint(), steps);
+  ev->accept();
 }
 
 }  // namespace tess::gui

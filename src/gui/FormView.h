@@ -33,6 +33,19 @@ class FormView : public QWidget {
   // Copies the drawing of the form. Call only while the model may be read.
   void Sync(const TForm1& form);
 
+  // The map's scale: form coordinates times Zoom() are widget coordinates.
+  // The symbols, lines and labels scale with it (the labels never below a
+  // readable size); mouse positions are mapped back to the form.
+  double Zoom() const { return zoom_; }
+  void SetZoom(double zoom);
+  static constexpr double kMinZoom = 0.2, kMaxZoom = 4.0;
+  QPoint ToForm(const QPoint& widget) const;
+  QPoint ToWidget(const QPoint& form) const;
+  QRect ToWidget(const QRect& form) const;
+  // Called with the widget position under the cursor and the wheel's steps
+  // when Ctrl+wheel asks for another zoom.
+  std::function<void(QPoint at, int steps)> OnZoomWheel;
+
   // Hooks into the window (each runs a model handler and synchronises).
   std::function<void(int x, int y)> OnFormMouseDown;
   std::function<void()> OnFormClick;
@@ -60,6 +73,7 @@ class FormView : public QWidget {
   void mousePressEvent(QMouseEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
+  void wheelEvent(QWheelEvent*) override;
 
  private:
   struct LabelItem {
@@ -87,7 +101,8 @@ class FormView : public QWidget {
   void PaintLabel(QPainter& p, const LabelItem& l);
   // Topmost painted item at p: 1 node symbol (shape set), 2 a label, 0 none.
   int ItemAt(const QPoint& p, const TShape** shape) const;
-  bool OnFormItself(const QPoint& p) const;
+  // p in form coordinates, w the same point in widget coordinates.
+  bool OnFormItself(const QPoint& p, const QPoint& w) const;
 
   std::vector<TCanvasLine> lines_;
   std::vector<LabelItem> edgeLabels_;
@@ -96,6 +111,7 @@ class FormView : public QWidget {
   QRect dragRect_;
   QPoint dragOffset_;
   bool pressedOnForm_ = false;
+  double zoom_ = 1.0;
 };
 
 }  // namespace tess::gui

@@ -110,9 +110,6 @@ int RunWindow(Application& app, ParameterSet set) {
     };
     if (QAction* a = w.Action(QStringLiteral("actionButtonOpenFileClick"))) a->trigger();
     w.Host().DialogHook = nullptr;
-    // and draws its edges, as "Refresh Edges" does
-    if (auto* refresh = qobject_cast<QPushButton*>(w.WidgetOf(w.Form().ButtonRefreshEdges)))
-      refresh->click();
   }
   if (args.isSet(routing)) w.Routing().SetShown(true);
   if (args.isSet(page)) {
@@ -123,8 +120,8 @@ int RunWindow(Application& app, ParameterSet set) {
   // Without a window manager (a bare X server) maximising does nothing: take
   // the screen's room first.
   if (QScreen* s = w.screen()) w.resize(s->availableGeometry().size());
-  // A picture shows the whole form, whatever the screen's size.
-  if (args.isSet(screenshot)) w.resize(w.size().expandedTo(w.sizeHint()).expandedTo(QSize(1400, 840)));
+  // A picture shows the window as the screen holds it: the map fits, the
+  // column scrolls.
   if (args.isSet(screenshot)) w.show();
   else w.showMaximized();
   if (args.isSet(screenshot)) ScheduleScreenshot(w, args.value(screenshot));

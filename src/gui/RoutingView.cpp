@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -36,8 +35,6 @@ QString List(const std::vector<int>& values) {
 
 // The drawing area inside the frame panels, in form coordinates.
 const QRect kArea(8, 8, 1150, 640);
-// The side panel's least width.
-constexpr int kPanelWidth = 300;
 
 }  // namespace
 
@@ -124,9 +121,11 @@ void RoutingLayer::paintEvent(QPaintEvent*) {
   if (!summary_ || !colours_) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing, true);
+  // In form coordinates (less the area's corner), as the map is drawn.
+  if (const auto* view = qobject_cast<const FormView*>(parentWidget())) p.scale(view->Zoom(), view->Zoom());
   // The map stays visible under a wash, so that the trees stand out from its
   // edges (whose island colours are some of the areas' colours too).
-  p.fillRect(rect(), QColor(255, 255, 255, 175));
+  p.fillRect(QRect(QPoint(0, 0), kArea.size()), QColor(255, 255, 255, 175));
   const RoutingSummary& s = *summary_;
 
   std::map<int, int> areaOf;  // gateways and roots of each area
@@ -240,6 +239,7 @@ RoutingView::RoutingView(MainWindow& window) : QObject(&window), window_(window)
   panel_->header()->setStretchLastSection(false);
   panel_->setRootIsDecorated(true);
   layout->addWidget(panel_, 1);
+  panel_->setMinimumWidth(200);
   auto* legend = new QLabel(
       tr("Thin arrows: the tree of each access area, parent to child, in the area's colour.\n"
          "Thick arrows and rings: forwarders and the receivers they serve.\n"
@@ -250,7 +250,10 @@ RoutingView::RoutingView(MainWindow& window) : QObject(&window), window_(window)
   legend->setWordWrap(true);
   layout->addWidget(legend);
   dock_->setWidget(body);
-  window.addDockWidget(Qt::RightDockWidgetArea, dock_);
+  dock_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+  dock_->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+  // Left of the map: the editing column stays beside the map's other side.
+  window.addDockWidget(Qt::LeftDockWidgetArea, dock_);
   dock_->hide();
   // Closing the panel turns the view off.
   connect(dock_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
@@ -271,26 +274,14 @@ void RoutingView::SetShown(bool on) {
     toggle_->setChecked(on);  // comes back here through toggled
     return;
   }
-  // Beside the panel the form keeps its whole width: the editing column stays
-  // in view while the variant is changed. Where the screen has no room for
-  // both, the panel floats on its own.
-  const QScreen* screen = window_.screen();
-  const QRect room = screen ? screen->availableGeometry() : QRect();
-  QScrollArea* scroll = window_.Canvas().Scroll();
-  const int formWidth = CanvasView::kFormWidth + scroll->verticalScrollBar()->sizeHint().width() + 2;
-  const bool beside = room.width() >= formWidth + kPanelWidth;
-  scroll->setMinimumWidth(on && beside ? formWidth : 0);
+  // Docked beside the map: it covers no control, and the map gives it room
+  // (shrinking to fit when it must).
   if (on) {
-    dock_->setFloating(!beside);
-    if (!beside)
-      dock_->setGeometry(QRect(room.right() - kPanelWidth, room.top() + 40, kPanelWidth,
-                               std::min(room.height() - 80, 640)));
+    dock_->setFloating(false);
     dock_->show();
-    // The room beside the form where the window has it (once laid out).
-    QTimer::singleShot(0, dock_, [this, beside] {
-      if (!beside) return;
-      const int spare = window_.width() - CanvasView::kFormWidth - 30;
-      window_.resizeDocks({dock_}, {std::clamp(spare, kPanelWidth, 520)}, Qt::Horizontal);
+    QTimer::singleShot(0, dock_, [this] {
+      const int width = std::clamp(window_.width() / 4, 220, 420);
+      window_.resizeDocks({dock_}, {width}, Qt::Horizontal);
     });
     haveKey_ = false;
     window_.SyncAll();
@@ -404,6 +395,7 @@ void RoutingView::ShowLayer() {
     source = StrToInt(source_);
   } catch (const EConvertError&) {
   }
+  layer_->setGeometry(v->ToWidget(kArea));
   layer_->Set(&summary_, colours_, std::move(centres), std::move(labels), source);
   layer_->show();
   layer_->raise();

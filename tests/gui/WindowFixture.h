@@ -61,7 +61,7 @@ class WindowTest : public ::testing::Test {
       name = *a;
       return true;
     };
-    w->resize(1400, 840);
+    w->resize(1600, 900);
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
   }
@@ -78,7 +78,9 @@ class WindowTest : public ::testing::Test {
     QTest::mouseClick(button, Qt::LeftButton);
   }
   // A click on the drawing area at form coordinates.
-  void ClickArea(int x, int y) { QTest::mouseClick(w->View(), Qt::LeftButton, {}, QPoint(x, y)); }
+  void ClickArea(int x, int y) {
+    QTest::mouseClick(w->View(), Qt::LeftButton, {}, w->View()->ToWidget(QPoint(x, y)));
+  }
   void AddNodeWithMouse(int x, int y) {
     Click(F().ButtonAddItem);
     ClickArea(x, y);

@@ -1,10 +1,14 @@
 // The map shows exactly the network the model holds, a saved file holds what
 // the map shows, and nothing of one network stays behind in the next.
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUndoStack>
 #include <sstream>
 
 #include "WindowFixture.h"
+#include "gui/CanvasView.h"
+#include "gui/EditingColumn.h"
 #include "topology/TopologyText.h"
 
 namespace tess::gui::test {
@@ -157,6 +161,52 @@ TEST_F(MapTest, ANodeAddedAgainShowsTheMembershipItKeeps) {
   EXPECT_TRUE(F().NodeInformation[0].IsMemberOfMulticastGroup[0]);
   EXPECT_EQ(F().NodeShapes[1]->Brush.Style, TBrushStyle::bsDiagCross);
   ExpectMapShowsNetwork();
+}
+
+}  // namespace tess::gui::test
+
+namespace tess::gui::test {
+
+TEST_F(MapTest, At1024By700TheMapFitsAndEveryControlOfTheColumnIsReachable) {
+  Open(tess::test::ExamplePath("base-a.txt"));
+  w->resize(1024, 700);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(w->size(), QSize(1024, 700));
+  // The whole map in its room, shrunk to fit.
+  QScrollArea* map = w->Canvas().Scroll();
+  EXPECT_LT(w->Canvas().Zoom(), 1.0);
+  EXPECT_LE(w->View()->width(), map->viewport()->width());
+  EXPECT_LE(w->View()->height(), map->viewport()->height());
+  // Every visible control of the column can be scrolled into view.
+  QScrollArea* scroll = w->Column().Scroll();
+  const QRect room = scroll->viewport()->rect();
+  EXPECT_LE(scroll->geometry().right(), w->centralWidget()->width());
+  int controls = 0;
+  for (QWidget* c : w->Column().Column()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (c->isHidden()) continue;
+    ++controls;
+    const QPoint middle = c->geometry().center();
+    scroll->ensureVisible(middle.x(), middle.y(), c->width() / 2 + 1, c->height() / 2 + 1);
+    const QRect at(c->mapTo(scroll->viewport(), QPoint(0, 0)), c->size());
+    EXPECT_TRUE(room.contains(at)) << c->objectName().toStdString() << " at " << at.x() << ","
+                                   << at.y() << " " << at.width() << "x" << at.height() << " in "
+                                   << room.width() << "x" << room.height();
+  }
+  EXPECT_GE(controls, 40);
+  // A click in the shrunk map still adds the node where it lands (to the
+  // form pixel that the screen pixel covers).
+  AddNodeWithMouse(500, 500);
+  ASSERT_TRUE(F().IsActiveNode(18));
+  const double pixel = 1 / w->Canvas().Zoom();
+  EXPECT_NEAR(F().NodeLocations[18].XCoord, 500, pixel);
+  EXPECT_NEAR(F().NodeLocations[18].YCoord, 500, pixel);
+  // Zoomed in, the scroll bars reach the rest of the map.
+  w->Action("actionActualSize")->trigger();
+  EXPECT_EQ(w->Canvas().Zoom(), 1.0);
+  EXPECT_GT(w->View()->width(), map->viewport()->width());
+  EXPECT_GT(map->horizontalScrollBar()->maximum(), 0);
+  w->Action("actionFitMap")->trigger();
+  EXPECT_LE(w->View()->width(), map->viewport()->width());
 }
 
 }  // namespace tess::gui::test

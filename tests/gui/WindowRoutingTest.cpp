@@ -129,6 +129,7 @@ TEST_F(WindowTest, TurningTheRoutingViewOffLeavesTheMapAsItWas) {
   ASSERT_TRUE(w->Routing().Routed());
   EXPECT_NE(w->View()->grab().toImage(), before);  // the trees are drawn
   w->Routing().SetShown(false);
+  QCoreApplication::processEvents();  // the map takes its room back
   EXPECT_FALSE(w->Routing().Layer()->isVisible());
   EXPECT_FALSE(w->Routing().Dock()->isVisible());
   EXPECT_EQ(w->View()->grab().toImage(), before);

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 
 #include "WindowFixture.h"
+#include "gui/EditingColumn.h"
 #include "gui/Program.h"
 
 namespace tess::gui::test {
@@ -52,8 +53,11 @@ TEST_F(WindowTest, OpensWithCaptionAndStartTexts) {
   EXPECT_EQ(bottom->geometry(), QRect(0, 648, 1166, 18));
   EXPECT_EQ(bottom->text(), "Simulation Area");
   EXPECT_EQ(w->WidgetOf(F().PanelRight)->geometry(), QRect(1158, 8, 8, 640));
-  EXPECT_EQ(W<QProgressBar>(F().ProgressBarSimulation)->geometry(), QRect(472, 664, 593, 26));
-  EXPECT_EQ(w->WidgetOf(F().ButtonAddItem)->x(), 1168);
+  // The editing column, the run figures and the progress bar beside the map.
+  for (const TControl* c : std::initializer_list<const TControl*>{
+           &F().ButtonAddItem, &F().Button9, &F().ProgressBarSimulation, &F().LabelTrialNum,
+           &F().ButtonMoveTopologyRight})
+    EXPECT_EQ(w->WidgetOf(*c)->parentWidget(), w->Column().Column()) << c->Name;
 
   auto* nb = w->InfoScreen();
   ASSERT_EQ(nb->count(), 4);
