@@ -8,9 +8,11 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
+#include "controls/SysUtils.h"
 #include "gui/CanvasView.h"
 #include "gui/ControlMirrors.h"
 #include "gui/EditingColumn.h"
@@ -79,11 +81,24 @@ QAction* MainWindow::Action(const QString& name) const { return findChild<QActio
 
 // ---- operations ------------------------------------------------------------------
 
+namespace {
+// A number typed with a decimal comma or a decimal point reads either way:
+// the one separator of the text becomes the one the conversions use.
+void TakeEitherDecimalSeparator(TEdit& edit) {
+  std::string& t = edit.Text;
+  const auto separators = std::count(t.begin(), t.end(), ',') + std::count(t.begin(), t.end(), '.');
+  if (separators != 1) return;
+  for (char& c : t)
+    if (c == ',' || c == '.') c = DecimalSeparator();
+}
+}  // namespace
+
 bool MainWindow::Operate(const QString& title, const std::function<void()>& body) {
   if (!body || Running()) return false;
   if (operationDepth_ == 0) {
     lastDone_.clear();  // what the last operation did is old news now
     host_->SetOperation(title);
+    for (TEdit* e : {&form_->EditScaleTopology, &form_->EditEdgeValue}) TakeEitherDecimalSeparator(*e);
   }
   ++operationDepth_;
   document_->Begin(title);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "WindowFixture.h"
+#include "controls/SysUtils.h"
 #include "gui/CanvasView.h"
 #include "gui/EditingColumn.h"
 #include "topology/TopologyText.h"
@@ -207,6 +208,56 @@ TEST_F(MapTest, At1024By700TheMapFitsAndEveryControlOfTheColumnIsReachable) {
   EXPECT_GT(map->horizontalScrollBar()->maximum(), 0);
   w->Action("actionFitMap")->trigger();
   EXPECT_LE(w->View()->width(), map->viewport()->width());
+}
+
+}  // namespace tess::gui::test
+
+namespace tess::gui::test {
+
+TEST_F(MapTest, NumberBoxesTakeADecimalCommaOrPoint) {
+  for (const char sep : {'.', ','}) {
+    SCOPED_TRACE(std::string("separator ") + sep);
+    SetDecimalSeparator(sep);
+    SetUp();
+    AddNodeWithMouse(850, 150);
+    AddNodeWithMouse(300, 400);
+    const int left = F().NodeShapes[1]->Left;  // 842
+    for (const char* typed : {"0,5", "0.5"}) {
+      SCOPED_TRACE(typed);
+      Type(w->WidgetOf(F().EditScaleTopology), typed);
+      Click(F().ButtonScaleTopology);
+      EXPECT_TRUE(messages.empty()) << messages[0];
+      EXPECT_EQ(F().NodeShapes[1]->Left, static_cast<int>((left - 585) * 0.5) + 585);
+      w->Action("actionUndo")->trigger();
+    }
+    Type(w->WidgetOf(F().EditEdgeValue), sep == '.' ? "5,5" : "5.5");
+    Click(F().ButtonCreateEdge);  // nodes 1 and 2
+    EXPECT_TRUE(messages.empty()) << messages[0];
+    ASSERT_EQ(F().FindEdge(1, 2), 0);
+    EXPECT_FLOAT_EQ(F().EdgeInformation[F().ActiveEdgeList[0]].EdgeValue, 5.5f);
+  }
+  SetDecimalSeparator('.');
+}
+
+TEST_F(MapTest, ApplyDistBasedDRsGivesLinksOfOneLengthOneRate) {
+  Open(tess::test::ExamplePath("base-b.txt"));
+  Click(F().ButtonApplyDistBasedDRs);
+  const auto rate = [this](int a, int b) {
+    const int i = F().FindEdge(a, b);
+    return i < 0 ? -99.0f : F().EdgeInformation[F().ActiveEdgeList[i]].EdgeValue;
+  };
+  // 1-15 and 15-16 are both 107.7 pixels long; 15-16 is the last link of the file.
+  EXPECT_FLOAT_EQ(rate(1, 15), 2.0f);
+  EXPECT_FLOAT_EQ(rate(15, 16), 2.0f);
+  for (int i = 0; i < F().NumOfActiveEdges; ++i) {
+    const TEdgeInformation& e = F().EdgeInformation[F().ActiveEdgeList[i]];
+    const TNodeLocation& p = F().NodeLocations[e.FirstNodeNum];
+    const TNodeLocation& q = F().NodeLocations[e.SecondNodeNum];
+    EXPECT_FLOAT_EQ(e.EdgeValue, F().RateFromDistance(static_cast<float>(
+                                     F().NodeDistance(p.XCoord, p.YCoord, q.XCoord, q.YCoord))))
+        << e.FirstNodeNum << "-" << e.SecondNodeNum;
+  }
+  ExpectMapShowsNetwork();
 }
 
 }  // namespace tess::gui::test
