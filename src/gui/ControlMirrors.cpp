@@ -128,7 +128,10 @@ QWidget* ControlMirrors::Edit(TEdit& e, QWidget* parent, const Handler& onChange
   connect(w, &QLineEdit::textEdited, this, [this, &e, onChange, title](const QString& t) {
     if (syncing_ || window_.Running()) return;
     e.Text = S(t);
+    // What follows the text (the routing view of Source Node # and Initial
+    // K) follows at once.
     if (onChange) window_.Call(onChange, title);
+    else window_.ScheduleSync();
   });
   if (onEnter)
     connect(w, &QLineEdit::returnPressed, this, [this, onEnter, title] {

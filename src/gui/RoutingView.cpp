@@ -27,6 +27,14 @@ namespace tess::gui {
 
 namespace {
 
+// The routing counts as unserved every node that needed the stream and got
+// none, relays included; the panel and the crosses name the members only.
+void KeepMembersOnly(std::vector<int>& nodes, const TForm1& f) {
+  std::erase_if(nodes, [&f](int n) {
+    return n < 1 || n > MAXNODENUM_CAP || !f.NodeInformation[n - 1].IsMemberOfMulticastGroup[0];
+  });
+}
+
 QString List(const std::vector<int>& values) {
   QStringList s;
   for (int v : values) s << QString::number(v);
@@ -336,6 +344,7 @@ void RoutingView::RunEnded(bool stopped) {
 void RoutingView::TakeRunRouting() {
   TForm1& f = window_.Form();
   summary_ = SummariseRouting(f);
+  KeepMembersOnly(summary_.unserved, f);
   routed_ = true;
   fromRun_ = true;
   messages_.clear();
@@ -364,6 +373,7 @@ void RoutingView::RouteAside(const Key& key) {
   s.ComboBoxFixRateSelection.Text = key.rateText;
   routed_ = RouteAsAtTreeConstruction(s);
   summary_ = routed_ ? SummariseRouting(s) : RoutingSummary{};
+  KeepMembersOnly(summary_.unserved, s);
   fromRun_ = false;
   messages_ = aside->host.Messages;
   variant_ = key.algorithmText;

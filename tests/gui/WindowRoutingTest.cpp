@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <sstream>
 
 #include "WindowFixture.h"
@@ -160,6 +161,35 @@ TEST_F(WindowTest, AfterARunTheRoutingViewShowsTheRunsLastRouting) {
   AddNodeWithMouse(700, 500);
   EXPECT_FALSE(w->Routing().FromRun());
   EXPECT_NE(w->Routing().PanelLines().indexOf("Figures of: this network as it stands"), -1);
+}
+
+}  // namespace tess::gui::test
+
+namespace tess::gui::test {
+
+TEST_F(WindowTest, UnservedNamesOnlyMembersAndThePanelFollowsTypedSourceAndK) {
+  answers = {tess::test::ExamplePath("small-a.txt")};
+  Click(F().ButtonOpenFile);
+  F().ComboBoxAlgorithmSet.SetItemIndex(0);
+  w->SyncAll();
+  w->Routing().SetShown(true);
+  ASSERT_TRUE(w->Routing().Routed());
+  // The routing leaves relay 5 without the stream too; it is no member.
+  EXPECT_EQ(w->Routing().Summary().unserved, (std::vector<int>{8, 10, 13}));
+  for (int n : w->Routing().Summary().unserved)
+    EXPECT_TRUE(F().NodeInformation[n - 1].IsMemberOfMulticastGroup[0]) << "node " << n;
+  // Typed into the boxes, the panel follows without any other action.
+  auto type = [this](const TEdit& e, const char* text) {
+    auto* edit = W<QLineEdit>(e);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QCoreApplication::processEvents();
+  };
+  type(F().Edit1, "14");
+  EXPECT_NE(w->Routing().PanelLines().indexOf("Source node: 14"), -1)
+      << S(w->Routing().PanelLines().join('\n'));
+  type(F().Edit2, "2");
+  EXPECT_NE(w->Routing().PanelLines().indexOf("Initial K: 2"), -1);
 }
 
 }  // namespace tess::gui::test
