@@ -97,7 +97,6 @@ CanvasView::CanvasView(MainWindow& window) : QObject(&window), window_(window) {
   zoomOutAction_->setObjectName("actionZoomOut");
   zoomOutAction_->setShortcut(QKeySequence::ZoomOut);
   connect(zoomOutAction_, &QAction::triggered, this, [this] { ZoomBy(0.8); });
-  for (QAction* a : {fitAction_, actualAction_, zoomInAction_, zoomOutAction_}) window.addAction(a);
 }
 
 void CanvasView::AddBeside(QWidget* widget) { row_->addWidget(widget, 0); }

@@ -57,6 +57,12 @@ MainWindow::MainWindow(ParameterSet set, QWidget* parent)
   fileStatus_ = new QLabel(this);
   fileStatus_->setObjectName("FileStatus");
   statusBar()->addPermanentWidget(fileStatus_);
+  // Which parameter set this program runs: the two programs look alike.
+  auto* setLabel = new QLabel(tr("Parameter set %1").arg(QLatin1String(ParameterSetName(form_->BuildSet))), this);
+  setLabel->setObjectName("ParameterSet");
+  setLabel->setToolTip(form_->BuildSet == ParameterSet::B ? tr("tessaran-b: the simulation parameters of set B")
+                                                     : tr("tessaran: the simulation parameters of set A"));
+  statusBar()->addPermanentWidget(setLabel);
   statusBar()->addPermanentWidget(runs_->CancelButton());
 
   SyncAll();
@@ -143,7 +149,12 @@ void MainWindow::Press(TButton& b) {
   if (&b == &f.Button2) return document_->DeleteAll();
   for (const ButtonWiring& w : Wirings(f)) {
     if (w.button != &b || !w.handler) continue;
-    const QString title = Q(b.Caption);
+    // A hidden button's boxes carry the name its menu entry gives it, not a
+    // default caption such as "Button3".
+    QString title = Q(b.Caption);
+    if (!b.Visible)
+      if (const QAction* a = Action(QStringLiteral("action") + QLatin1String(w.name)))
+        title = a->text().remove('&').remove(QStringLiteral("…"));
     if (!w.longRun) {
       Call(w.handler, title);
       return;

@@ -138,7 +138,12 @@ TEST_F(DocumentTest, UndoRestoresTheTopologyTextOfEveryOperationAndRedoRepeatsIt
          Click(F().ButtonDeleteEdge);
        }},
       {"delete all nodes", [&] { Click(F().Button2); }},
-      {"ApplyDistBasedDRs", [&] { Click(F().ButtonApplyDistBasedDRs); }},
+      {"ApplyDistBasedDRs",
+       [&] {
+         // small-a's links have their rates: a wider 11 Mbps range re-rates some.
+         F().LabelBorder11_5_5.SetCaption("340");
+         Click(F().ButtonApplyDistBasedDRs);
+       }},
       {"Fix Min DR", [&] { Click(F().ButtonFixMinDR); }},
       {"up", [&] { Click(F().ButtonMoveTopologyUp); }},
       {"Scale Topology",

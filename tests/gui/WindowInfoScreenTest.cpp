@@ -2,6 +2,8 @@
 // reaches the hidden controls, and the results charts.
 #include <QAction>
 #include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,6 +108,19 @@ TEST_F(WindowTest, ToolsMenuReachesEveryHiddenHandler) {
   w->Action("actionButton6Click")->trigger();  // the time stamp message
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].rfind("number value of time: ", 0), 0u);
+  // Its box is titled by what the tool does.
+  EXPECT_EQ(w->Host().LastTitle(), "Show the Time Stamp of Now (Button6)");
+  // Every tool says what it does: no entry is a bare default caption.
+  QMenu* tools = nullptr;
+  for (QAction* m : w->menuBar()->actions())
+    if (m->text().remove('&') == "Tools") tools = m->menu();
+  ASSERT_NE(tools, nullptr);
+  for (QAction* a : tools->actions()) {
+    const QString text = a->text().remove('&');
+    if (a->isSeparator()) continue;
+    EXPECT_GE(text.count(' '), 2) << text.toStdString();
+    EXPECT_FALSE(text.startsWith("Button") || text.startsWith("TB2")) << text.toStdString();
+  }
 
   // "Create Random Node" enables "Connect Rand Node" in the menu.
   AddNodeWithMouse(300, 300);

@@ -63,7 +63,7 @@ TEST_F(WindowTest, MessagesCarryTheOperationsTitleAndTheirIcon) {
   EXPECT_EQ(w->Host().LastTitle(), "Create Edge");
   EXPECT_TRUE(w->Host().LastWasWarning());
   w->Action("actionButton6Click")->trigger();  // the time stamp: information
-  EXPECT_EQ(w->Host().LastTitle(), "Button6");
+  EXPECT_EQ(w->Host().LastTitle(), "Show the Time Stamp of Now (Button6)");
   EXPECT_FALSE(w->Host().LastWasWarning());
 
   // The real box: the warning icon and the title.

@@ -12,6 +12,7 @@
 
 #include "WindowFixture.h"
 #include "gui/EditingColumn.h"
+#include "gui/MenusActions.h"
 #include "gui/Program.h"
 
 namespace tess::gui::test {
@@ -75,7 +76,24 @@ TEST(WindowSets, EachProgramBuildsTheFormWithItsSet) {
     EXPECT_EQ(w.Form().BuildSet, set);
     EXPECT_EQ(w.Form().MaxNumOfTopologiesPerTrial, set == ParameterSet::A ? 11 : 24);
     EXPECT_EQ(w.windowTitle(), "WMN Simulation");
+    // The status bar says which set the program runs.
+    auto* label = w.findChild<QLabel*>("ParameterSet");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), set == ParameterSet::A ? "Parameter set A" : "Parameter set B");
   }
+}
+
+TEST_F(WindowTest, HelpListsTheShortcutsAndFindsTheLocalDocumentation) {
+  ASSERT_NE(w->Action("actionShortcuts"), nullptr);
+  ASSERT_NE(w->Action("actionDocumentation"), nullptr);
+  const QString keys = w->findChild<MenusActions*>()->ShortcutsText();
+  for (const char* want : {"Ctrl+O", "Ctrl+S", "Ctrl+Z", "F2", "F3", "Ctrl+0", "Ctrl+wheel", "Esc"})
+    EXPECT_TRUE(keys.contains(QLatin1String(want))) << want << "\n" << keys.toStdString();
+  // Beside the test program, as beside the window program: the sources' docs
+  // or README a few folders up.
+  const QString doc = MenusActions::DocumentationFile();
+  EXPECT_FALSE(doc.isEmpty());
+  EXPECT_TRUE(doc.endsWith(".md")) << doc.toStdString();
 }
 
 TEST(ProgramEntry, FailingStartIsShownAndEndsWithZero) {
