@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "gui/FormView.h"
 #include "gui/GuiSupport.h"
 #include "gui/MainWindow.h"
+#include "gui/MapLegend.h"
 
 namespace tess::gui {
 
@@ -33,7 +35,15 @@ CanvasView::CanvasView(MainWindow& window) : QObject(&window), window_(window) {
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setMinimumSize(160, 120);
   scroll_->viewport()->installEventFilter(this);
-  row_->addWidget(scroll_, 1);
+  // The map and its legend below it, beside the editing column.
+  auto* mapColumn = new QVBoxLayout;
+  mapColumn->setContentsMargins(0, 0, 0, 0);
+  mapColumn->setSpacing(0);
+  mapColumn->addWidget(scroll_, 1);
+  legend_ = new MapLegend(body_);
+  legend_->setFont(font);
+  mapColumn->addWidget(legend_, 0);
+  row_->addLayout(mapColumn, 1);
   window.setCentralWidget(body_);
   SizeView();
 

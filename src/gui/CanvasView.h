@@ -30,6 +30,7 @@ class CanvasView : public QObject {
   explicit CanvasView(MainWindow& window);
 
   FormView* View() const { return view_; }
+  QWidget* Legend() const { return legend_; }
   QScrollArea* Scroll() const { return scroll_; }
   // The map in form coordinates: the drawing area and its frame.
   static constexpr int kMapWidth = 1166, kMapHeight = 666;
@@ -62,6 +63,7 @@ class CanvasView : public QObject {
   QHBoxLayout* row_;
   QScrollArea* scroll_;
   FormView* view_;
+  QWidget* legend_;
   Fit fit_ = Fit::Shrink;
   QAction* fitAction_;
   QAction* actualAction_;

@@ -8,6 +8,7 @@
 
 #include "app/Unit1.h"
 #include "gui/GuiSupport.h"
+#include "gui/MapLegend.h"
 #include "gui/Widgets.h"
 
 namespace tess::gui {
@@ -36,9 +37,35 @@ void FormView::Sync(const TForm1& form) {
   // Repaint only when the picture changed: a big network takes a while to
   // paint, and long runs synchronise up to 30 times a second.
   const auto oldLines = std::move(lines_);
+  const auto oldLooks = std::move(looks_);
+  const int oldSource = source_;
   const auto oldEdgeLabels = std::move(edgeLabels_);
   const auto oldNodes = std::move(nodes_);
   lines_ = form.Canvas.Lines;
+  looks_.clear();
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const TCanvasLine& l = lines_[i];
+    Look look{ToQColor(l.Color), Qt::SolidLine};
+    if (static_cast<int>(i) < form.NumOfActiveEdges && i < static_cast<size_t>(MAXEDGENUM_CAP)) {
+      const TEdgeInformation& e = form.EdgeInformation[form.ActiveEdgeList[i]];
+      const bool valid = e.FirstNodeNum >= 1 && e.FirstNodeNum <= MAXNODENUM_CAP && e.SecondNodeNum >= 1 &&
+                         e.SecondNodeNum <= MAXNODENUM_CAP;
+      if (valid) {
+        const TNodeLocation& p = form.NodeLocations[e.FirstNodeNum];
+        const TNodeLocation& q = form.NodeLocations[e.SecondNodeNum];
+        if (p.XCoord == l.X1 && p.YCoord == l.Y1 && q.XCoord == l.X2 && q.YCoord == l.Y2) {
+          const LinkLook rated = LinkLookOf(e.EdgeValue, e.EdgeIsland);
+          look = {rated.colour, rated.style};
+        }
+      }
+    }
+    looks_.push_back(look);
+  }
+  source_ = -1;
+  try {
+    source_ = StrToInt(form.Edit1.Text);
+  } catch (const EConvertError&) {
+  }
   edgeLabels_.clear();
   for (int i = 0; i < form.NumOfActiveEdges && i < MAXEDGENUM_CAP; ++i) {
     const int e = form.ActiveEdgeList[i];
@@ -72,7 +99,7 @@ void FormView::Sync(const TForm1& form) {
            a.Width == b.Width;
   };
   if (std::equal(lines_.begin(), lines_.end(), oldLines.begin(), oldLines.end(), sameLine) &&
-      edgeLabels_ == oldEdgeLabels && nodes_ == oldNodes)
+      edgeLabels_ == oldEdgeLabels && nodes_ == oldNodes && looks_ == oldLooks && source_ == oldSource)
     return;
   update();
 }
@@ -133,8 +160,10 @@ void FormView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.scale(zoom_, zoom_);
   p.setRenderHint(QPainter::Antialiasing, true);
-  for (const TCanvasLine& l : lines_) {
-    QPen pen(ToQColor(l.Color), std::max(1, l.Width), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const TCanvasLine& l = lines_[i];
+    const Look& look = i < looks_.size() ? looks_[i] : Look{ToQColor(l.Color), Qt::SolidLine};
+    QPen pen(look.colour, std::max(1, l.Width), look.style, Qt::FlatCap, Qt::RoundJoin);
     p.setPen(pen);
     p.drawLine(l.X1, l.Y1, l.X2, l.Y2);
   }
@@ -142,6 +171,15 @@ void FormView::paintEvent(QPaintEvent*) {
   for (const LabelItem& l : edgeLabels_) PaintLabel(p, l);
   for (const NodeItem& n : nodes_)
     if (n.visible) PaintShape(p, n.rect, n.type, n.brush, n.pen);
+  // The source of the video: a ring round its symbol.
+  for (const NodeItem& n : nodes_)
+    if (n.node == source_ && n.visible) {
+      p.setRenderHint(QPainter::Antialiasing, true);
+      p.setBrush(Qt::NoBrush);
+      p.setPen(QPen(QColor(0x33, 0x33, 0x33), 2));
+      p.drawEllipse(QRectF(n.rect).center(), n.rect.width() / 2.0 + 4, n.rect.height() / 2.0 + 4);
+      p.setRenderHint(QPainter::Antialiasing, false);
+    }
   for (const NodeItem& n : nodes_) PaintLabel(p, n.label);
   if (dragged_ && !dragRect_.isNull()) {
     p.setBrush(Qt::NoBrush);

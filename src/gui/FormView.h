@@ -11,6 +11,7 @@
 // the form is a form mouse-down, and the release inside the form a click.
 #pragma once
 
+#include <QColor>
 #include <QLine>
 #include <QWidget>
 #include <functional>
@@ -56,6 +57,9 @@ class FormView : public QWidget {
 
   // What the view shows (for tests and for the picture).
   int LineCount() const { return static_cast<int>(lines_.size()); }
+  // The colour line i is painted in (by its link's rate).
+  QColor LineColour(int i) const { return looks_.at(static_cast<size_t>(i)).colour; }
+  int Source() const { return source_; }
   // Line i as painted, in form coordinates.
   QLine Line(int i) const {
     const TCanvasLine& l = lines_.at(static_cast<size_t>(i));
@@ -105,6 +109,15 @@ class FormView : public QWidget {
   bool OnFormItself(const QPoint& p, const QPoint& w) const;
 
   std::vector<TCanvasLine> lines_;
+  // How each line is painted: by its link's rate and island when it shows
+  // the edge at its place in the edge list, else in the canvas's colour.
+  struct Look {
+    QColor colour;
+    Qt::PenStyle style = Qt::SolidLine;
+    bool operator==(const Look&) const = default;
+  };
+  std::vector<Look> looks_;
+  int source_ = -1;  // the node of "Source Node #", ringed
   std::vector<LabelItem> edgeLabels_;
   std::vector<NodeItem> nodes_;
   const TShape* dragged_ = nullptr;

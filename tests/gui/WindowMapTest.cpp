@@ -4,12 +4,14 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QUndoStack>
+#include <set>
 #include <sstream>
 
 #include "WindowFixture.h"
 #include "controls/SysUtils.h"
 #include "gui/CanvasView.h"
 #include "gui/EditingColumn.h"
+#include "gui/MapLegend.h"
 #include "topology/TopologyText.h"
 
 namespace tess::gui::test {
@@ -194,6 +196,11 @@ TEST_F(MapTest, At1024By700TheMapFitsAndEveryControlOfTheColumnIsReachable) {
                                    << room.width() << "x" << room.height();
   }
   EXPECT_GE(controls, 40);
+  // The legend below the map, whole.
+  const QWidget* legend = w->Canvas().Legend();
+  EXPECT_TRUE(legend->isVisible());
+  EXPECT_LE(legend->mapTo(w.get(), QPoint(legend->width(), legend->height())).x(), w->width());
+  EXPECT_GE(legend->height(), legend->heightForWidth(legend->width()));
   // A click in the shrunk map still adds the node where it lands (to the
   // form pixel that the screen pixel covers).
   AddNodeWithMouse(500, 500);
@@ -258,6 +265,38 @@ TEST_F(MapTest, ApplyDistBasedDRsGivesLinksOfOneLengthOneRate) {
         << e.FirstNodeNum << "-" << e.SecondNodeNum;
   }
   ExpectMapShowsNetwork();
+}
+
+}  // namespace tess::gui::test
+
+namespace tess::gui::test {
+
+TEST_F(MapTest, LinksAreColouredByRateAndTheLegendSaysSo) {
+  Open(tess::test::ExamplePath("small-a.txt"));
+  ASSERT_EQ(w->View()->LineCount(), 18);
+  std::set<QRgb> colours;
+  for (int i = 0; i < F().NumOfActiveEdges; ++i) {
+    const TEdgeInformation& e = F().EdgeInformation[F().ActiveEdgeList[i]];
+    EXPECT_EQ(w->View()->LineColour(i), LinkLookOf(e.EdgeValue, e.EdgeIsland).colour);
+    colours.insert(w->View()->LineColour(i).rgb());
+  }
+  EXPECT_EQ(colours.size(), 4u);  // small-a holds links of all four rates
+  EXPECT_EQ(w->View()->Source(), 12);
+  // A changed rate shows at once.
+  const int i = F().FindEdge(12, 14);
+  Type(w->WidgetOf(F().EditFirstEdgeNode), "12");
+  Type(w->WidgetOf(F().EditSecondEdgeNode), "14");
+  Click(F().ButtonDeleteEdge);
+  Type(w->WidgetOf(F().EditEdgeValue), "2");
+  Click(F().ButtonCreateEdge);
+  ASSERT_GE(i, 0);
+  EXPECT_EQ(w->View()->LineColour(F().FindEdge(12, 14)), LinkLookOf(2.0f, 1).colour);
+  ASSERT_NE(w->Canvas().Legend(), nullptr);
+  EXPECT_TRUE(w->Canvas().Legend()->isVisible());
+  // Distinct colours for the four rates and none for a link out of range.
+  std::set<QRgb> legend;
+  for (float r : {11.0f, 5.5f, 2.0f, 1.0f, -1.0f}) legend.insert(LinkLookOf(r, 1).colour.rgb());
+  EXPECT_EQ(legend.size(), 5u);
 }
 
 }  // namespace tess::gui::test

@@ -129,11 +129,17 @@ TEST(ProgramEntry, ScreenshotOptionWritesAPictureOfTheOpenedNetwork) {
   EXPECT_EQ(p.exitCode(), 0);
   QImage img(png);
   ASSERT_FALSE(img.isNull());
-  // Island 1 edges are drawn in blue: some pixels of the area must be blue.
-  int blue = 0;
-  for (int y = 30; y < 640; y += 2)
-    for (int x = 10; x < 1150; x += 2) blue += img.pixelColor(x, y) == QColor(0, 0, 255);
-  EXPECT_GT(blue, 50);
+  // The links are drawn at once, coloured by rate: small-a's 5.5 Mbps links
+  // in bluish green.
+  int green = 0;
+  const QColor want(0x00, 0x9E, 0x73);
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor c = img.pixelColor(x, y);
+      green += std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) +
+                   std::abs(c.blue() - want.blue()) < 30;
+    }
+  EXPECT_GT(green, 50);
   // Kept in the build folder to look at.
   const QString kept = QStringLiteral(TESSARAN_BUILD_DIR "/window-small-a.png");
   QFile::remove(kept);
