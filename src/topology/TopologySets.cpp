@@ -4,6 +4,7 @@
 
 #include "app/Unit1.h"
 #include "controls/SysUtils.h"
+#include "topology/TopologyFile.h"
 
 namespace tess {
 
@@ -78,7 +79,9 @@ int TForm1::CreateTopologySets(int trials, const std::function<void(int)>& trial
   }
   const FolderLock folder = HoldWorkingFolder("Create Topology Sets");
   if (!chosen.empty()) {
-    MemoNodeText.Lines.LoadFromFile(chosen);
+    // A user's file: the reader of every user's file (line ends, a byte-order
+    // mark); the set files below are the program's own.
+    MemoNodeText.Lines.Items = ReadTopologyFileLines(chosen, OpenDialogNodeText.FileName);
     ParseTopologyText();
   }
   const std::string base = SetFileName(1, 1);
