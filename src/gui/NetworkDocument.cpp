@@ -7,6 +7,7 @@
 #include "gui/GuiSupport.h"
 #include "gui/MainWindow.h"
 #include "gui/MapState.h"
+#include "topology/TopologyFile.h"
 
 namespace tess::gui {
 
@@ -145,6 +146,13 @@ void NetworkDocument::Open() {
   std::vector<std::string> messages;
   for (const QtHost::BatchedMessage& m : batch) messages.push_back(ok ? m.where + ": " + m.text : m.text);
   if (ok) {
+    // A file cut short (at a line boundary, say) reads without a fault: the
+    // network check compares its header's counts with what was read.
+    NetworkCheckOptions check;
+    check.set = f.BuildSet;
+    check.source = 0;  // the routing's reach is checked before a run, not here
+    for (const NetworkProblem& p : CheckNetworkFile(f.PathOf(name), S(Shown(name)), check))
+      if (p.kind == NetworkProblemKind::Counts) messages.push_back(p.Text());
     MarkSaved(name);
     QString done = tr("Opened %1: %2").arg(Shown(name), Counts(f));
     if (!messages.empty()) done += tr(" — %1 message(s) while reading").arg(messages.size());

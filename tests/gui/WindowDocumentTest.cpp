@@ -94,11 +94,14 @@ TEST_F(DocumentTest, ManyMessagesOfAReadComeInOneBoxEachNamingNodeAndLine) {
   Click(F().ButtonOpenFile);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0],
-            "Reading repeats.txt gave 3 messages:\n"
+            "Reading repeats.txt gave 4 messages:\n"
             "line 7, node 2: Node Already Existing\nPlease try another node number\n"
             "line 8, node 2: Node Already Existing\nPlease try another node number\n"
             "line 13, edge 1-9: Edge creation error\nNode-9 does not exist, so the edge 1-9 was not "
-            "created");
+            "created\n"
+            // and the header, which still counts 3 nodes and 1 edge
+            "repeats.txt:1: the header promises 3 nodes and 1 edges, the file holds 5 node lines and "
+            "2 edge lines: the header counts are wrong");
   EXPECT_EQ(F().NumOfActiveNodes, 3);
   EXPECT_EQ(w->FileStatusText(), "repeats.txt");
   EXPECT_TRUE(w->StatusText().startsWith("Opened repeats.txt: 3 nodes (0 GWs), 1 edges"))

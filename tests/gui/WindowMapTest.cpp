@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QUndoStack>
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -297,6 +298,30 @@ TEST_F(MapTest, LinksAreColouredByRateAndTheLegendSaysSo) {
   std::set<QRgb> legend;
   for (float r : {11.0f, 5.5f, 2.0f, 1.0f, -1.0f}) legend.insert(LinkLookOf(r, 1).colour.rgb());
   EXPECT_EQ(legend.size(), 5u);
+}
+
+}  // namespace tess::gui::test
+
+namespace tess::gui::test {
+
+TEST_F(MapTest, AFileCutAtALineBoundarySaysWhatItPromisedAndWhatWasRead) {
+  // The first 16 lines of base-a: 12 node lines of the 13 promised, no edges.
+  std::string cut;
+  std::ifstream in(tess::test::ExamplePath("base-a.txt"), std::ios::binary);
+  std::string line;
+  for (int i = 0; i < 16 && std::getline(in, line); ++i) cut += line + "\n";
+  folder.Write("t.txt", cut);
+  answers = {Path("t.txt")};
+  Click(F().ButtonOpenFile);
+  EXPECT_EQ(F().NumOfActiveNodes, 12);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("t.txt"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("13 nodes"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("12 node lines"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("cut short"), std::string::npos) << messages[0];
+  // A whole file says nothing.
+  messages.clear();
+  Open(tess::test::ExamplePath("base-a.txt"));
 }
 
 }  // namespace tess::gui::test
