@@ -242,9 +242,20 @@ RoutingView::RoutingView(MainWindow& window) : QObject(&window), window_(window)
   panel_->setObjectName("RoutingPanel");
   panel_->setColumnCount(2);
   panel_->setHeaderHidden(true);
+  // The names as wide as they need, the values wrapped in the rest: the
+  // panel never cuts a figure off, however narrow it is docked.
   panel_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-  panel_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-  panel_->header()->setStretchLastSection(false);
+  panel_->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+  panel_->header()->setStretchLastSection(true);
+  panel_->setWordWrap(true);
+  panel_->setTextElideMode(Qt::ElideNone);
+  // The values break into lines that fit the column, again whenever its
+  // width changes.
+  connect(panel_->header(), &QHeaderView::sectionResized, panel_, [this](int section) {
+    if (section == 1) QTimer::singleShot(0, panel_, [this] { WrapValues(); });
+  });
+  panel_->setUniformRowHeights(false);
+  panel_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   panel_->setRootIsDecorated(true);
   layout->addWidget(panel_, 1);
   panel_->setMinimumWidth(200);
@@ -416,7 +427,9 @@ void RoutingView::FillPanel() {
   auto row = [this](QTreeWidgetItem* parent, const QString& name, const QString& value) {
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(panel_);
     item->setText(0, name);
+    item->setData(1, Qt::UserRole, value);
     item->setText(1, value);
+    item->setToolTip(1, value);
     return item;
   };
   const RoutingSummary& s = summary_;
@@ -456,12 +469,39 @@ void RoutingView::FillPanel() {
   QTreeWidgetItem* msgs = row(nullptr, tr("Messages"), QString::number(messages_.size()));
   for (const std::string& m : messages_) row(msgs, QString(), Q(m).replace('\n', QStringLiteral(" | ")));
   msgs->setExpanded(true);
+  WrapValues();
+}
+
+void RoutingView::WrapValues() {
+  const int width = panel_->header()->sectionSize(1) - 8;
+  if (width < 40) return;
+  const QFontMetrics fm(panel_->font());
+  std::function<void(QTreeWidgetItem*)> wrap = [&](QTreeWidgetItem* item) {
+    const QString value = item->data(1, Qt::UserRole).toString();
+    QStringList lines;
+    QString line;
+    for (const QString& word : value.split(' ')) {
+      const QString longer = line.isEmpty() ? word : line + ' ' + word;
+      if (!line.isEmpty() && fm.horizontalAdvance(longer) > width) {
+        lines << line;
+        line = word;
+      } else {
+        line = longer;
+      }
+    }
+    lines << line;
+    const QString text = lines.join('\n');
+    if (item->text(1) != text) item->setText(1, text);
+    for (int i = 0; i < item->childCount(); ++i) wrap(item->child(i));
+  };
+  for (int i = 0; i < panel_->topLevelItemCount(); ++i) wrap(panel_->topLevelItem(i));
 }
 
 QStringList RoutingView::PanelLines() const {
   QStringList lines;
   std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
-    lines << QString(depth * 2, ' ') + item->text(0) + QStringLiteral(": ") + item->text(1);
+    lines << QString(depth * 2, ' ') + item->text(0) + QStringLiteral(": ") +
+                 item->data(1, Qt::UserRole).toString();
     for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
   };
   for (int i = 0; i < panel_->topLevelItemCount(); ++i) walk(panel_->topLevelItem(i), 0);

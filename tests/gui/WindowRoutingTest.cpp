@@ -4,11 +4,16 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QTreeWidget>
+#include <functional>
 #include <sstream>
 
 #include "WindowFixture.h"
 #include "cli/Cli.h"
+#include "gui/CanvasView.h"
 #include "gui/GuiSupport.h"
 #include "gui/RoutingView.h"
 #include "topology/TopologyText.h"
@@ -190,6 +195,25 @@ TEST_F(WindowTest, UnservedNamesOnlyMembersAndThePanelFollowsTypedSourceAndK) {
       << S(w->Routing().PanelLines().join('\n'));
   type(F().Edit2, "2");
   EXPECT_NE(w->Routing().PanelLines().indexOf("Initial K: 2"), -1);
+
+  // Docked beside the map in a small window, the panel cuts no value off:
+  // long values break into lines that fit their column.
+  w->resize(1024, 700);
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(w->Routing().Dock()->isFloating());
+  auto* panel = w->Routing().Dock()->findChild<QTreeWidget*>("RoutingPanel");
+  ASSERT_NE(panel, nullptr);
+  const int column = panel->header()->sectionSize(1);
+  const QFontMetrics fm(panel->font());
+  std::function<void(QTreeWidgetItem*)> check = [&](QTreeWidgetItem* item) {
+    for (const QString& line : item->text(1).split('\n'))
+      EXPECT_LE(fm.horizontalAdvance(line), column) << line.toStdString();
+    for (int i = 0; i < item->childCount(); ++i) check(item->child(i));
+  };
+  for (int i = 0; i < panel->topLevelItemCount(); ++i) check(panel->topLevelItem(i));
+  // The map beside it still shows the whole network.
+  EXPECT_LE(w->View()->width(), w->Canvas().Scroll()->viewport()->width());
 }
 
 }  // namespace tess::gui::test
