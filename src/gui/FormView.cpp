@@ -145,14 +145,22 @@ void FormView::PaintLabel(QPainter& p, const LabelItem& l) {
   if (!l.visible) return;
   if (!l.transparent) p.fillRect(l.rect, ToQColor(l.color));
   QFont f = font();
-  // Under a small zoom the text keeps at least 9 pixels on the screen.
-  if (zoom_ < 1.0 && f.pixelSize() > 0)
-    f.setPixelSize(std::max(f.pixelSize(), static_cast<int>(std::ceil(9 / zoom_))));
   f.setBold(l.bold);
+  QPoint at = l.rect.topLeft();
+  // Under a small zoom the text keeps at least 9 pixels on the screen; it
+  // grows up and to the left from its bottom right corner, away from the
+  // symbol it names.
+  if (zoom_ < 1.0 && f.pixelSize() > 0) {
+    const QFontMetrics normal(f);
+    const QSize before(normal.horizontalAdvance(l.text), normal.height());
+    f.setPixelSize(std::max(f.pixelSize(), static_cast<int>(std::ceil(9 / zoom_))));
+    const QFontMetrics large(f);
+    at -= QPoint(large.horizontalAdvance(l.text) - before.width(), large.height() - before.height());
+  }
   p.setFont(f);
   p.setPen(ToQColor(l.fontColor));
   // Auto-sized labels may be narrower than the real font needs: never clip.
-  p.drawText(QRect(l.rect.topLeft(), QSize(std::max(l.rect.width(), 400), l.rect.height() + 4)),
+  p.drawText(QRect(at, QSize(std::max(l.rect.width(), 400), std::max(l.rect.height() + 4, 60))),
              Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, l.text);
 }
 
