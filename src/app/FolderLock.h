@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/FolderNames.h"
 #include "controls/SysUtils.h"
 
 namespace tess {
@@ -25,7 +26,7 @@ class EFolderInUse : public Exception {
 
 class FolderLock {
  public:
-  static constexpr const char* FileName = ".tessaran.lock";
+  static constexpr const char* FileName = names::Lock;
 
   // Takes the lock of `folder` (which must exist) for the run described by
   // `what`, without waiting. EFolderInUse when another run holds it,

@@ -1,5 +1,7 @@
 #include "cli/Cli.h"
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <atomic>
 #include <csignal>
@@ -18,33 +20,6 @@ void InstallInterruptHandler() {
 }
 bool Interrupted() { return g_interrupted.load(); }
 
-std::string OneLine(std::string text) {
-  for (size_t p = text.find('\n'); p != std::string::npos; p = text.find('\n', p + 3))
-    text.replace(p, 1, " | ");
-  return text;
-}
-
-void PrintMessages(std::ostream& out, const std::vector<std::string>& messages) {
-  out << "messages: " << messages.size() << "\n";
-  for (const std::string& m : messages) out << "  " << OneLine(m) << "\n";
-}
-
-namespace {
-const char* const kAlgorithms[] = {"Original Paper", "TIA Enh1",      "TIA Enh2",
-                                   "Enhanced TIA",   "LCRT Enh1",     "LCRT Enh2",
-                                   "Enhanced LCRT",  "AllEnhancements"};
-}  // namespace
-
-int AlgorithmItemOf(const std::string& text) {
-  if (!text.empty() && text.size() <= 2 && text.find_first_not_of("0123456789") == std::string::npos) {
-    const int n = std::stoi(text);
-    return (n >= 1 && n <= 8) ? n - 1 : -1;
-  }
-  for (int i = 0; i < 8; ++i)
-    if (text == kAlgorithms[i]) return i;
-  return -1;
-}
-
 void AddAlgorithmOption(CLI::App& command, std::string& algorithm) {
   command
       .add_option("--algorithm", algorithm,
@@ -60,19 +35,6 @@ void AddAlgorithmOption(CLI::App& command, std::string& algorithm) {
           },
           "ALGORITHM"));
 }
-
-namespace {
-const char* const kRateValues[] = {"1", "2", "5.5", "11"};
-const char* const kRateItems[] = {"1 Mbps", "2 Mbps", "5.5 Mbps", "11 Mbps"};
-}  // namespace
-
-int MulticastRateItemOf(const std::string& text) {
-  for (int i = 0; i < 4; ++i)
-    if (text == kRateValues[i] || text == kRateItems[i]) return i;
-  return -1;
-}
-
-std::string MulticastRateText(int item) { return item >= 0 && item < 4 ? kRateItems[item] : ""; }
 
 CLI::Option* AddMulticastRateOption(CLI::App& command, std::string& rate) {
   return command
@@ -95,38 +57,18 @@ void AddBaselineOption(CLI::App& command, int& baseline) {
       ->check(CLI::Range(1, 8));
 }
 
-void CliHost::ShowMessage(const std::string& text) {
-  Messages.push_back(text);
-  if (!Quiet) err_ << "message: " << OneLine(text) << "\n";
-}
-
-bool CliHost::ExecuteOpenDialog(TOpenDialog& d) {
-  if (DialogAnswers.empty()) return false;
-  auto a = DialogAnswers.front();
-  DialogAnswers.pop_front();
-  if (!a) return false;
-  d.FileName = *a;
-  return true;
-}
-
-bool CliHost::ExecuteSaveDialog(TSaveDialog& d) {
-  if (DialogAnswers.empty()) return false;
-  auto a = DialogAnswers.front();
-  DialogAnswers.pop_front();
-  if (!a) return false;
-  d.FileName = *a;
-  return true;
-}
-
-bool CliHost::StopRequested() { return Interrupted() || (stop_ && stop_()); }
-
 int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App app{"Tessaran: video multicast over wireless mesh networks, headless runs",
                "tessaran-cli"};
   app.set_version_flag("--version", std::string("tessaran-cli ") + TESSARAN_VERSION);
+  // Errors and progress on stderr, redrawn in place on a terminal; Ctrl-C
+  // and SIGTERM stop a run once the handler is installed (main does).
+  StreamSink sink(out, err, &err == &std::cerr && ::isatty(STDERR_FILENO));
   Context ctx;
   ctx.out = &out;
   ctx.err = &err;
+  ctx.sink = &sink;
+  ctx.stopRequested = Interrupted;
   app.add_option("--parameter-set", ctx.parameterSet, "Simulation parameter set (A or B)")
       ->check(CLI::IsMember({"A", "B"}))
       ->capture_default_str();

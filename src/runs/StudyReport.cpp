@@ -1,4 +1,4 @@
-#include "cli/StudyReport.h"
+#include "runs/StudyReport.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,8 +8,9 @@
 #include <sstream>
 
 #include "app/Files.h"
+#include "app/FolderNames.h"
 
-namespace tess::cli {
+namespace tess::runs {
 
 namespace fs = std::filesystem;
 
@@ -283,14 +284,14 @@ std::string StudyResultsCsv(const std::vector<std::string>& swept,
 bool WriteStudyReport(const fs::path& dir, const std::vector<std::string>& swept,
                       const std::vector<StudyPointRows>& points, std::ostream& out,
                       std::ostream& err, const std::string& partial) {
-  WriteFileWhole(dir / "results.csv", StudyResultsCsv(swept, points, partial));
+  WriteFileWhole(dir / names::ResultsCsv, StudyResultsCsv(swept, points, partial));
   size_t rows = 0;
   for (const StudyPointRows& p : points) rows += p.rows.size();
-  out << "wrote " << (dir / "results.csv").string() << " (" << rows << " rows of "
+  out << "wrote " << (dir / names::ResultsCsv).string() << " (" << rows << " rows of "
       << points.size() << (points.size() == 1 ? " point" : " points")
       << (partial.empty() ? "" : ", partial study") << ")\n";
   const std::string summary = Summary(swept, points, partial);
-  WriteFileWhole(dir / "summary.txt", summary);
+  WriteFileWhole(dir / names::Summary, summary);
   bool pictures = true;
   if (rows > 0) {
     const int trials = TrialsIn(points);
@@ -308,4 +309,4 @@ bool WriteStudyReport(const fs::path& dir, const std::vector<std::string>& swept
   return pictures;
 }
 
-}  // namespace tess::cli
+}  // namespace tess::runs

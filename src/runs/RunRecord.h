@@ -10,9 +10,11 @@
 #include <utility>
 #include <vector>
 
-namespace tess::cli {
+#include "app/FolderNames.h"
 
-inline constexpr const char* RunInfoFileName = "run-info.txt";
+namespace tess::runs {
+
+inline constexpr const char* RunInfoFileName = names::RunRecord;
 
 class RunRecord {
  public:
@@ -63,4 +65,4 @@ const std::vector<std::string>& CommonIdentifyingKeys();
 // Result files in dir ("Run Simulation" and "Trial Button" names).
 std::vector<std::string> ResultFilesIn(const std::filesystem::path& dir);
 
-}  // namespace tess::cli
+}  // namespace tess::runs

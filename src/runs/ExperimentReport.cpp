@@ -1,4 +1,4 @@
-#include "cli/ExperimentReport.h"
+#include "runs/ExperimentReport.h"
 
 #include <spawn.h>
 #include <sys/socket.h>
@@ -13,9 +13,10 @@
 #include <ostream>
 
 #include "app/Files.h"
+#include "app/FolderNames.h"
 #include "controls/SysUtils.h"
 
-namespace tess::cli {
+namespace tess::runs {
 
 namespace fs = std::filesystem;
 
@@ -271,11 +272,7 @@ std::string VariantCaption(int variant) {
   return variant >= 1 && variant <= 8 ? kCaptions[variant - 1] : "(no variant)";
 }
 
-std::string ResultFileName(int trial, int variant) {
-  std::string name = "ResultingMatlabDataTrial" + std::to_string(trial);
-  if (variant > 0) name += "Alg" + std::to_string(variant);
-  return name + ".txt";
-}
+std::string ResultFileName(int trial, int variant) { return names::ResultFile(trial, variant); }
 
 std::vector<ResultRow> RowsOfTask(const TaskRows& task) {
   std::vector<ResultRow> rows;
@@ -324,8 +321,8 @@ std::string ResultsCsv(const std::vector<ResultRow>& rows, const std::string& pa
 bool WriteReport(const fs::path& dir, const std::vector<ResultRow>& rows, std::ostream& out,
                  std::ostream& err, const std::string& partial, int plotsAtOnce,
                  PlotsAhead* ahead) {
-  WriteFileWhole(dir / "results.csv", ResultsCsv(rows, partial));
-  out << "wrote " << (dir / "results.csv").string() << " (" << rows.size() << " rows"
+  WriteFileWhole(dir / names::ResultsCsv, ResultsCsv(rows, partial));
+  out << "wrote " << (dir / names::ResultsCsv).string() << " (" << rows.size() << " rows"
       << (partial.empty() ? "" : ", partial run") << ")\n";
   if (rows.empty()) {
     err << "nothing to plot: no task of this run finished\n";
@@ -578,4 +575,4 @@ void PrintSummary(const std::vector<ResultRow>& rows, std::ostream& out,
   }
 }
 
-}  // namespace tess::cli
+}  // namespace tess::runs

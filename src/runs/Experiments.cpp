@@ -2,30 +2,21 @@
 // over them, both in one go, and the trial button's growing experiment. Each
 // command drives one form from a fresh start, as one session of the window
 // would, so its files are the bytes the window writes for the same clicks.
-#include <CLI/CLI.hpp>
-
 #include <chrono>
 #include <functional>
 #include <iostream>
 
-#include "cli/Cli.h"
-#include "cli/ExperimentReport.h"
-#include "cli/RunFolder.h"
-#include "cli/RunRecord.h"
+#include "runs/Context.h"
+#include "runs/ExperimentReport.h"
+#include "runs/Network.h"
+#include "runs/RunFolder.h"
+#include "runs/RunRecord.h"
+#include "runs/Runs.h"
 
-namespace tess::cli {
+namespace tess::runs {
 
 namespace fs = std::filesystem;
 
-
-// The bundled example networks, found from the program's own folder: beside
-// it (a build tree), else in the data folder of an installed copy.
-fs::path ExamplesFolder() {
-  std::error_code ec;
-  const fs::path program = fs::read_symlink("/proc/self/exe", ec).parent_path();
-  if (fs::is_directory(program / "examples", ec)) return program / "examples";
-  return (program / TESSARAN_EXAMPLES_FROM_PROGRAM).lexically_normal();
-}
 
 namespace {
 
@@ -53,7 +44,8 @@ int RunSets(const Context& ctx, Session& s, FolderRun& run, RunRecord record, co
   if (!CheckBaseline(ctx, opt.baseline, variants)) return 1;
   AddRunKeys(record, opt, VariantsText(variants), trials, sims);
   AddRunInfo(record, opt.runInfo);
-  if (!run.Claim(record, use, opt.overwrite)) return 1;
+  if (const Status claimed = run.Claim(record, use, opt.overwrite); !claimed)
+    return Fail(ctx, claimed);
   run.Plan(TasksOf(variants, trials));
   run.Pairing(opt.baseline, kDefaultTraffic);
   o.onTaskFinished = [&](const TaskRecord& r) { run.TaskFinished(r); };
@@ -65,7 +57,7 @@ int RunSets(const Context& ctx, Session& s, FolderRun& run, RunRecord record, co
   }
   int nonGW = 0, gateways = 0;
   if (!FirstSetCounts(ctx, dir, nonGW, gateways)) return run.Finish(1, "error: no topology set");
-  Progress progress(*ctx.err, IsTerminal(ctx), static_cast<int>(variants.size()), trials, sims,
+  Progress progress(ctx, static_cast<int>(variants.size()), trials, sims,
                     nonGW, gateways, f.MaxNumOfNonGWNodes, f.NonGWNodeStep, false);
   o.onSimulationStart = [&](const ExperimentProgress& p) { progress(p); };
   const auto start = std::chrono::steady_clock::now();
@@ -98,18 +90,21 @@ int RunSets(const Context& ctx, Session& s, FolderRun& run, RunRecord record, co
   return run.Finish(rc, endedBy);
 }
 
+}  // namespace
+
 // The experiment command: sets from the base, then Run Simulation over them.
 // `prepare` gets the session's form before the base is read.
 int ExperimentInFolder(const Context& ctx, const RunOptions& opt,
                        const std::function<void(TForm1&)>& prepare) {
   const std::string base = opt.base.empty() ? DefaultBase(ctx) : opt.base;
   FolderRun run(ctx, PrepareFolder(opt.dir), opt.command);
-  if (!run.Lock()) return 1;
+  if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
   run.ReportRowsTo(opt.reported);
   std::string checksum;
   if (!FileChecksum(ctx, base, "the base network", checksum)) return 1;
   Session s(ctx, opt.multicastRate);
-  if (prepare) prepare(*s.form);
+  const std::function<void(TForm1&)>& block = prepare ? prepare : opt.prepare;
+  if (block) block(*s.form);
   if (!LoadBase(ctx, *s.form, base)) return 1;
   const int trials = opt.trials > 0 ? opt.trials : s.form->NumOfTrials;
   RunRecord record = CommonRecord(ctx, opt.command, "Run Simulation");
@@ -118,7 +113,7 @@ int ExperimentInFolder(const Context& ctx, const RunOptions& opt,
   const FolderUse use{{Products::Sets, Products::Run}, {}, {}};
   const int rc =
       opt.jobs > 0
-          ? RunInTaskMode(ctx, s, run, record, use, opt, prepare, true)
+          ? RunInTaskMode(ctx, s, run, record, use, opt, block, true)
           : RunSets(ctx, s, run, record, use, opt, [&](std::string& endedBy) {
               int written = 0;
               return GrowSets(ctx, *s.form, run.Dir(), opt.trials, written, endedBy);
@@ -129,18 +124,21 @@ int ExperimentInFolder(const Context& ctx, const RunOptions& opt,
   return rc;
 }
 
-int GenerateSetsCommand(const Context& ctx, const RunOptions& opt) {
+int GenerateSetsInFolder(const Context& ctx, const RunOptions& opt) {
   FolderRun run(ctx, PrepareFolder(opt.dir), "generate-sets");
-  if (!run.Lock()) return 1;
+  if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
   std::string checksum;
   if (!FileChecksum(ctx, opt.base, "the base network", checksum)) return 1;
   Session s(ctx, opt.multicastRate);
+  if (opt.prepare) opt.prepare(*s.form);
   if (!LoadBase(ctx, *s.form, opt.base)) return 1;
   const int trials = opt.trials > 0 ? opt.trials : s.form->NumOfTrials;
   RunRecord record = CommonRecord(ctx, "generate-sets", "Run Simulation");
   AddSetKeys(record, opt.base, checksum, trials);
   // The result files of older sets depend on them: their record must agree.
-  if (!run.Claim(record, {{Products::Sets}, {}, {Products::Run}}, opt.overwrite)) return 1;
+  const FolderUse use{{Products::Sets}, {}, {Products::Run}};
+  if (const Status claimed = run.Claim(record, use, opt.overwrite); !claimed)
+    return Fail(ctx, claimed);
   int written = 0;
   std::string endedBy;
   const int rc = GrowSets(ctx, *s.form, run.Dir(), opt.trials, written, endedBy);
@@ -148,12 +146,13 @@ int GenerateSetsCommand(const Context& ctx, const RunOptions& opt) {
                                  rc == 0 ? std::to_string(written) + " topology set files" : "");
 }
 
-int RunSetsCommand(const Context& ctx, const RunOptions& opt) {
+int RunSetsInFolder(const Context& ctx, const RunOptions& opt) {
   FolderRun run(ctx, PrepareFolder(opt.dir), "run-sets");
-  if (!run.Lock()) return 1;
+  if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
   int nonGW = 0, gateways = 0;
   if (!FirstSetCounts(ctx, run.Dir(), nonGW, gateways)) return 1;
   Session s(ctx, opt.multicastRate);
+  if (opt.prepare) opt.prepare(*s.form);
   RunRecord record = CommonRecord(ctx, "run-sets", "Run Simulation");
   // The sets are this run's input: what the folder's record says of them stays.
   const RunRecord recorded = RunRecord::Read(run.Dir());
@@ -161,20 +160,23 @@ int RunSetsCommand(const Context& ctx, const RunOptions& opt) {
     for (const char* key : {"base", "base checksum", "set trials"})
       if (recorded.Has(key)) record.Set(key, recorded.Get(key));
   const FolderUse use{{Products::Run}, {Products::Sets}, {}};
-  if (opt.jobs > 0) return RunInTaskMode(ctx, s, run, record, use, opt, nullptr, false);
-  return RunSets(ctx, s, run, record, use, opt);
+  if (opt.jobs > 0) return RunInTaskMode(ctx, s, run, record, use, opt, opt.prepare, false);
+  const int rc = RunSets(ctx, s, run, record, use, opt);
+  if (opt.finished) opt.finished(*s.form);
+  return rc;
 }
 
-int TrialExperimentCommand(const Context& ctx, const RunOptions& opt) {
+int TrialExperimentInFolder(const Context& ctx, const RunOptions& opt) {
   FolderRun run(ctx, PrepareFolder(opt.dir), "trial-experiment");
-  if (!run.Lock()) return 1;
+  if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
   std::string checksum;
   if (!FileChecksum(ctx, opt.file, "the starting network", checksum)) return 1;
   Session s(ctx, opt.multicastRate);
   TForm1& f = *s.form;
+  if (opt.prepare) opt.prepare(f);
   std::string error;
-  if (!LoadTopology(f, opt.file, error)) {
-    *ctx.err << "error: cannot read " << opt.file << ": " << error << "\n";
+  if (!ReadNetworkFile(f, opt.file, error)) {
+    ErrorLine(ctx, Code::BadInput) << "cannot read " << opt.file << ": " << error << "\n";
     return 1;
   }
   f.WorkingFolder = run.Dir();
@@ -193,24 +195,26 @@ int TrialExperimentCommand(const Context& ctx, const RunOptions& opt) {
   record.Set("generator",
              "the form's one std::mt19937 from its start state, in order over every trial,\n"
              "topology and simulation");
-  if (!run.Claim(record, {{Products::Growing}, {}, {}}, opt.overwrite)) return 1;
+  AddRunInfo(record, opt.runInfo);
+  const FolderUse use{{Products::Growing}, {}, {}};
+  if (const Status claimed = run.Claim(record, use, opt.overwrite); !claimed)
+    return Fail(ctx, claimed);
   run.Plan(TasksOf({opt.algorithm}, trials));
 
   ExperimentOptions o;
   o.trials = opt.trials;
   o.simulations = opt.simulations;
   o.onTaskFinished = [&](const TaskRecord& r) { run.TaskFinished(r); };
-  Progress progress(*ctx.err, IsTerminal(ctx), 1, trials, sims, f.NumOfNonGWNodes, f.NumOfGWs,
+  Progress progress(ctx, 1, trials, sims, f.NumOfNonGWNodes, f.NumOfGWs,
                     f.MaxNumOfNonGWNodes, f.NonGWNodeStep, true);
   o.onSimulationStart = [&](const ExperimentProgress& p) { progress(p); };
   std::string endedBy;
   const int rc =
       RunLoop(ctx, progress, "interrupted: every result file finished so far is whole",
               [&] { f.RunGrowingTopologyExperiment(o); }, endedBy);
+  if (opt.finished) opt.finished(f);
   return run.Finish(rc, endedBy);
 }
-
-}  // namespace
 
 int RunExperimentFolder(const Context& ctx, const ExperimentRun& run) {
   Options opt;
@@ -229,76 +233,4 @@ int RunExperimentFolder(const Context& ctx, const ExperimentRun& run) {
   return ExperimentInFolder(ctx, opt, run.prepare);
 }
 
-void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
-  auto opt = std::make_shared<Options>();
-  auto addCounts = [&](CLI::App* c, bool simulations) {
-    c->add_option("--dir", opt->dir, "Folder of the topology sets and the results")
-        ->capture_default_str();
-    c->add_option("--trials", opt->trials, "Trials to run (default: all of the parameter set)")
-        ->check(CLI::Range(1, 1000));
-    if (simulations) {
-      c->add_option("--simulations", opt->simulations,
-                    "Simulations per topology (default: all of the parameter set)")
-          ->check(CLI::Range(1, NUM_SIMULATIONS_CAP));
-      AddMulticastRateOption(*c, opt->multicastRate);
-    }
-    c->add_flag("--overwrite", opt->overwrite,
-                "Write over the files of another run in the folder (other options, base, "
-                "parameter set, seed or program version than its run-info.txt records)");
-  };
-
-  auto addJobs = [&](CLI::App* c) {
-    c->add_option("--jobs", opt->jobs,
-                  "Run in the task mode on N threads: plan, every (variant, trial) task, collect, "
-                  "as the plan, run-task and collect commands do; the files are the same for "
-                  "every N and for tasks run anywhere else. Without it the one generator runs "
-                  "every task in order")
-        ->check(CLI::Range(1, 256));
-    c->add_option("--seed", opt->seed, "Base seed of the task mode (--jobs)")
-        ->capture_default_str();
-    AddBaselineOption(*c, opt->baseline);
-  };
-
-  CLI::App* exp = app.add_subcommand(
-      "experiment",
-      "Generate the topology sets from a base network and run every algorithm variant over them; "
-      "writes the result files, results.csv and plots");
-  exp->add_option("--base", opt->base,
-                  "Base network (default: the bundled examples/base-a.txt or base-b.txt)");
-  addCounts(exp, true);
-  addJobs(exp);
-  exp->callback([&ctx, &handler, opt] {
-    handler = [&ctx, opt] { return ExperimentInFolder(ctx, *opt, nullptr); };
-  });
-
-  CLI::App* gen = app.add_subcommand("generate-sets", "Grow topology sets from a base network");
-  gen->add_option("base", opt->base, "Base network file")->required();
-  addCounts(gen, false);
-  gen->callback([&ctx, &handler, opt] {
-    handler = [&ctx, opt] { return GenerateSetsCommand(ctx, *opt); };
-  });
-
-  CLI::App* run = app.add_subcommand(
-      "run-sets", "Run every algorithm variant over the topology sets of a folder (Run Simulation)");
-  addCounts(run, true);
-  addJobs(run);
-  run->callback([&ctx, &handler, opt] {
-    handler = [&ctx, opt] { return RunSetsCommand(ctx, *opt); };
-  });
-
-  CLI::App* trial = app.add_subcommand(
-      "trial-experiment",
-      "Grow a network from FILE and simulate every stage with one algorithm (the Trial Button)");
-  trial->add_option("file", opt->file, "Starting network file")->required();
-  trial->add_option("--algorithm", opt->algorithm,
-                    "Algorithm number: 1 Original Paper, 2 TIA Enh1, 3 TIA Enh2, 4 Enhanced TIA, "
-                    "5 LCRT Enh1, 6 LCRT Enh2, 7 Enhanced LCRT, 8 AllEnhancements")
-      ->required()
-      ->check(CLI::Range(1, 8));
-  addCounts(trial, true);
-  trial->callback([&ctx, &handler, opt] {
-    handler = [&ctx, opt] { return TrialExperimentCommand(ctx, *opt); };
-  });
-}
-
-}  // namespace tess::cli
+}  // namespace tess::runs
