@@ -6,6 +6,8 @@
 
 #include "gui/GuiSupport.h"
 #include "gui/MainWindow.h"
+#include "gui/MapState.h"
+#include "topology/TopologyFile.h"
 
 namespace tess::gui {
 
@@ -78,11 +80,16 @@ void NetworkDocument::Apply(const std::shared_ptr<const TopologySnapshot>& snaps
   if (!snapshot || window_.Running()) return;
   QtHost& host = window_.Host();
   host.SetOperation(title);
-  window_.Form().Invoke([&] { RestoreTopologySnapshot(window_.Form(), *snapshot); });
+  window_.Form().Invoke([&] {
+    RestoreTopologySnapshot(window_.Form(), *snapshot);
+    FollowNetwork(window_.Form());
+  });
   NoteState(Take());
   window_.SetStatus(title);
   window_.SyncAll();
 }
+
+void NetworkDocument::NoteNetwork() { NoteState(Take()); }
 
 void NetworkDocument::NoteChange(const QString& what) {
   const std::shared_ptr<const TopologySnapshot> now = Take();
@@ -139,7 +146,12 @@ void NetworkDocument::Open() {
     const std::string subject = TopologyLineSubject(f.MemoNodeText.Lines, f.LastParsedLine);
     return "line " + IntToStr(f.LastParsedLine) + (subject.empty() ? "" : ", " + subject);
   });
-  const bool ok = window_.Operate(tr("Open File"), [&f] { f.ButtonOpenFileClick(); });
+  const bool ok = window_.Operate(tr("Open File"), [&f, &host, confirmed] {
+    f.ButtonOpenFileClick();
+    // A file that was read replaces the network: nothing of the one before
+    // stays behind in the records the file does not set.
+    if (host.DialogsConfirmed() != confirmed) ForgetEarlierNetworks(f);
+  });
   const std::vector<QtHost::BatchedMessage> batch = host.EndBatch();
   if (host.DialogsConfirmed() == confirmed) return;  // cancelled
   const std::string& name = f.OpenDialogNodeText.FileName;
@@ -148,6 +160,13 @@ void NetworkDocument::Open() {
   std::vector<std::string> messages;
   for (const QtHost::BatchedMessage& m : batch) messages.push_back(ok ? m.where + ": " + m.text : m.text);
   if (ok) {
+    // A file cut short (at a line boundary, say) reads without a fault: the
+    // network check compares its header's counts with what was read.
+    NetworkCheckOptions check;
+    check.set = f.BuildSet;
+    check.source = 0;  // the routing's reach is checked before a run, not here
+    for (const NetworkProblem& p : CheckNetworkFile(f.PathOf(name), S(Shown(name)), check))
+      if (p.kind == NetworkProblemKind::Counts) messages.push_back(p.Text());
     MarkSaved(name);
     QString done = tr("Opened %1: %2").arg(Shown(name), Counts(f));
     if (!messages.empty()) done += tr(" — %1 message(s) while reading").arg(messages.size());

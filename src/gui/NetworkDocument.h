@@ -35,6 +35,10 @@ class NetworkDocument : public QObject {
   void Begin(const QString& title);
   void End();
 
+  // The network was changed outside an operation (the map brought in line
+  // with it after a run): whether it is modified follows.
+  void NoteNetwork();
+
   // The network differs from the file last saved or opened (from the empty
   // network before any).
   bool Modified() const { return modified_; }
