@@ -233,11 +233,8 @@ void RunActions::ShowProgress(const QString& title, const Shown& p) {
   std::string status = "Progress Status: ";
   if (p.fraction >= 0) {
     SetBar(window_, f.ProgressBarSimulation, static_cast<int>(p.fraction * 1000 + 0.5));
-    status += std::to_string(static_cast<int>(p.fraction * 100)) + " % of the run";
-    if (p.left >= 1)
-      status += ", about " + runs::Clock(p.left) + " left";
-    else if (p.left >= 0)
-      status += ", under a second left";
+    status += std::to_string(static_cast<int>(p.fraction * 100)) + " %";
+    if (p.left >= 1) status += " (" + runs::Clock(p.left) + " left)";
   }
   SetLabel(window_, f.LabelSimulationProgress, status);
   window_.SetStatus(tr("%1: %2 (Esc or Cancel stops it)").arg(title, p.line));

@@ -20,6 +20,7 @@
 
 #include "WindowFixture.h"
 #include "app/FolderLock.h"
+#include "gui/EditingColumn.h"
 #include "gui/NetworkDocument.h"
 #include "gui/RunActions.h"
 #include "gui/RunControl.h"
@@ -55,12 +56,14 @@ TEST_F(WindowTest, EventLoopTurnsWhileTheWorkerRuns) {
     jobSawTicks = ticks >= 20;
   }));
   QTimer::singleShot(0, [&] {
-    sawLock = w->Running() && !w->View()->isEnabled() && w->CancelButton()->isEnabled();
+    sawLock = w->Running() && !w->View()->isEnabled() && !w->Column().Column()->isEnabled() &&
+              w->CancelButton()->isEnabled();
   });
   ASSERT_TRUE(WaitForRun(*w));
   EXPECT_TRUE(jobSawTicks);
   EXPECT_TRUE(sawLock);
   EXPECT_TRUE(w->View()->isEnabled());
+  EXPECT_TRUE(w->Column().Column()->isEnabled());
   EXPECT_FALSE(w->CancelButton()->isEnabled());
   EXPECT_TRUE(messages.empty());
 }
