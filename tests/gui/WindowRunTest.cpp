@@ -523,7 +523,7 @@ TEST_F(WindowBatchTest, TheRefusalIsARealQuestionThatKeepsTheFilesByDefault) {
   QTimer grabber;
   auto* bar = W<QProgressBar>(F().ProgressBarSimulation);
   QObject::connect(&grabber, &QTimer::timeout, [&] {
-    if (w->Running() && during.isNull() && bar->value() * 2 > bar->maximum()) during = w->grab();
+    if (w->Running() && bar->value() > 0) during = w->grab();  // the last one while it runs
   });
   grabber.start(20);
   Trigger("Button7Click");
