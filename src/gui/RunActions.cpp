@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <optional>
 
 #include "app/FolderNames.h"
@@ -29,10 +30,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What the library says of a batch, as it says it (on the worker; the
-// library hands one call at a time over). Errors and the model's messages
-// are kept for the end of the run, progress goes to the labels and the bar a
-// few times a second at most.
+// What the library says of a batch, as it says it (on the run's threads:
+// progress one call at a time, a note or an error possibly beside it).
+// Errors and the model's messages are kept for the end of the run; progress
+// goes to the labels and the bar a few times a second at most.
 class WindowSink : public runs::Sink {
  public:
   static constexpr size_t kMessagesKept = 200;
@@ -48,6 +49,7 @@ class WindowSink : public runs::Sink {
     const std::string prefix = "message: ";
     if (line.rfind(prefix, 0) != 0) return;  // the library's own notes: the status says it
     const std::string text = line.substr(prefix.size());
+    const std::lock_guard<std::mutex> hold(lock_);  // a Note may come beside a Progress
     for (auto& [t, n] : messages)
       if (t == text) {
         ++n;
@@ -55,7 +57,10 @@ class WindowSink : public runs::Sink {
       }
     if (messages.size() < kMessagesKept) messages.emplace_back(text, 1);
   }
-  void Error(const runs::Status& status) override { errors.push_back(status); }
+  void Error(const runs::Status& status) override {
+    const std::lock_guard<std::mutex> hold(lock_);
+    errors.push_back(status);
+  }
   void Progress(const runs::ProgressReport& p) override {
     const auto now = std::chrono::steady_clock::now();
     if (now - last_ < std::chrono::milliseconds(150)) return;
@@ -82,6 +87,7 @@ class WindowSink : public runs::Sink {
  private:
   RunActions& actions_;
   QString title_;
+  std::mutex lock_;  // errors and messages
   std::chrono::steady_clock::time_point last_{};
 };
 
