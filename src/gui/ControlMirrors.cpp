@@ -57,9 +57,10 @@ void ControlMirrors::SyncAll() {
   syncing_ = false;
 }
 
-void ControlMirrors::SyncGeometry(QWidget* w, const TControl& c, int minWidth, int minHeight) const {
+void ControlMirrors::SyncGeometry(QWidget* w, const TControl& c, int minWidth, int minHeight,
+                                  const TControl* placedAs) const {
   QRect g(c.Left, c.Top, std::max(c.Width, minWidth), std::max(c.Height, minHeight));
-  if (auto it = placements_.find(&c); it != placements_.end()) g = it->second(g);
+  if (auto it = placements_.find(placedAs ? placedAs : &c); it != placements_.end()) g = it->second(g);
   if (w->geometry() != g) w->setGeometry(g);
   if (w->isHidden() == c.Visible) w->setVisible(c.Visible);
   // Explicitly disabled exactly when the control is; a locked parent still
@@ -77,7 +78,7 @@ QWidget* ControlMirrors::Button(TButton& b, QWidget* parent, std::function<void(
     if (w->text() != Q(b.Caption)) w->setText(Q(b.Caption));
     TControl c = b;
     c.Enabled = b.Enabled && available;
-    SyncGeometry(w, c);
+    SyncGeometry(w, c, 0, 0, &b);
   });
   return w;
 }
@@ -127,7 +128,10 @@ QWidget* ControlMirrors::Edit(TEdit& e, QWidget* parent, const Handler& onChange
   connect(w, &QLineEdit::textEdited, this, [this, &e, onChange, title](const QString& t) {
     if (syncing_ || window_.Running()) return;
     e.Text = S(t);
+    // What follows the text (the routing view of Source Node # and Initial
+    // K) follows at once.
     if (onChange) window_.Call(onChange, title);
+    else window_.ScheduleSync();
   });
   if (onEnter)
     connect(w, &QLineEdit::returnPressed, this, [this, onEnter, title] {
@@ -206,7 +210,7 @@ QWidget* ControlMirrors::UpDown(TUpDown& u, QWidget* parent, const Handler& chan
   Register(u, w, [this, w, &u, available] {
     TControl c = u;
     c.Enabled = u.Enabled && available;
-    SyncGeometry(w, c);
+    SyncGeometry(w, c, 0, 0, &u);
   });
   return w;
 }

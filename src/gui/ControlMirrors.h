@@ -59,7 +59,9 @@ class ControlMirrors : public QObject {
 
   // Places w at the control's place (with the minimum size), shows or hides
   // it and enables it as the control is.
-  void SyncGeometry(QWidget* w, const TControl& c, int minWidth = 0, int minHeight = 0) const;
+  // `placedAs` names the control whose placement applies when c is a copy.
+  void SyncGeometry(QWidget* w, const TControl& c, int minWidth = 0, int minHeight = 0,
+                    const TControl* placedAs = nullptr) const;
 
  private:
   MainWindow& window_;

@@ -1,8 +1,11 @@
 #include "gui/EditingColumn.h"
 
 #include <QFontMetrics>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
+#include <initializer_list>
 
 #include "app/Unit1.h"
 #include "gui/CanvasView.h"
@@ -76,10 +79,30 @@ std::vector<ButtonWiring> Wirings(TForm1& f) {
   };
 }
 
+bool EditingColumn::InColumn(const TForm1& f, const TControl& c) {
+  if (c.Left >= kColumnX) return true;
+  for (const TControl* run : std::initializer_list<const TControl*>{
+           &f.LabelNonGWNodeNum, &f.LabelSimulationNo, &f.LabelTrialNum, &f.ProgressBarSimulation,
+           &f.LabelSimulationProgress, &f.Label8})
+    if (run == &c) return true;
+  return false;
+}
+
 EditingColumn::EditingColumn(MainWindow& window) : QObject(&window), window_(window) {
   TForm1& f = window.Form();
   ControlMirrors& m = window.Mirrors();
   QWidget* v = window.Canvas().View();
+  column_ = new QWidget;
+  column_->setObjectName("EditingColumn");
+  column_->setFont(v->font());
+  scroll_ = new QScrollArea(window.centralWidget());
+  scroll_->setObjectName("EditingColumnScroll");
+  scroll_->setWidget(column_);
+  scroll_->setWidgetResizable(false);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  window.Canvas().AddBeside(scroll_);
+  const auto parentOf = [&](const TControl& c) { return InColumn(f, c) ? column_ : v; };
   for (TLabel* l : {&f.LabelAddItemNo, &f.LabelAddItemType, &f.LabelFirstEdge, &f.LabelSecondEdge,
                     &f.LabelEdgeValue, &f.LabelEdgeValueMbps, &f.LabelEdgeIsland, &f.Label9,
                     &f.Label10, &f.LabelScaleTopology, &f.LabelSimulationProgress, &f.Label8,
@@ -88,17 +111,17 @@ EditingColumn::EditingColumn(MainWindow& window) : QObject(&window), window_(win
                     &f.LabelConnectRandNodeOption, &f.LabelEqualCaseMode,
                     &f.LabelRandomNodeIsland1, &f.LabelRandomNodeIsland2,
                     &f.LabelRandomNodeIsland3})
-    m.Label(*l, v);
+    m.Label(*l, parentOf(*l));
   for (TEdit* e : {&f.EditItemNum, &f.EditFirstEdgeNode, &f.EditSecondEdgeNode, &f.EditEdgeValue,
                    &f.EditNode2Mgroup, &f.Edit1, &f.Edit2, &f.EditScaleTopology,
                    &f.EditMoveTopology})
-    m.Edit(*e, v);
+    m.Edit(*e, parentOf(*e));
   for (TComboBox* c : {&f.ComboBoxItemType, &f.ComboBoxEdgeIsland, &f.ComboBoxFixRateSelection,
                        &f.ComboBoxMcastGroup, &f.ComboBoxAlgorithmSet,
                        &f.ComboBoxConnectRandNodeOption, &f.ComboBoxEqualCaseMode,
                        &f.ComboBoxOptimizationNumber})
-    m.Combo(*c, v);
-  m.Progress(f.ProgressBarSimulation, v);
+    m.Combo(*c, parentOf(*c));
+  m.Progress(f.ProgressBarSimulation, column_);
   for (TMemo* memo : {&f.MemoNodeText, &f.MemoForLOG, &f.MemoForMatlabData}) m.Memo(*memo, v);
   m.Shape(f.Shape1, v);
   m.Shape(f.Shape2, v);
@@ -108,7 +131,7 @@ EditingColumn::EditingColumn(MainWindow& window) : QObject(&window), window_(win
         w.button == &f.ButtonCreateCombinationPermutationTables)
       continue;
     TButton* b = w.button;
-    m.Button(*b, v, [this, b] { window_.Press(*b); }, static_cast<bool>(w.handler));
+    m.Button(*b, parentOf(*b), [this, b] { window_.Press(*b); }, static_cast<bool>(w.handler));
   }
   // A press on a control never reaches the form underneath, and only the
   // drawing area shows the cursor of an armed mode.
@@ -117,7 +140,13 @@ EditingColumn::EditingColumn(MainWindow& window) : QObject(&window), window_(win
     if (!child->testAttribute(Qt::WA_SetCursor)) child->setCursor(Qt::ArrowCursor);
   }
   Layout();
+  const int bottom = PlaceRunLabels() + kMargin;
   OrderTabs();
+  // Room for the widest row ("Mbps" beside its box) and for the scroll bar
+  // that a short screen needs.
+  const int right = 195 + shift_ + 2 * kMargin;
+  column_->setFixedSize(right, bottom);
+  scroll_->setFixedWidth(right + scroll_->verticalScrollBar()->sizeHint().width() + 2);
 }
 
 // The labels of the column stand left of their boxes at a fixed offset; in
@@ -134,7 +163,6 @@ void EditingColumn::Layout() {
     widest = std::max(widest, fm.horizontalAdvance(Q(l->Caption)));
   constexpr int kGap = 6;
   shift_ = std::max(0, widest + kGap - (kSecondX - kColumnX));
-  if (shift_ == 0) return;
   const int shift = shift_;
   const std::vector<const TControl*> column = {
       &f.ButtonSaveFile, &f.ButtonOpenFile, &f.ButtonAddItem, &f.EditItemNum,
@@ -144,14 +172,47 @@ void EditingColumn::Layout() {
       &f.ButtonFixMinDR, &f.ComboBoxFixRateSelection, &f.ComboBoxMcastGroup, &f.EditNode2Mgroup,
       &f.ButtonSetVideoMgroup, &f.ComboBoxAlgorithmSet, &f.Edit1, &f.Edit2, &f.Button10,
       &f.Button9};
+  // The column's own origin: its first row at the margin.
+  const QPoint origin(-kColumnX + kMargin, -8 + kMargin);
+  const std::vector<const TControl*> scaleRow = {
+      &f.ButtonScaleTopology, &f.EditScaleTopology, &f.LabelScaleTopology, &f.EditMoveTopology,
+      &f.ButtonMoveTopologyUp, &f.ButtonMoveTopologyDown, &f.ButtonMoveTopologyLeft,
+      &f.ButtonMoveTopologyRight, &f.LabelAddItemNo, &f.LabelAddItemType, &f.LabelFirstEdge,
+      &f.LabelSecondEdge, &f.LabelEdgeValue, &f.LabelEdgeIsland, &f.Label9, &f.Label10};
   for (const TControl* c : column) {
     const bool second = c->Left >= kSecondX;
     const bool spanning = c->Left == kColumnX && c->Left + c->Width > kSecondX;
-    if (!second && !spanning) continue;
-    window_.Mirrors().SetPlacement(*c, [shift, second](QRect r) {
-      return second ? r.translated(shift, 0) : r.adjusted(0, 0, shift, 0);
+    window_.Mirrors().SetPlacement(*c, [shift, second, spanning, origin](QRect r) {
+      r.translate(origin);
+      return second ? r.translated(shift, 0) : spanning ? r.adjusted(0, 0, shift, 0) : r;
     });
   }
+  for (const TControl* c : scaleRow)
+    window_.Mirrors().SetPlacement(*c, [origin](QRect r) { return r.translated(origin); });
+}
+
+// The run's figures and the progress bar stand below the scale and move
+// row, one above the other, as wide as the column.
+int EditingColumn::PlaceRunLabels() {
+  TForm1& f = window_.Form();
+  const int width = 185 + shift_;
+  int y = 713 - 8 + kMargin + 14;
+  for (const TControl* c : {static_cast<const TControl*>(&f.LabelNonGWNodeNum),
+                            static_cast<const TControl*>(&f.LabelSimulationNo),
+                            static_cast<const TControl*>(&f.LabelTrialNum)}) {
+    window_.Mirrors().SetPlacement(*c, [y](QRect r) { return QRect(QPoint(kMargin, y), r.size()); });
+    y += 18;
+  }
+  y += 4;
+  window_.Mirrors().SetPlacement(f.ProgressBarSimulation,
+                                 [y, width](QRect r) { return QRect(kMargin, y, width, std::min(r.height(), 20)); });
+  y += 24;
+  for (const TControl* c : {static_cast<const TControl*>(&f.LabelSimulationProgress),
+                            static_cast<const TControl*>(&f.Label8)}) {
+    window_.Mirrors().SetPlacement(*c, [y](QRect r) { return QRect(QPoint(kMargin, y), r.size()); });
+    y += 18;
+  }
+  return y;
 }
 
 // Tab goes down the column, row by row, then along the scale and move row.

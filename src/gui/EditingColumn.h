@@ -6,6 +6,9 @@
 #pragma once
 
 #include <QObject>
+
+class QScrollArea;
+class QWidget;
 #include <QString>
 #include <vector>
 
@@ -13,6 +16,7 @@
 
 namespace tess {
 class TButton;
+class TControl;
 class TForm1;
 }  // namespace tess
 
@@ -35,8 +39,18 @@ class EditingColumn : public QObject {
  public:
   // Left edge of the column and of its second sub-column on the form.
   static constexpr int kColumnX = 1168, kSecondX = kColumnX + 95;
+  // The column's margin in its own scroll area.
+  static constexpr int kMargin = 6;
 
   explicit EditingColumn(MainWindow& window);
+
+  // The column beside the map (in a scroll area of its own, so that every
+  // control stays reachable on a small screen) and that scroll area.
+  QWidget* Column() const { return column_; }
+  QScrollArea* Scroll() const { return scroll_; }
+  // Whether a control of the form stands in the column (the rest stay on
+  // the map's widget, most of them hidden).
+  static bool InColumn(const TForm1& form, const TControl& control);
 
   // How far the second sub-column moves right so that every label stays
   // clear of the box beside it.
@@ -50,7 +64,12 @@ class EditingColumn : public QObject {
   void Layout();
   void OrderTabs();
 
+  // Returns the bottom of the last one.
+  int PlaceRunLabels();
+
   MainWindow& window_;
+  QWidget* column_;
+  QScrollArea* scroll_;
   int shift_ = 0;
 };
 

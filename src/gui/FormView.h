@@ -11,6 +11,8 @@
 // the form is a form mouse-down, and the release inside the form a click.
 #pragma once
 
+#include <QColor>
+#include <QLine>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -32,6 +34,19 @@ class FormView : public QWidget {
   // Copies the drawing of the form. Call only while the model may be read.
   void Sync(const TForm1& form);
 
+  // The map's scale: form coordinates times Zoom() are widget coordinates.
+  // The symbols, lines and labels scale with it (the labels never below a
+  // readable size); mouse positions are mapped back to the form.
+  double Zoom() const { return zoom_; }
+  void SetZoom(double zoom);
+  static constexpr double kMinZoom = 0.2, kMaxZoom = 4.0;
+  QPoint ToForm(const QPoint& widget) const;
+  QPoint ToWidget(const QPoint& form) const;
+  QRect ToWidget(const QRect& form) const;
+  // Called with the widget position under the cursor and the wheel's steps
+  // when Ctrl+wheel asks for another zoom.
+  std::function<void(QPoint at, int steps)> OnZoomWheel;
+
   // Hooks into the window (each runs a model handler and synchronises).
   std::function<void(int x, int y)> OnFormMouseDown;
   std::function<void()> OnFormClick;
@@ -42,6 +57,14 @@ class FormView : public QWidget {
 
   // What the view shows (for tests and for the picture).
   int LineCount() const { return static_cast<int>(lines_.size()); }
+  // The colour line i is painted in (by its link's rate).
+  QColor LineColour(int i) const { return looks_.at(static_cast<size_t>(i)).colour; }
+  int Source() const { return source_; }
+  // Line i as painted, in form coordinates.
+  QLine Line(int i) const {
+    const TCanvasLine& l = lines_.at(static_cast<size_t>(i));
+    return QLine(l.X1, l.Y1, l.X2, l.Y2);
+  }
   int SymbolCount() const { return static_cast<int>(nodes_.size()); }
   // Centre of node n's symbol as painted, or (-1, -1).
   QPoint SymbolCentre(int node) const;
@@ -54,6 +77,7 @@ class FormView : public QWidget {
   void mousePressEvent(QMouseEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
+  void wheelEvent(QWheelEvent*) override;
 
  private:
   struct LabelItem {
@@ -81,15 +105,26 @@ class FormView : public QWidget {
   void PaintLabel(QPainter& p, const LabelItem& l);
   // Topmost painted item at p: 1 node symbol (shape set), 2 a label, 0 none.
   int ItemAt(const QPoint& p, const TShape** shape) const;
-  bool OnFormItself(const QPoint& p) const;
+  // p in form coordinates, w the same point in widget coordinates.
+  bool OnFormItself(const QPoint& p, const QPoint& w) const;
 
   std::vector<TCanvasLine> lines_;
+  // How each line is painted: by its link's rate and island when it shows
+  // the edge at its place in the edge list, else in the canvas's colour.
+  struct Look {
+    QColor colour;
+    Qt::PenStyle style = Qt::SolidLine;
+    bool operator==(const Look&) const = default;
+  };
+  std::vector<Look> looks_;
+  int source_ = -1;  // the node of "Source Node #", ringed
   std::vector<LabelItem> edgeLabels_;
   std::vector<NodeItem> nodes_;
   const TShape* dragged_ = nullptr;
   QRect dragRect_;
   QPoint dragOffset_;
   bool pressedOnForm_ = false;
+  double zoom_ = 1.0;
 };
 
 }  // namespace tess::gui

@@ -8,15 +8,18 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
+#include "controls/SysUtils.h"
 #include "gui/CanvasView.h"
 #include "gui/ControlMirrors.h"
 #include "gui/EditingColumn.h"
 #include "gui/FormView.h"
 #include "gui/GuiSupport.h"
 #include "gui/InfoNotebook.h"
+#include "gui/MapState.h"
 #include "gui/MenusActions.h"
 #include "gui/NetworkDocument.h"
 #include "gui/Panes.h"
@@ -55,6 +58,12 @@ MainWindow::MainWindow(ParameterSet set, QWidget* parent)
   fileStatus_ = new QLabel(this);
   fileStatus_->setObjectName("FileStatus");
   statusBar()->addPermanentWidget(fileStatus_);
+  // Which parameter set this program runs: the two programs look alike.
+  auto* setLabel = new QLabel(tr("Parameter set %1").arg(QLatin1String(ParameterSetName(form_->BuildSet))), this);
+  setLabel->setObjectName("ParameterSet");
+  setLabel->setToolTip(form_->BuildSet == ParameterSet::B ? tr("tessaran-b: the simulation parameters of set B")
+                                                     : tr("tessaran: the simulation parameters of set A"));
+  statusBar()->addPermanentWidget(setLabel);
   statusBar()->addPermanentWidget(runs_->CancelButton());
 
   SyncAll();
@@ -79,15 +88,30 @@ QAction* MainWindow::Action(const QString& name) const { return findChild<QActio
 
 // ---- operations ------------------------------------------------------------------
 
+namespace {
+// A number typed with a decimal comma or a decimal point reads either way:
+// the one separator of the text becomes the one the conversions use.
+void TakeEitherDecimalSeparator(TEdit& edit) {
+  std::string& t = edit.Text;
+  const auto separators = std::count(t.begin(), t.end(), ',') + std::count(t.begin(), t.end(), '.');
+  if (separators != 1) return;
+  for (char& c : t)
+    if (c == ',' || c == '.') c = DecimalSeparator();
+}
+}  // namespace
+
 bool MainWindow::Operate(const QString& title, const std::function<void()>& body) {
   if (!body || Running()) return false;
   if (operationDepth_ == 0) {
     lastDone_.clear();  // what the last operation did is old news now
     host_->SetOperation(title);
+    for (TEdit* e : {&form_->EditScaleTopology, &form_->EditEdgeValue}) TakeEitherDecimalSeparator(*e);
   }
   ++operationDepth_;
   document_->Begin(title);
   const bool ok = form_->Invoke(body);
+  // The map shows the network as the operation left it.
+  if (operationDepth_ == 1) form_->Invoke([this] { FollowNetwork(*form_); });
   document_->End();
   --operationDepth_;
   SyncAll();
@@ -113,7 +137,12 @@ void MainWindow::Press(TButton& b) {
   if (runs_->Actions().Press(b)) return;
   for (const ButtonWiring& w : Wirings(f)) {
     if (w.button != &b || !w.handler) continue;
-    const QString title = Q(b.Caption);
+    // A hidden button's boxes carry the name its menu entry gives it, not a
+    // default caption such as "Button3".
+    QString title = Q(b.Caption);
+    if (!b.Visible)
+      if (const QAction* a = Action(QStringLiteral("action") + QLatin1String(w.name)))
+        title = a->text().remove('&').remove(QStringLiteral("…"));
     if (!w.longRun) {
       Call(w.handler, title);
       return;
@@ -128,6 +157,9 @@ bool MainWindow::RunLong(const QString& what, const Handler& handler) {
 }
 
 void MainWindow::OnRunFinished(bool stopped, const QString& report) {
+  bool redrawn = false;
+  form_->Invoke([this, &redrawn] { redrawn = FollowNetwork(*form_); });
+  if (redrawn) document_->NoteNetwork();
   QString text = !report.isEmpty() ? report : stopped ? tr("Stopped") : tr("Ready");
   if (host_->MessagesLogged() > 0)
     text += tr(" — %1 further message(s) went to the log").arg(host_->MessagesLogged());

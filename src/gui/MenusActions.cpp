@@ -1,6 +1,12 @@
 #include "gui/MenusActions.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QUrl>
 #include <QActionGroup>
 #include <QDockWidget>
 #include <QInputDialog>
@@ -11,6 +17,7 @@
 #include <map>
 
 #include "app/Unit1.h"
+#include "gui/CanvasView.h"
 #include "gui/ControlMirrors.h"
 #include "gui/EditingColumn.h"
 #include "gui/GuiSupport.h"
@@ -137,6 +144,11 @@ MenusActions::MenusActions(MainWindow& window) : QObject(&window), window_(windo
   results->setObjectName("actionResults");
   connect(results, &QAction::triggered, this, [this] { OpenResults(); });
   view->addSeparator();
+  CanvasView& canvas = window.Canvas();
+  for (QAction* a : {canvas.FitAction(), canvas.ActualSizeAction(), canvas.ZoomInAction(),
+                     canvas.ZoomOutAction()})
+    view->addAction(a);
+  view->addSeparator();
   view->addAction(window.Docks().LogDock()->toggleViewAction());
   view->addAction(window.Docks().NodeTextDock()->toggleViewAction());
 
@@ -159,31 +171,118 @@ MenusActions::MenusActions(MainWindow& window) : QObject(&window), window_(windo
     }
   });
 
+  // Each tool says what it does, and the caption of its hidden button.
   QMenu* tools = bar->addMenu(tr("&Tools"));
-  entry(tools, f.Button8, tr("TB2"));
-  entry(tools, f.Button1, tr("Show All GWs (Button1)"));
+  entry(tools, f.Button1, tr("List the Gateways in the Node Text (Button1)"));
+  entry(tools, f.Button8, tr("Nothing: an Unused Button (TB2)"));
   tools->addSeparator();
-  entry(tools, f.Button4, tr("show islands"));
-  entry(tools, f.Button5, tr("islandNodesCheck"));
-  entry(tools, f.ButtonCreateRandomNode, tr("Create Random Node"));
-  entry(tools, f.ButtonConnectNode, tr("Connect Rand Node"));
+  entry(tools, f.Button4, tr("Show the Islands (show islands)"));
+  entry(tools, f.Button5, tr("Check the Island Members (islandNodesCheck)"));
+  entry(tools, f.ButtonCreateRandomNode, tr("Place a Random Node (Create Random Node)"));
+  entry(tools, f.ButtonConnectNode, tr("Connect the Random Node to an Island (Connect Rand Node)"));
   choice(tools, tr("Connect according to"), f.ComboBoxConnectRandNodeOption, false);
   choice(tools, tr("Equal case mode"), f.ComboBoxEqualCaseMode, false);
-  entry(tools, f.ButtonRandomizeEdges, tr("Randomize Edges"));
-  entry(tools, f.ButtonShowNeighbors, tr("showNeighbors"));
-  entry(tools, f.Button6, tr("Button6 (time stamp)"));
+  entry(tools, f.ButtonRandomizeEdges, tr("Give Every Link a Random Island Rate (Randomize Edges)"));
+  entry(tools, f.ButtonShowNeighbors, tr("List Neighbours and Croppable Nodes (showNeighbors)"));
+  entry(tools, f.Button6, tr("Show the Time Stamp of Now (Button6)"));
   tools->addSeparator();
-  entry(tools, f.ButtonOptimizeThroughput, tr("OptimizeThr (one run)"));
-  entry(tools, f.ButtonOptimizeThroughputV2, tr("OptimizeThrV2 (series)"));
-  entry(tools, f.ButtonOptimizeThroughput2V2, tr("OptimizeThr2V2 (series, pairs)"));
-  entry(tools, f.ButtonOptimizeThroughput3V2, tr("OptimizeThr3V2 (series, triples)"));
-  entry(tools, f.ButtonOptimizeThroughput2, tr("OptimizeThr2 (single run, pairs)"));
-  entry(tools, f.ButtonOptimizeThroughput3, tr("OptimizeThr3 (single run, triples)"));
+  entry(tools, f.ButtonOptimizeThroughput, tr("Optimize Throughput: One Run, Single Nodes (OptimizeThr)"));
+  entry(tools, f.ButtonOptimizeThroughputV2, tr("Optimize Throughput: Series, Single Nodes (OptimizeThrV2)"));
+  entry(tools, f.ButtonOptimizeThroughput2V2, tr("Optimize Throughput: Series, Node Pairs (OptimizeThr2V2)"));
+  entry(tools, f.ButtonOptimizeThroughput3V2, tr("Optimize Throughput: Series, Node Triples (OptimizeThr3V2)"));
+  entry(tools, f.ButtonOptimizeThroughput2, tr("Optimize Throughput: One Run, Node Pairs (OptimizeThr2)"));
+  entry(tools, f.ButtonOptimizeThroughput3, tr("Optimize Throughput: One Run, Node Triples (OptimizeThr3)"));
   choice(tools, tr("Runs per series"), f.ComboBoxOptimizationNumber, true);
-  entry(tools, f.ButtonSaveOptimizationDatFile, tr("SaveOptimizationDatFile…"));
+  entry(tools, f.ButtonSaveOptimizationDatFile, tr("Save the Optimization Data File… (SaveOptimizationDatFile)"));
   tools->addSeparator();
-  entry(tools, f.ButtonCreateCombinationPermutationTables, tr("CreateCombinationPermutationTables"));
-  entry(tools, f.Button3, tr("Brute force (Button3)"));
+  entry(tools, f.ButtonCreateCombinationPermutationTables,
+        tr("Build the Combination and Permutation Tables (CreateCombinationPermutationTables)"));
+  entry(tools, f.Button3, tr("Brute Force over Every Combination (Button3)"));
+
+  QMenu* help = bar->addMenu(tr("&Help"));
+  QAction* keys = help->addAction(tr("&Keyboard Shortcuts"));
+  keys->setObjectName("actionShortcuts");
+  connect(keys, &QAction::triggered, this, [this] { ShowShortcuts(); });
+  QAction* docs = help->addAction(tr("&Documentation"));
+  docs->setObjectName("actionDocumentation");
+  docs->setShortcut(QKeySequence::HelpContents);
+  connect(docs, &QAction::triggered, this, [this] { OpenDocumentation(); });
+  help->addSeparator();
+  QAction* about = help->addAction(tr("&About Tessaran"));
+  about->setObjectName("actionAbout");
+  connect(about, &QAction::triggered, this, [this] {
+    QMessageBox::about(&window_, tr("About Tessaran"),
+                       tr("Tessaran %1 — video multicast over wireless mesh networks.\n"
+                          "This window runs parameter set %2.")
+                           .arg(QStringLiteral(TESSARAN_VERSION),
+                                QLatin1String(ParameterSetName(window_.Form().BuildSet))));
+  });
+}
+
+QString MenusActions::ShortcutsText() const {
+  // Every shortcut of the menus, as they are set, and the mouse on the map.
+  QStringList lines;
+  for (QAction* menu : window_.menuBar()->actions()) {
+    if (!menu->menu()) continue;
+    const QString title = menu->text().remove('&');
+    for (QAction* a : menu->menu()->actions()) {
+      QStringList keys;
+      for (const QKeySequence& k : a->shortcuts()) keys << k.toString(QKeySequence::NativeText);
+      if (!keys.isEmpty())
+        lines << QStringLiteral("%1\t%2 → %3").arg(keys.join(QStringLiteral(", ")), title, a->text().remove('&'));
+    }
+  }
+  for (QAction* a : window_.actions()) {
+    QStringList keys;
+    for (const QKeySequence& k : a->shortcuts()) keys << k.toString(QKeySequence::NativeText);
+    if (!keys.isEmpty()) lines << QStringLiteral("%1\tView → %2").arg(keys.join(QStringLiteral(", ")), a->text().remove('&'));
+  }
+  lines.removeDuplicates();
+  lines << tr("Ctrl+wheel\tzoom the map about the cursor; the wheel alone scrolls it")
+        << tr("Esc\tstop a run, or stop an armed Add Item or Delete Item")
+        << tr("Drag a node\tmove it (the links follow)");
+  return lines.join('\n');
+}
+
+void MenusActions::ShowShortcuts() {
+  QMessageBox box(QMessageBox::Information, tr("Keyboard Shortcuts"), ShortcutsText(), QMessageBox::Ok,
+                  &window_);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+QString MenusActions::DocumentationFile() {
+  // Installed: the documentation folder beside the program's data; in a
+  // build tree: the sources' docs folder, a few folders up.
+  const QDir program(QCoreApplication::applicationDirPath());
+  QStringList candidates;
+  for (const char* name : {"index.md", "README.md"})
+    candidates << program.filePath(QStringLiteral(TESSARAN_DOCS_FROM_PROGRAM "/") + QLatin1String(name));
+  QDir up = program;
+  for (int depth = 0; depth < 5; ++depth) {
+    for (const char* name : {"docs/index.md", "docs/README.md", "README.md"})
+      candidates << up.filePath(QLatin1String(name));
+    if (!up.cdUp()) break;
+  }
+  for (const QString& c : candidates)
+    if (QFileInfo(c).isFile()) return QFileInfo(c).canonicalFilePath();
+  return QString();
+}
+
+void MenusActions::OpenDocumentation() {
+  const QString file = DocumentationFile();
+  if (file.isEmpty()) {
+    QMessageBox::warning(&window_, tr("Documentation"),
+                         tr("The documentation was not found beside the program (share/doc/tessaran "
+                            "of the installation, or docs/ of the sources). It is also in README.md "
+                            "and docs/ of the source archive."));
+    return;
+  }
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+    QMessageBox::information(&window_, tr("Documentation"),
+                             tr("No program opens %1 here; open it with a text editor or a browser.").arg(file));
+  else
+    window_.SetStatus(tr("Documentation: %1").arg(file));
 }
 
 void MenusActions::OpenResults() {

@@ -6,6 +6,8 @@
 
 #include "gui/GuiSupport.h"
 #include "gui/MainWindow.h"
+#include "gui/MapState.h"
+#include "topology/TopologyFile.h"
 
 namespace tess::gui {
 
@@ -78,10 +80,25 @@ void NetworkDocument::Apply(const std::shared_ptr<const TopologySnapshot>& snaps
   if (!snapshot || window_.Running()) return;
   QtHost& host = window_.Host();
   host.SetOperation(title);
-  window_.Form().Invoke([&] { RestoreTopologySnapshot(window_.Form(), *snapshot); });
+  window_.Form().Invoke([&] {
+    RestoreTopologySnapshot(window_.Form(), *snapshot);
+    FollowNetwork(window_.Form());
+  });
   NoteState(Take());
   window_.SetStatus(title);
   window_.SyncAll();
+}
+
+void NetworkDocument::NoteNetwork() { NoteState(Take()); }
+
+void NetworkDocument::NoteChange(const QString& what) {
+  const std::shared_ptr<const TopologySnapshot> now = Take();
+  change_ = now ? what : QString();
+  changedLines_ = now ? now->lines : std::vector<std::string>{};
+}
+
+QString NetworkDocument::Change() const {
+  return current_ && !change_.isEmpty() && current_->lines == changedLines_ ? change_ : QString();
 }
 
 void NetworkDocument::MarkSaved(const std::string& chosenName) {
@@ -129,7 +146,12 @@ void NetworkDocument::Open() {
     const std::string subject = TopologyLineSubject(f.MemoNodeText.Lines, f.LastParsedLine);
     return "line " + IntToStr(f.LastParsedLine) + (subject.empty() ? "" : ", " + subject);
   });
-  const bool ok = window_.Operate(tr("Open File"), [&f] { f.ButtonOpenFileClick(); });
+  const bool ok = window_.Operate(tr("Open File"), [&f, &host, confirmed] {
+    f.ButtonOpenFileClick();
+    // A file that was read replaces the network: nothing of the one before
+    // stays behind in the records the file does not set.
+    if (host.DialogsConfirmed() != confirmed) ForgetEarlierNetworks(f);
+  });
   const std::vector<QtHost::BatchedMessage> batch = host.EndBatch();
   if (host.DialogsConfirmed() == confirmed) return;  // cancelled
   const std::string& name = f.OpenDialogNodeText.FileName;
@@ -138,6 +160,13 @@ void NetworkDocument::Open() {
   std::vector<std::string> messages;
   for (const QtHost::BatchedMessage& m : batch) messages.push_back(ok ? m.where + ": " + m.text : m.text);
   if (ok) {
+    // A file cut short (at a line boundary, say) reads without a fault: the
+    // network check compares its header's counts with what was read.
+    NetworkCheckOptions check;
+    check.set = f.BuildSet;
+    check.source = 0;  // the routing's reach is checked before a run, not here
+    for (const NetworkProblem& p : CheckNetworkFile(f.PathOf(name), S(Shown(name)), check))
+      if (p.kind == NetworkProblemKind::Counts) messages.push_back(p.Text());
     MarkSaved(name);
     QString done = tr("Opened %1: %2").arg(Shown(name), Counts(f));
     if (!messages.empty()) done += tr(" — %1 message(s) while reading").arg(messages.size());
@@ -166,7 +195,7 @@ bool NetworkDocument::ConfirmDiscard(const QString& what) {
   QtHost& host = window_.Host();
   host.SetOperation(what);
   const QString file = fileName_.isEmpty() ? tr("never saved") : QFileInfo(fileName_).fileName();
-  const QString change = change_.isEmpty() ? QString() : QStringLiteral(": ") + change_;
+  const QString change = Change().isEmpty() ? QString() : QStringLiteral(": ") + Change();
   const SaveChoice c = host.AskSave(tr("The network has changes that are not saved (%1)%2.\nSave "
                                        "them before \"%3\"?")
                                         .arg(file, change, what));

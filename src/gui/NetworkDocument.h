@@ -35,15 +35,21 @@ class NetworkDocument : public QObject {
   void Begin(const QString& title);
   void End();
 
+  // The network was changed outside an operation (the map brought in line
+  // with it after a run): whether it is modified follows.
+  void NoteNetwork();
+
   // The network differs from the file last saved or opened (from the empty
   // network before any).
   bool Modified() const { return modified_; }
   // The name of that file as chosen ("" before any).
   const QString& FileName() const { return fileName_; }
-  // What changed the network since that file, in words the unsaved-changes
-  // question repeats ("the run grew the network to 42 nodes"); forgotten at
-  // the next open or save.
-  void NoteChange(const QString& what) { change_ = what; }
+  // What made the network as it is now differ from that file, in words the
+  // unsaved-changes question repeats ("the run grew the network to 42
+  // nodes"). Said while the network is exactly that one (an undo and a redo
+  // bring it back); forgotten at the next open or save.
+  void NoteChange(const QString& what);
+  QString Change() const;
 
   // "Save File": the dialog, then the file. True when the file was written.
   bool Save();
@@ -72,6 +78,7 @@ class NetworkDocument : public QObject {
   std::vector<std::string> savedText_;
   QString fileName_;
   QString change_;
+  std::vector<std::string> changedLines_;  // the network the change made
   bool modified_ = false;
 };
 

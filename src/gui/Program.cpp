@@ -2,7 +2,6 @@
 
 #include <QCommandLineParser>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
@@ -12,6 +11,7 @@
 #include "controls/SysUtils.h"
 #include "gui/GuiSupport.h"
 #include "gui/MainWindow.h"
+#include "gui/ResultsView.h"
 #include "gui/RoutingView.h"
 
 namespace tess::gui {
@@ -58,7 +58,10 @@ namespace {
 void ScheduleScreenshot(MainWindow& w, const QString& file) {
   QTimer::singleShot(600, &w, [&w, file] {
     w.SyncAll();
-    const QPixmap shot = w.grab();
+    // The results view when it was asked for, else the main window.
+    QWidget* shown = &w;
+    if (auto* results = w.findChild<ResultsView*>()) shown = results;
+    const QPixmap shot = shown->grab();
     if (!shot.save(file, "PNG"))
       std::fprintf(stderr, "tessaran: cannot write %s\n", file.toLocal8Bit().constData());
     QApplication::quit();
@@ -85,7 +88,10 @@ int RunWindow(Application& app, ParameterSet set) {
       QStringLiteral("N"));
   const QCommandLineOption routing(QStringLiteral("routing"),
                                    QStringLiteral("Show View > Routing at start."));
-  args.addOptions({screenshot, open, page, algorithm, routing});
+  const QCommandLineOption results(QStringLiteral("results"),
+                                   QStringLiteral("Show View > Results of a folder at start."),
+                                   QStringLiteral("folder"));
+  args.addOptions({screenshot, open, page, algorithm, routing, results});
   args.process(app);
 
   MainWindow w(set);
@@ -110,11 +116,13 @@ int RunWindow(Application& app, ParameterSet set) {
     };
     if (QAction* a = w.Action(QStringLiteral("actionButtonOpenFileClick"))) a->trigger();
     w.Host().DialogHook = nullptr;
-    // and draws its edges, as "Refresh Edges" does
-    if (auto* refresh = qobject_cast<QPushButton*>(w.WidgetOf(w.Form().ButtonRefreshEdges)))
-      refresh->click();
   }
   if (args.isSet(routing)) w.Routing().SetShown(true);
+  if (args.isSet(results)) {
+    auto* view = new ResultsView(args.value(results), &w);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->show();
+  }
   if (args.isSet(page)) {
     w.Form().TabbedNotebookInfoScreen.Visible = true;
     w.Form().TabbedNotebookInfoScreen.PageIndex = args.value(page).toInt();
@@ -123,8 +131,8 @@ int RunWindow(Application& app, ParameterSet set) {
   // Without a window manager (a bare X server) maximising does nothing: take
   // the screen's room first.
   if (QScreen* s = w.screen()) w.resize(s->availableGeometry().size());
-  // A picture shows the whole form, whatever the screen's size.
-  if (args.isSet(screenshot)) w.resize(w.size().expandedTo(w.sizeHint()).expandedTo(QSize(1400, 840)));
+  // A picture shows the window as the screen holds it: the map fits, the
+  // column scrolls.
   if (args.isSet(screenshot)) w.show();
   else w.showMaximized();
   if (args.isSet(screenshot)) ScheduleScreenshot(w, args.value(screenshot));

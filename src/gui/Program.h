@@ -28,8 +28,9 @@ int RunGuarded(const std::function<int()>& body);
 // 0; an exception escaping start-up or the loop is shown and 0 returned.
 // Options: --open FILE (open a topology file at start), --algorithm N (the
 // routing variant, 1..8 or its caption), --routing (View → Routing at
-// start), --info-page N (the info screen on page N), --screenshot FILE (save
-// a picture of the window after start and quit).
+// start), --info-page N (the info screen on page N), --results FOLDER (View
+// → Results of the folder), --screenshot FILE (save a picture of the window,
+// or of the results view when it is shown, after start and quit).
 int RunProgram(Application& app, ParameterSet set);
 
 }  // namespace tess::gui

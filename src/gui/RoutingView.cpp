@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -28,6 +27,14 @@ namespace tess::gui {
 
 namespace {
 
+// The routing counts as unserved every node that needed the stream and got
+// none, relays included; the panel and the crosses name the members only.
+void KeepMembersOnly(std::vector<int>& nodes, const TForm1& f) {
+  std::erase_if(nodes, [&f](int n) {
+    return n < 1 || n > MAXNODENUM_CAP || !f.NodeInformation[n - 1].IsMemberOfMulticastGroup[0];
+  });
+}
+
 QString List(const std::vector<int>& values) {
   QStringList s;
   for (int v : values) s << QString::number(v);
@@ -36,8 +43,6 @@ QString List(const std::vector<int>& values) {
 
 // The drawing area inside the frame panels, in form coordinates.
 const QRect kArea(8, 8, 1150, 640);
-// The side panel's least width.
-constexpr int kPanelWidth = 300;
 
 }  // namespace
 
@@ -124,9 +129,11 @@ void RoutingLayer::paintEvent(QPaintEvent*) {
   if (!summary_ || !colours_) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing, true);
+  // In form coordinates (less the area's corner), as the map is drawn.
+  if (const auto* view = qobject_cast<const FormView*>(parentWidget())) p.scale(view->Zoom(), view->Zoom());
   // The map stays visible under a wash, so that the trees stand out from its
   // edges (whose island colours are some of the areas' colours too).
-  p.fillRect(rect(), QColor(255, 255, 255, 175));
+  p.fillRect(QRect(QPoint(0, 0), kArea.size()), QColor(255, 255, 255, 175));
   const RoutingSummary& s = *summary_;
 
   std::map<int, int> areaOf;  // gateways and roots of each area
@@ -235,11 +242,23 @@ RoutingView::RoutingView(MainWindow& window) : QObject(&window), window_(window)
   panel_->setObjectName("RoutingPanel");
   panel_->setColumnCount(2);
   panel_->setHeaderHidden(true);
+  // The names as wide as they need, the values wrapped in the rest: the
+  // panel never cuts a figure off, however narrow it is docked.
   panel_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-  panel_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-  panel_->header()->setStretchLastSection(false);
+  panel_->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+  panel_->header()->setStretchLastSection(true);
+  panel_->setWordWrap(true);
+  panel_->setTextElideMode(Qt::ElideNone);
+  // The values break into lines that fit the column, again whenever its
+  // width changes.
+  connect(panel_->header(), &QHeaderView::sectionResized, panel_, [this](int section) {
+    if (section == 1) QTimer::singleShot(0, panel_, [this] { WrapValues(); });
+  });
+  panel_->setUniformRowHeights(false);
+  panel_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   panel_->setRootIsDecorated(true);
   layout->addWidget(panel_, 1);
+  panel_->setMinimumWidth(200);
   auto* legend = new QLabel(
       tr("Thin arrows: the tree of each access area, parent to child, in the area's colour.\n"
          "Thick arrows and rings: forwarders and the receivers they serve.\n"
@@ -250,7 +269,10 @@ RoutingView::RoutingView(MainWindow& window) : QObject(&window), window_(window)
   legend->setWordWrap(true);
   layout->addWidget(legend);
   dock_->setWidget(body);
-  window.addDockWidget(Qt::RightDockWidgetArea, dock_);
+  dock_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+  dock_->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+  // Left of the map: the editing column stays beside the map's other side.
+  window.addDockWidget(Qt::LeftDockWidgetArea, dock_);
   dock_->hide();
   // Closing the panel turns the view off.
   connect(dock_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
@@ -271,26 +293,14 @@ void RoutingView::SetShown(bool on) {
     toggle_->setChecked(on);  // comes back here through toggled
     return;
   }
-  // Beside the panel the form keeps its whole width: the editing column stays
-  // in view while the variant is changed. Where the screen has no room for
-  // both, the panel floats on its own.
-  const QScreen* screen = window_.screen();
-  const QRect room = screen ? screen->availableGeometry() : QRect();
-  QScrollArea* scroll = window_.Canvas().Scroll();
-  const int formWidth = CanvasView::kFormWidth + scroll->verticalScrollBar()->sizeHint().width() + 2;
-  const bool beside = room.width() >= formWidth + kPanelWidth;
-  scroll->setMinimumWidth(on && beside ? formWidth : 0);
+  // Docked beside the map: it covers no control, and the map gives it room
+  // (shrinking to fit when it must).
   if (on) {
-    dock_->setFloating(!beside);
-    if (!beside)
-      dock_->setGeometry(QRect(room.right() - kPanelWidth, room.top() + 40, kPanelWidth,
-                               std::min(room.height() - 80, 640)));
+    dock_->setFloating(false);
     dock_->show();
-    // The room beside the form where the window has it (once laid out).
-    QTimer::singleShot(0, dock_, [this, beside] {
-      if (!beside) return;
-      const int spare = window_.width() - CanvasView::kFormWidth - 30;
-      window_.resizeDocks({dock_}, {std::clamp(spare, kPanelWidth, 520)}, Qt::Horizontal);
+    QTimer::singleShot(0, dock_, [this] {
+      const int width = std::clamp(window_.width() / 4, 220, 420);
+      window_.resizeDocks({dock_}, {width}, Qt::Horizontal);
     });
     haveKey_ = false;
     window_.SyncAll();
@@ -345,6 +355,7 @@ void RoutingView::RunEnded(bool stopped) {
 void RoutingView::TakeRunRouting() {
   TForm1& f = window_.Form();
   summary_ = SummariseRouting(f);
+  KeepMembersOnly(summary_.unserved, f);
   routed_ = true;
   fromRun_ = true;
   messages_.clear();
@@ -373,6 +384,7 @@ void RoutingView::RouteAside(const Key& key) {
   s.ComboBoxFixRateSelection.Text = key.rateText;
   routed_ = RouteAsAtTreeConstruction(s);
   summary_ = routed_ ? SummariseRouting(s) : RoutingSummary{};
+  KeepMembersOnly(summary_.unserved, s);
   fromRun_ = false;
   messages_ = aside->host.Messages;
   variant_ = key.algorithmText;
@@ -404,6 +416,7 @@ void RoutingView::ShowLayer() {
     source = StrToInt(source_);
   } catch (const EConvertError&) {
   }
+  layer_->setGeometry(v->ToWidget(kArea));
   layer_->Set(&summary_, colours_, std::move(centres), std::move(labels), source);
   layer_->show();
   layer_->raise();
@@ -414,7 +427,9 @@ void RoutingView::FillPanel() {
   auto row = [this](QTreeWidgetItem* parent, const QString& name, const QString& value) {
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(panel_);
     item->setText(0, name);
+    item->setData(1, Qt::UserRole, value);
     item->setText(1, value);
+    item->setToolTip(1, value);
     return item;
   };
   const RoutingSummary& s = summary_;
@@ -454,12 +469,39 @@ void RoutingView::FillPanel() {
   QTreeWidgetItem* msgs = row(nullptr, tr("Messages"), QString::number(messages_.size()));
   for (const std::string& m : messages_) row(msgs, QString(), Q(m).replace('\n', QStringLiteral(" | ")));
   msgs->setExpanded(true);
+  WrapValues();
+}
+
+void RoutingView::WrapValues() {
+  const int width = panel_->header()->sectionSize(1) - 8;
+  if (width < 40) return;
+  const QFontMetrics fm(panel_->font());
+  std::function<void(QTreeWidgetItem*)> wrap = [&](QTreeWidgetItem* item) {
+    const QString value = item->data(1, Qt::UserRole).toString();
+    QStringList lines;
+    QString line;
+    for (const QString& word : value.split(' ')) {
+      const QString longer = line.isEmpty() ? word : line + ' ' + word;
+      if (!line.isEmpty() && fm.horizontalAdvance(longer) > width) {
+        lines << line;
+        line = word;
+      } else {
+        line = longer;
+      }
+    }
+    lines << line;
+    const QString text = lines.join('\n');
+    if (item->text(1) != text) item->setText(1, text);
+    for (int i = 0; i < item->childCount(); ++i) wrap(item->child(i));
+  };
+  for (int i = 0; i < panel_->topLevelItemCount(); ++i) wrap(panel_->topLevelItem(i));
 }
 
 QStringList RoutingView::PanelLines() const {
   QStringList lines;
   std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
-    lines << QString(depth * 2, ' ') + item->text(0) + QStringLiteral(": ") + item->text(1);
+    lines << QString(depth * 2, ' ') + item->text(0) + QStringLiteral(": ") +
+                 item->data(1, Qt::UserRole).toString();
     for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
   };
   for (int i = 0; i < panel_->topLevelItemCount(); ++i) walk(panel_->topLevelItem(i), 0);

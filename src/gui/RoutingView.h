@@ -70,6 +70,7 @@ class RoutingView : public QObject {
   void RouteAside(const Key& key);
   void TakeRunRouting();
   void FillPanel();
+  void WrapValues();
   void ShowLayer();
 
   MainWindow& window_;

@@ -8,11 +8,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <mutex>
-#include <sstream>
-#include <streambuf>
+#include <optional>
 
+#include "app/FolderNames.h"
 #include "app/Unit1.h"
 #include "gui/GuiSupport.h"
 #include "gui/MainWindow.h"
@@ -22,6 +21,7 @@
 #include "runs/Context.h"
 #include "runs/RunFolder.h"
 #include "runs/Runs.h"
+#include "runs/Sink.h"
 #include "topology/TopologyText.h"
 
 namespace tess::gui {
@@ -30,56 +30,78 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The library's lines, one at a time as they are written: its errors and
-// notes are kept for the end of the run, its progress lines go to `progress`.
-class LineSink : public std::streambuf {
+// What the library says of a batch, as it says it (on the run's threads:
+// progress one call at a time, a note or an error possibly beside it).
+// Errors and the model's messages are kept for the end of the run; progress
+// goes to the labels and the bar a few times a second at most.
+class WindowSink : public runs::Sink {
  public:
-  explicit LineSink(std::function<void(const std::string&)> progress)
-      : progress_(std::move(progress)) {}
-  std::vector<std::string> errors, notes;
+  static constexpr size_t kMessagesKept = 200;
+  WindowSink(RunActions& actions, QString title) : actions_(actions), title_(std::move(title)) {}
+  std::vector<runs::Status> errors;
 
- protected:
-  int overflow(int c) override {
-    if (c == traits_type::eof()) return 0;
-    if (c == '\n' || c == '\r') {
-      Line();
-    } else {
-      line_ += static_cast<char>(c);
-    }
-    return c;
+  // The model's messages of the run's form, each text once with its count,
+  // in the order they first came.
+  std::vector<std::pair<std::string, int>> messages;
+
+  void Output(const std::string&) override {}
+  void Note(const std::string& line) override {
+    const std::string prefix = "message: ";
+    if (line.rfind(prefix, 0) != 0) return;  // the library's own notes: the status says it
+    const std::string text = line.substr(prefix.size());
+    const std::lock_guard<std::mutex> hold(lock_);  // a Note may come beside a Progress
+    for (auto& [t, n] : messages)
+      if (t == text) {
+        ++n;
+        return;
+      }
+    if (messages.size() < kMessagesKept) messages.emplace_back(text, 1);
+  }
+  void Error(const runs::Status& status) override {
+    const std::lock_guard<std::mutex> hold(lock_);
+    errors.push_back(status);
+  }
+  void Progress(const runs::ProgressReport& p) override {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(150)) return;
+    last_ = now;
+    RunActions::Shown shown;
+    shown.trial = p.trial;
+    shown.trials = p.trials;
+    shown.topology = p.topology;
+    shown.topologies = p.topologies;
+    shown.nonGW = p.nonGWNodes;
+    shown.simulation = p.simulation;
+    shown.simulations = p.simulations;
+    // The estimate of the time left is the weight still to do over the
+    // weight done, times the time taken: the share done is its inverse.
+    if (p.left >= 0 && p.elapsed + p.left > 0) shown.fraction = p.elapsed / (p.elapsed + p.left);
+    shown.left = p.left;
+    shown.line = Q(runs::ProgressLine(p));
+    RunActions* a = &actions_;
+    const QString title = title_;
+    QMetaObject::invokeMethod(
+        a, [a, title, shown] { a->ShowProgress(title, shown); }, Qt::QueuedConnection);
   }
 
  private:
-  void Line() {
-    if (line_.empty()) return;
-    if (line_.rfind("error: ", 0) == 0)
-      errors.push_back(line_.substr(7));
-    else if (line_.rfind("note: ", 0) == 0)
-      notes.push_back(line_.substr(6));
-    else if (progress_)
-      progress_(line_);
-    line_.clear();
-  }
-  std::function<void(const std::string&)> progress_;
-  std::string line_;
+  RunActions& actions_;
+  QString title_;
+  std::mutex lock_;  // errors and messages
+  std::chrono::steady_clock::time_point last_{};
 };
 
 // What the library said of a batch, for the GUI at its end.
 struct Outcome {
   int rc = 0;
-  std::vector<std::string> errors, notes;
+  std::vector<runs::Status> errors;
+  std::vector<std::pair<std::string, int>> messages;
 };
 
-QString Joined(const std::vector<std::string>& lines) {
+QString Joined(const std::vector<runs::Status>& errors) {
   QStringList l;
-  for (const std::string& s : lines) l << Q(s);
+  for (const runs::Status& e : errors) l << Q(e.Message());
   return l.join('\n');
-}
-
-const char* kOtherRun = "holds the files of another run: ";
-
-std::string SetFileName(int trial, int topology) {
-  return "_TOPOLOGY_Tr" + std::to_string(trial) + "_Topo" + std::to_string(topology) + ".txt";
 }
 
 // "4-10" / "3" / "2, 5-7": trial numbers as ranges.
@@ -94,6 +116,25 @@ QString Ranges(const std::vector<int>& n) {
   return parts.join(", ");
 }
 
+}  // namespace
+
+namespace {
+void SetLabel(MainWindow& w, TLabel& l, const std::string& caption) {
+  l.SetCaption(caption);
+  if (auto* label = qobject_cast<QLabel*>(w.WidgetOf(l))) {
+    label->setText(Q(caption));
+    label->adjustSize();  // the synchronisation sizes it to the caption it knew
+  }
+}
+void SetBar(MainWindow& w, TProgressBar& b, int position) {
+  b.Min = 0;
+  b.Max = 1000;
+  b.Position = std::clamp(position, 0, 1000);
+  if (auto* bar = qobject_cast<QProgressBar*>(w.WidgetOf(b))) {
+    bar->setRange(0, 1000);
+    bar->setValue(b.Position);
+  }
+}
 }  // namespace
 
 RunActions::RunActions(MainWindow& window) : QObject(&window), window_(window) {}
@@ -114,92 +155,92 @@ bool RunActions::Press(TButton& b) {
 
 bool RunActions::Start(Batch batch, bool overwrite) {
   auto outcome = std::make_shared<Outcome>();
-  MainWindow* w = &window_;
-  QtHost* host = &w->Host();
+  QtHost* host = &window_.Host();
   const QString title = batch.title;
-  Handler handler = [outcome, host, w, title, call = batch.call, overwrite,
+  // The labels and the bar show this run from its start (a run refused
+  // before it ran leaves nothing of the last one there).
+  EndProgress(false);
+  TForm1& f = window_.Form();
+  SetLabel(window_, f.LabelTrialNum, "Trial Number:");
+  SetLabel(window_, f.LabelSimulationNo, "Simulation Number:");
+  SetLabel(window_, f.LabelNonGWNodeNum, "Non-GW Node Number: ");
+  Handler handler = [this, outcome, host, title, call = batch.call, overwrite,
                      set = batch.parameterSet](TForm1& form) {
-    // The progress line in the status bar, a few times a second at most.
-    auto last = std::chrono::steady_clock::time_point{};
-    LineSink sink([w, title, &last](const std::string& line) {
-      const auto now = std::chrono::steady_clock::now();
-      if (now - last < std::chrono::milliseconds(200)) return;
-      last = now;
-      const QString text = Q(line);
-      QMetaObject::invokeMethod(
-          w, [w, title, text] { w->SetStatus(QObject::tr("%1: %2 (Esc or Cancel stops it)").arg(title, text)); },
-          Qt::QueuedConnection);
-    });
-    std::ostream err(&sink);
-    std::ostringstream out;
+    WindowSink sink(*this, title);
+    runs::SinkStreams streams(sink);
     runs::Context ctx;
     ctx.parameterSet = !set.empty() ? set : form.BuildSet == ParameterSet::B ? "B" : "A";
-    ctx.out = &out;
-    ctx.err = &err;
+    ctx.out = &streams.Out();
+    ctx.err = &streams.Err();
+    ctx.sink = &sink;
     ctx.stopRequested = [host] { return host->StopRequested(); };
     outcome->rc = call(ctx, overwrite);
-    err.flush();
-    sink.pubsync();
     outcome->errors = std::move(sink.errors);
-    outcome->notes = std::move(sink.notes);
+    outcome->messages = std::move(sink.messages);
   };
   auto report = [this, outcome, batch](bool stopped) -> QString {
     QtHost& host = window_.Host();
     host.SetOperation(batch.title);
     const QString where = Q(batch.dir.string());
     EndProgress(!stopped && outcome->rc == 0);
+    if (!outcome->messages.empty()) {
+      std::vector<std::string> items;
+      for (const auto& [text, count] : outcome->messages)
+        items.push_back(count == 1 ? text : text + "  [" + std::to_string(count) + " times]");
+      host.ShowMessageList(tr("%1 gave these messages (each text once; run-info.txt in %2 says "
+                              "how often each came and where first):")
+                               .arg(batch.title, where),
+                           items);
+    }
     if (stopped || outcome->rc == 130)
       return tr("%1 stopped: the files it finished are whole in %2").arg(batch.title, where);
-    if (outcome->rc == 0) return batch.done ? batch.done(0) : tr("%1 finished in %2").arg(batch.title, where);
-    for (const std::string& e : outcome->errors) {
-      const size_t at = e.find(kOtherRun);
-      if (at == std::string::npos) continue;
+    if (outcome->rc == 0)
+      return batch.done ? batch.done(0) : tr("%1 finished in %2").arg(batch.title, where);
+    for (const runs::Status& e : outcome->errors) {
+      if (e.code() != runs::Code::OtherRun) continue;
       // The folder holds another run's files: nothing was written. Ask, once
       // this run has ended, whether to write over them.
-      std::string differences = e.substr(at + std::string(kOtherRun).size());
-      differences = differences.substr(0, differences.find(". Give --overwrite"));
-      QTimer::singleShot(0, this, [this, batch, d = Q(differences)] { OfferOverwrite(batch, d); });
-      return tr("%1: the folder holds the files of another run; nothing was written").arg(batch.title);
+      QStringList differences;
+      for (const std::string& d : e.Details()) differences << Q(d);
+      // Without the differences one by one, the message says them (without
+      // the command line's advice that follows).
+      const std::string& m = e.Message();
+      QString what = !differences.isEmpty()
+                         ? tr("The folder \"%1\" holds the files of another run: %2.")
+                               .arg(where, differences.join("; "))
+                         : Q(m.substr(0, m.find(". Give --overwrite"))) + ".";
+      what[0] = what[0].toUpper();
+      QTimer::singleShot(0, this, [this, batch, what] { OfferOverwrite(batch, what); });
+      return tr("%1: the folder holds the files of another run; nothing was written")
+          .arg(batch.title);
     }
-    const QString text = outcome->errors.empty() ? tr("%1 ended early.").arg(batch.title)
-                                                 : Joined(outcome->errors);
+    const QString text =
+        outcome->errors.empty() ? tr("%1 ended early.").arg(batch.title) : Joined(outcome->errors);
     host.ShowMessage(S(text));
     return tr("%1 ended early (%2)").arg(batch.title, where);
   };
   if (window_.Runs().Start(batch.title, handler, report)) return true;
-  window_.Host().ShowMessage(S(tr("Another job is running; \"%1\" did not start.").arg(batch.title)));
+  window_.Host().ShowMessage(
+      S(tr("Another job is running; \"%1\" did not start.").arg(batch.title)));
   return false;
 }
-
-namespace {
-void SetLabel(MainWindow& w, TLabel& l, const std::string& caption) {
-  l.SetCaption(caption);
-  if (auto* label = qobject_cast<QLabel*>(w.WidgetOf(l))) label->setText(Q(caption));
-}
-void SetBar(MainWindow& w, TProgressBar& b, int position) {
-  b.Min = 0;
-  b.Max = 1000;
-  b.Position = std::clamp(position, 0, 1000);
-  if (auto* bar = qobject_cast<QProgressBar*>(w.WidgetOf(b))) {
-    bar->setRange(0, 1000);
-    bar->setValue(b.Position);
-  }
-}
-}  // namespace
 
 void RunActions::ShowProgress(const QString& title, const Shown& p) {
   TForm1& f = window_.Form();
   if (p.trials > 0)
-    SetLabel(window_, f.LabelTrialNum, "Trial Number: " + std::to_string(p.trial) + " / " + std::to_string(p.trials));
+    SetLabel(window_, f.LabelTrialNum,
+             "Trial Number: " + std::to_string(p.trial) + " / " + std::to_string(p.trials));
   if (p.simulations > 0)
-    SetLabel(window_, f.LabelSimulationNo, "Simulation Number: " + std::to_string(p.simulation) + " / " +
-                                               std::to_string(p.simulations));
-  if (p.nonGW > 0) SetLabel(window_, f.LabelNonGWNodeNum, "Non-GW Node Number: " + std::to_string(p.nonGW));
+    SetLabel(window_, f.LabelSimulationNo,
+             "Simulation Number: " + std::to_string(p.simulation) + " / " +
+                 std::to_string(p.simulations));
+  if (p.nonGW > 0)
+    SetLabel(window_, f.LabelNonGWNodeNum, "Non-GW Node Number: " + std::to_string(p.nonGW));
   std::string status = "Progress Status: ";
   if (p.fraction >= 0) {
     SetBar(window_, f.ProgressBarSimulation, static_cast<int>(p.fraction * 1000 + 0.5));
-    status += std::to_string(static_cast<int>(p.fraction * 100)) + " % of the run";
-    if (p.left >= 0) status += ", about " + runs::Clock(p.left) + " left";
+    status += std::to_string(static_cast<int>(p.fraction * 100)) + " %";
+    if (p.left >= 1) status += " (" + runs::Clock(p.left) + " left)";
   }
   SetLabel(window_, f.LabelSimulationProgress, status);
   window_.SetStatus(tr("%1: %2 (Esc or Cancel stops it)").arg(title, p.line));
@@ -211,11 +252,10 @@ void RunActions::EndProgress(bool whole) {
   if (!whole) SetLabel(window_, f.LabelSimulationProgress, "Progress Status: ");
 }
 
-void RunActions::OfferOverwrite(const Batch& batch, const QString& differences) {
-  const QString question =
-      tr("The folder \"%1\" holds the files of another run: %2.\nWrite over them with this run of "
-         "\"%3\"? Its result files, topology files and run-info.txt are replaced.")
-          .arg(Q(batch.dir.string()), differences, batch.title);
+void RunActions::OfferOverwrite(const Batch& batch, const QString& what) {
+  const QString question = tr("%1\nWrite over them with this run of \"%2\"? Its result files, "
+                              "topology files and run-info.txt are replaced.")
+                               .arg(what, batch.title);
   bool yes = false;
   if (OverwriteHook) {
     yes = OverwriteHook(question);
@@ -229,7 +269,8 @@ void RunActions::OfferOverwrite(const Batch& batch, const QString& differences) 
     yes = box.clickedButton() == over;
   }
   if (!yes) {
-    window_.SetStatus(tr("%1: the other run's files were kept; nothing was written").arg(batch.title));
+    window_.SetStatus(
+        tr("%1: the other run's files were kept; nothing was written").arg(batch.title));
     return;
   }
   Start(batch, true);
@@ -260,6 +301,7 @@ void RunActions::CreateTopologySets() {
     runs::RunOptions opt;
     opt.base = base.string();
     opt.dir = dir.string();
+    opt.holder = "tessaran window (Create Topology Sets)";
     opt.trials = trials;
     opt.overwrite = overwrite;
     return runs::GenerateSetsInFolder(ctx, opt);
@@ -268,8 +310,11 @@ void RunActions::CreateTopologySets() {
     int files = 0;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir, ec))
-      files += e.path().filename().string().rfind("_TOPOLOGY_Tr", 0) == 0;
-    return tr("%1: %2 topology files written in %3").arg(title).arg(files).arg(Q(dir.filename().string()));
+      files += names::ParseSetFile(e.path().filename().string()).has_value();
+    return tr("%1: %2 topology files written in %3")
+        .arg(title)
+        .arg(files)
+        .arg(Q(dir.filename().string()));
   };
   Start(std::move(batch));
 }
@@ -277,22 +322,44 @@ void RunActions::CreateTopologySets() {
 // ---- Run Simulation ----------------------------------------------------------------
 
 QString RunActions::MissingSets(const fs::path& dir) const {
-  const int trials = window_.Form().NumOfTrials;
-  std::vector<int> missing;
+  const TForm1& f = window_.Form();
+  const int trials = f.NumOfTrials;
+  // Each trial's files as the experiment walks them: the next file while the
+  // node count of this one plus the step stays within the maximum.
+  std::vector<int> noSets;
+  QStringList gaps;
   std::error_code ec;
-  for (int t = 1; t <= trials; ++t)
-    if (!fs::is_regular_file(dir / SetFileName(t, 1), ec)) missing.push_back(t);
-  if (missing.empty()) return {};
+  for (int t = 1; t <= trials; ++t) {
+    for (int k = 1;; ++k) {
+      const fs::path file = dir / names::SetFile(t, k);
+      if (!fs::is_regular_file(file, ec)) {
+        if (k == 1)
+          noSets.push_back(t);
+        else
+          gaps << tr("%1 (after %2)").arg(Q(names::SetFile(t, k)), Q(names::SetFile(t, k - 1)));
+        break;
+      }
+      int nonGW = 0, gateways = 0;
+      if (!runs::CountsOf(file, nonGW, gateways) || nonGW + f.NonGWNodeStep > f.MaxNumOfNonGWNodes)
+        break;
+    }
+  }
+  if (noSets.empty() && gaps.isEmpty()) return {};
   const QString where = Q(dir.string());
-  const QString what =
-      static_cast<int>(missing.size()) == trials
-          ? tr("The folder \"%1\" holds no topology sets: %2 … %3 are missing.")
-                .arg(where, Q(SetFileName(1, 1)), Q(SetFileName(trials, 1)))
-          : tr("The folder \"%1\" lacks the topology sets of trial(s) %2 of %3 (%4 and the "
-               "files that grow from it).")
-                .arg(where, Ranges(missing))
-                .arg(trials)
-                .arg(Q(SetFileName(missing.front(), 1)));
+  QString what;
+  if (static_cast<int>(noSets.size()) == trials) {
+    what = tr("The folder \"%1\" holds no topology sets: %2 … %3 are missing.")
+               .arg(where, Q(names::SetFile(1, 1)), Q(names::SetFile(trials, 1)));
+  } else {
+    QStringList parts;
+    if (!noSets.empty())
+      parts << tr("the sets of trial(s) %1 of %2 (%3 and the files that grow from it)")
+                   .arg(Ranges(noSets))
+                   .arg(trials)
+                   .arg(Q(names::SetFile(noSets.front(), 1)));
+    if (!gaps.isEmpty()) parts << tr("the set file(s) %1").arg(gaps.join(", "));
+    what = tr("The folder \"%1\" lacks %2.").arg(where, parts.join(tr("; and ")));
+  }
   return what + tr("\nCreate them first with Run → Create Topology Sets… from a base network, "
                    "then run the simulation in that folder. Nothing was run.");
 }
@@ -314,20 +381,24 @@ void RunActions::RunSimulation() {
   f.WorkingFolder = dir;
   if (const QString missing = MissingSets(dir); !missing.isEmpty()) {
     host.ShowMessage(S(missing));
-    window_.SetStatus(tr("%1: no topology sets in %2; nothing was run").arg(title, Q(dir.string())));
+    window_.SetStatus(
+        tr("%1: no topology sets in %2; nothing was run").arg(title, Q(dir.string())));
     return;
   }
-  const std::string rate = runs::MulticastRateText(std::max(0, f.ComboBoxFixRateSelection.ItemIndex));
+  const std::string rate =
+      runs::MulticastRateText(std::max(0, f.ComboBoxFixRateSelection.ItemIndex));
   const int trials = f.NumOfTrials, simulations = f.NumOfSimulationsPerTopology;
   Batch batch;
   batch.title = title;
   batch.dir = dir;
   const Settings settings = RunSettings();
-  batch.call = [dir, rate, trials, simulations, settings](const runs::Context& ctx, bool overwrite) {
+  batch.call = [dir, rate, trials, simulations, settings](const runs::Context& ctx,
+                                                          bool overwrite) {
     runs::RunOptions opt;
     opt.prepare = settings.prepare;
     opt.runInfo = settings.runInfo;
     opt.dir = dir.string();
+    opt.holder = "tessaran window (Run Simulation)";
     opt.trials = trials;
     opt.simulations = simulations;
     opt.multicastRate = rate;
@@ -369,13 +440,17 @@ bool RunActions::EnsureVariant() {
 std::string RunActions::StartFile() {
   NetworkDocument& doc = window_.Document();
   TForm1& f = window_.Form();
-  if (!doc.FileName().isEmpty() && !doc.Modified()) return fs::absolute(f.PathOf(S(doc.FileName()))).string();
+  if (!doc.FileName().isEmpty() && !doc.Modified())
+    return fs::absolute(f.PathOf(S(doc.FileName()))).string();
   QtHost& host = window_.Host();
-  const QString file = doc.FileName().isEmpty() ? tr("never saved") : Q(fs::path(S(doc.FileName())).filename().string());
+  const QString file = doc.FileName().isEmpty()
+                           ? tr("never saved")
+                           : Q(fs::path(S(doc.FileName())).filename().string());
+  const QString change = doc.Change().isEmpty() ? QString() : QStringLiteral(": ") + doc.Change();
   const SaveChoice c = host.AskSave(
       tr("The Trial Button grows the network from its file, and the network on the map is not "
-         "saved (%1).\nSave it first? (Without saving nothing is run.)")
-          .arg(file));
+         "saved (%1)%2.\nSave it first? (Without saving nothing is run.)")
+          .arg(file, change));
   if (c != SaveChoice::Save || !doc.Save()) return {};
   return fs::absolute(f.PathOf(S(doc.FileName()))).string();
 }
@@ -405,7 +480,8 @@ void RunActions::TrialButton() {
   }
   const fs::path dir = fs::path(start).parent_path();
   const int algorithm = f.ComboBoxAlgorithmSet.ItemIndex + 1;
-  const std::string rate = runs::MulticastRateText(std::max(0, f.ComboBoxFixRateSelection.ItemIndex));
+  const std::string rate =
+      runs::MulticastRateText(std::max(0, f.ComboBoxFixRateSelection.ItemIndex));
   const int trials = f.NumOfTrials, simulations = f.NumOfSimulationsPerTopology;
   Batch batch;
   batch.title = title;
@@ -428,6 +504,7 @@ void RunActions::TrialButton() {
     opt.trials = trials;
     opt.simulations = simulations;
     opt.file = start;
+    opt.holder = "tessaran window (Trial Button)";
     opt.dir = dir.string();
     opt.algorithm = algorithm;
     opt.multicastRate = rate;

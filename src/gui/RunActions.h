@@ -1,20 +1,22 @@
 // The window's batches: Create Topology Sets…, Run Simulation…, the Trial
-// Button (and Run Study, from the study's dialog), each run by the library for running work exactly as the
-// command line runs generate-sets, run-sets, trial-experiment and study, so a
-// window's folder holds the same files, the same run-info.txt record and
-// obeys the same folder rules (the lock; a folder that holds another run's
-// files is refused with what differs, or written over only once the person
-// said so).
+// Button and (from the study's dialog) Run Study. Each is run by the library
+// for running work exactly as the command line runs generate-sets, run-sets,
+// trial-experiment and study, so a window's folder holds the same files and
+// the same run-info.txt record, and obeys the same folder rules: the lock, and
+// a folder that holds another run's files is refused with what differs, or
+// written over only once the person said so.
 //
 // What the window adds around a batch: the dialog that chooses its folder
 // (Cancel runs nothing), the checks that need a person (a variant for the
-// Trial Button, the network saved to the file the run starts from, which sets
-// a folder lacks), the progress bar and status line from the library's
-// progress, and the grown network on the map after a Trial Button run.
+// Trial Button, the network saved to the file the run starts from, which
+// sets a folder lacks), the labels, bar and status line from the library's
+// progress, the model's messages of the run in one box at its end, and the
+// grown network on the map after a Trial Button run.
 //
-// The library runs on the window's worker (RunControl) with a fresh form of
-// its own: the window's form is not touched while it runs, and the one
-// generator starts where the command line's starts.
+// Threads: the library runs on the window's worker (RunControl) with a fresh
+// form of its own, so the one generator starts where the command line's
+// starts. The worker never touches the window's form; the GUI thread shows
+// the run's progress in that form's labels and bar meanwhile.
 #pragma once
 
 #include <QObject>
@@ -97,9 +99,10 @@ class RunActions : public QObject {
   // The network a Trial Button run ended with, on the map (one step of the
   // edit history; the document says what changed).
   void ShowGrownNetwork(const TopologySnapshot& grown);
-  // After a run refused because the folder holds another run's files: asks
-  // whether to write over them and, if so, runs the batch again.
-  void OfferOverwrite(const Batch& batch, const QString& differences);
+  // After a run refused because the folder holds another run's files (`what`
+  // says so and what differs): asks whether to write over them and, if so,
+  // runs the batch again.
+  void OfferOverwrite(const Batch& batch, const QString& what);
   // Which topology set files of `dir` Run Simulation would need and lacks;
   // empty when none are missing.
   QString MissingSets(const std::filesystem::path& dir) const;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include "gui/EditingColumn.h"
 #include "gui/FormView.h"
 #include "gui/MainWindow.h"
 #include "gui/NetworkDocument.h"
@@ -100,6 +101,9 @@ void RunControl::SetActionWanted(QAction* a, bool on) {
 
 void RunControl::Lock(bool locked) {
   window_.View()->setEnabled(!locked);
+  // The editing column stands beside the drawing area: its widgets write
+  // into the form's controls, which a running handler reads.
+  window_.Column().Column()->setEnabled(!locked);
   cancel_->setEnabled(locked);
   for (QAction* a : lockedActions_) {
     a->setProperty("locked", locked);

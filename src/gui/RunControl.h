@@ -1,7 +1,10 @@
-// Long handlers (an experiment, topology sets, optimization runs, the brute
-// force) on one worker thread. Meanwhile input is locked except Cancel (the
-// button in the status bar, Esc), the model is read only while the worker
-// waits for the GUI (see QtHost), and the window stays responsive.
+// Long work on one worker thread: the form's long handlers (optimization
+// runs, the brute force) and the batches of the library for running work
+// (Create Topology Sets, Run Simulation, the Trial Button, Run Study; see
+// RunActions). Meanwhile input is locked except Cancel (the button in the
+// status bar, Esc), the model is read only while the worker waits for the GUI
+// (see QtHost), the window stays responsive, and Quit asks before it stops
+// the run.
 #pragma once
 
 #include <QObject>

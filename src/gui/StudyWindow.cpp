@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
-#include <sstream>
 
 #include "runs/Context.h"
 #include "runs/StudyTasks.h"
@@ -156,15 +155,24 @@ void OpenStudy(MainWindow& window) {
   if (!window.Host().ExecuteOpenDialog(d)) return;
   fs::path file = d.FileName;
   if (file.is_relative()) file = window.Form().WorkingFolder / file;
-  std::ostringstream out, err;
-  runs::Context ctx;
-  ctx.out = &out;
-  ctx.err = &err;
+  // Every problem of a refused file in one box, each with its file and line.
   study::Study st;
-  if (!runs::LoadStudyFile(ctx, file.string(), 0, 0, "opened", st)) {
-    std::string text = err.str();
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    window.Host().ShowMessage(text);
+  try {
+    st = study::LoadStudy(file, runs::ExamplesFolder());
+  } catch (const study::StudyRefused& e) {
+    std::vector<std::string> problems;
+    for (const study::StudyProblem& p : e.Problems()) problems.push_back(p.Text());
+    const char* nothing = "the study was not opened; nothing was written";
+    window.Host().SetOperation(QObject::tr("Open Study"));
+    if (problems.size() == 1)
+      window.Host().ShowMessage(problems[0] + "\n" + nothing);
+    else
+      window.Host().ShowMessageList(
+          QObject::tr("%1 has %2 problems; %3:")
+              .arg(QString::fromStdString(file.filename().string()))
+              .arg(problems.size())
+              .arg(QString::fromUtf8(nothing)),
+          problems);
     return;
   }
   auto* dlg = new StudyDialog(window, std::move(st));

@@ -19,15 +19,17 @@ void TForm1::FixMinDR() {
 }
 
 void TForm1::ApplyDistBasedDRs() {
-  // Deleting moves the last edge into position i and creating appends, so the
-  // edge that was last keeps its value at position 0 and the last one handled
-  // is re-rated twice; the order of the edges changes accordingly.
+  // Every link takes the rate of its length, each exactly once: links of the
+  // same length end with the same rate, whatever their place in the list.
+  // The links keep their slots, their order and their islands; only the
+  // value and its label change.
   for (int i = 0; i < NumOfActiveEdges; ++i) {
-    const TEdgeInformation& e = EdgeInformation[ActiveEdgeList[i]];
-    const int p = e.FirstNodeNum, q = e.SecondNodeNum, island = e.EdgeIsland;
-    const float r = RateFromDistance(static_cast<float>(NodeDistanceOf(p, q)));
-    DeleteEdge(i);
-    CreateEdge(p, q, r, island);
+    const int e = ActiveEdgeList[i];
+    TEdgeInformation& rec = EdgeInformation[e];
+    const float r = RateFromDistance(static_cast<float>(NodeDistanceOf(rec.FirstNodeNum, rec.SecondNodeNum)));
+    if (r == rec.EdgeValue) continue;
+    rec.EdgeValue = r;
+    if (TLabel* l = EdgeLabels[e].get()) l->SetCaption(FloatToStr(r));
   }
   RefreshThroughputTable();
 }

@@ -94,11 +94,14 @@ TEST_F(DocumentTest, ManyMessagesOfAReadComeInOneBoxEachNamingNodeAndLine) {
   Click(F().ButtonOpenFile);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0],
-            "Reading repeats.txt gave 3 messages:\n"
+            "Reading repeats.txt gave 4 messages:\n"
             "line 7, node 2: Node Already Existing\nPlease try another node number\n"
             "line 8, node 2: Node Already Existing\nPlease try another node number\n"
             "line 13, edge 1-9: Edge creation error\nNode-9 does not exist, so the edge 1-9 was not "
-            "created");
+            "created\n"
+            // and the header, which still counts 3 nodes and 1 edge
+            "repeats.txt:1: the header promises 3 nodes and 1 edges, the file holds 5 node lines and "
+            "2 edge lines: the header counts are wrong");
   EXPECT_EQ(F().NumOfActiveNodes, 3);
   EXPECT_EQ(w->FileStatusText(), "repeats.txt");
   EXPECT_TRUE(w->StatusText().startsWith("Opened repeats.txt: 3 nodes (0 GWs), 1 edges"))
@@ -110,73 +113,75 @@ TEST_F(DocumentTest, UndoRestoresTheTopologyTextOfEveryOperationAndRedoRepeatsIt
   struct Op {
     const char* name;
     std::function<void()> run;
-    bool textChanges;  // move and scale move only the symbols until "Refresh Edges"
   };
   const std::vector<Op> ops = {
-      {"Add Item", [&] { AddNodeWithMouse(600, 500); }, true},
+      {"Add Item", [&] { AddNodeWithMouse(600, 500); }},
       {"Delete Item",
        [&] {
          Click(F().ButtonDeleteItem);
          PressSymbol(9);
-       },
-       true},
+       }},
       {"Move Node",
        [&] {
          const QPoint c = w->View()->SymbolCentre(12);
          QTest::mousePress(w->View(), Qt::LeftButton, {}, c);
          QTest::mouseMove(w->View(), c + QPoint(30, 30));
          QTest::mouseRelease(w->View(), Qt::LeftButton, {}, c + QPoint(60, 40));
-       },
-       true},
+       }},
       {"Create Edge",
        [&] {
          Type(w->WidgetOf(F().EditFirstEdgeNode), "6");
          Type(w->WidgetOf(F().EditSecondEdgeNode), "8");
          Click(F().ButtonCreateEdge);
-       },
-       true},
+       }},
       {"Delete Edge",
        [&] {
          Type(w->WidgetOf(F().EditFirstEdgeNode), "12");
          Type(w->WidgetOf(F().EditSecondEdgeNode), "5");
          Click(F().ButtonDeleteEdge);
-       },
-       true},
-      {"delete all nodes", [&] { Click(F().Button2); }, true},
-      {"ApplyDistBasedDRs", [&] { Click(F().ButtonApplyDistBasedDRs); }, true},
-      {"Fix Min DR", [&] { Click(F().ButtonFixMinDR); }, true},
-      {"up", [&] { Click(F().ButtonMoveTopologyUp); }, false},
+       }},
+      {"delete all nodes", [&] { Click(F().Button2); }},
+      {"ApplyDistBasedDRs",
+       [&] {
+         // small-a's links have their rates: a wider 11 Mbps range re-rates some.
+         F().LabelBorder11_5_5.SetCaption("340");
+         Click(F().ButtonApplyDistBasedDRs);
+       }},
+      {"Fix Min DR", [&] { Click(F().ButtonFixMinDR); }},
+      {"up", [&] { Click(F().ButtonMoveTopologyUp); }},
       {"Scale Topology",
        [&] {
          Type(w->WidgetOf(F().EditScaleTopology), "0.8");
          Click(F().ButtonScaleTopology);
-       },
-       false},
+       }},
       {"SetVideoMgroup",
        [&] {
          Type(w->WidgetOf(F().EditNode2Mgroup), "9");
          Click(F().ButtonSetVideoMgroup);
-       },
-       true},
-      {"Open File", [&] { OpenExample("base-a.txt"); }, true},
+       }},
+      {"Open File", [&] { OpenExample("base-a.txt"); }},
   };
   for (const Op& op : ops) {
     SCOPED_TRACE(op.name);
     const TopologySnapshot before = TakeTopologySnapshot(F());
     op.run();
     ASSERT_TRUE(messages.empty()) << messages[0];
+    ExpectMapShowsNetwork();
     const TopologySnapshot after = TakeTopologySnapshot(F());
     ASSERT_FALSE(after == before);
-    EXPECT_EQ(after.lines != before.lines, op.textChanges);
+    // Every operation, moves and scaling too, changes what a file holds.
+    EXPECT_NE(after.lines, before.lines);
     ASSERT_TRUE(Undo()->isEnabled());
     EXPECT_TRUE(Undo()->text().remove('&').startsWith(QStringLiteral("Undo ") + op.name))
         << Undo()->text().toStdString();
 
     Undo()->trigger();
+    ExpectMapShowsNetwork();
     EXPECT_EQ(TopologyTextOf(F()), before.lines);
     EXPECT_EQ(TakeTopologySnapshot(F()), before);
     EXPECT_EQ(w->View()->SymbolCount(), F().NumOfActiveNodes);
     Redo()->trigger();
+    ExpectMapShowsNetwork();
     EXPECT_EQ(TakeTopologySnapshot(F()), after);
     Undo()->trigger();  // back to where the next operation starts
     EXPECT_EQ(TakeTopologySnapshot(F()), before);

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "WindowFixture.h"
+#include "topology/TopologyText.h"
 
 namespace tess::gui::test {
 
@@ -69,31 +70,30 @@ TEST_F(WindowTest, DraggingASymbolMovesTheNode) {
   EXPECT_EQ(F().NumOfActiveNodes, 1);
 }
 
-TEST_F(WindowTest, EdgeLinesAppearOnRefreshAndStayUntilTheNext) {
+TEST_F(WindowTest, EdgeLinesFollowEveryChangeAndRefreshEdgesChangesNothing) {
   AddNodeWithMouse(200, 150);
   AddNodeWithMouse(260, 150);
   Click(F().ButtonCreateEdge);  // nodes 1 and 2 from the edits' start texts, 1 Mbps, island 1
   ASSERT_EQ(F().NumOfActiveEdges, 1);
-  EXPECT_EQ(w->View()->LineCount(), 0);  // nothing draws a line but "Refresh Edges"
-  Click(F().ButtonRefreshEdges);
-  ASSERT_EQ(w->View()->LineCount(), 1);
-  const TCanvasLine& l = F().Canvas.Lines[0];
+  ASSERT_EQ(w->View()->LineCount(), 1);  // drawn at once
+  const TCanvasLine l = F().Canvas.Lines[0];
   EXPECT_EQ(l.Width, 3);
-  EXPECT_EQ(l.Color, clBlue);
   EXPECT_EQ(QPoint(l.X1, l.Y1), QPoint(200, 150));
   EXPECT_EQ(QPoint(l.X2, l.Y2), QPoint(260, 150));
   const QImage img = w->View()->grab().toImage();
-  EXPECT_EQ(img.pixelColor(212, 150), QColor(0, 0, 255));
+  EXPECT_NE(img.pixelColor(212, 150), img.pixelColor(212, 140));  // the line is painted
+  ExpectMapShowsNetwork();
+  const TopologySnapshot before = TakeTopologySnapshot(F());
+  Click(F().ButtonRefreshEdges);  // harmless: nothing to bring in line
+  EXPECT_EQ(TakeTopologySnapshot(F()), before);
+  ExpectMapShowsNetwork();
 
-  // Deleting node 2 with the mouse deletes its edge; its line stays on the
-  // form until the next "Refresh Edges".
+  // Deleting node 2 with the mouse deletes its edge and its line.
   Click(F().ButtonDeleteItem);
   QTest::mousePress(w->View(), Qt::LeftButton, {}, QPoint(260, 150));
   QTest::mouseRelease(w->View(), Qt::LeftButton, {}, QPoint(260, 150));
   EXPECT_EQ(F().NumOfActiveNodes, 1);
   EXPECT_EQ(F().NumOfActiveEdges, 0);
-  EXPECT_EQ(w->View()->LineCount(), 1);
-  Click(F().ButtonRefreshEdges);
   EXPECT_EQ(w->View()->LineCount(), 0);
 }
 

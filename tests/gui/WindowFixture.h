@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gui/FormView.h"
+#include "gui/MapState.h"
 #include "gui/MainWindow.h"
 #include "support/TestForm.h"
 
@@ -60,7 +61,7 @@ class WindowTest : public ::testing::Test {
       name = *a;
       return true;
     };
-    w->resize(1400, 840);
+    w->resize(1600, 900);
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
   }
@@ -77,10 +78,26 @@ class WindowTest : public ::testing::Test {
     QTest::mouseClick(button, Qt::LeftButton);
   }
   // A click on the drawing area at form coordinates.
-  void ClickArea(int x, int y) { QTest::mouseClick(w->View(), Qt::LeftButton, {}, QPoint(x, y)); }
+  void ClickArea(int x, int y) {
+    QTest::mouseClick(w->View(), Qt::LeftButton, {}, w->View()->ToWidget(QPoint(x, y)));
+  }
   void AddNodeWithMouse(int x, int y) {
     Click(F().ButtonAddItem);
     ClickArea(x, y);
+  }
+  // The map shows exactly the network: a line per edge, painted between the
+  // painted symbols of its two nodes, and every symbol where the model keeps
+  // its node.
+  void ExpectMapShowsNetwork() {
+    std::string why;
+    EXPECT_TRUE(MapShowsNetwork(F(), &why)) << why;
+    ASSERT_EQ(w->View()->LineCount(), F().NumOfActiveEdges);
+    for (int i = 0; i < F().NumOfActiveEdges; ++i) {
+      const TEdgeInformation& e = F().EdgeInformation[F().ActiveEdgeList[i]];
+      EXPECT_EQ(w->View()->Line(i),
+                QLine(w->View()->SymbolCentre(e.FirstNodeNum), w->View()->SymbolCentre(e.SecondNodeNum)))
+          << "edge " << e.FirstNodeNum << "-" << e.SecondNodeNum;
+    }
   }
   std::string Path(const std::string& name) const { return (folder.path() / name).string(); }
 

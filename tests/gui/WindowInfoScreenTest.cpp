@@ -2,6 +2,8 @@
 // reaches the hidden controls, and the results charts.
 #include <QAction>
 #include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,8 +13,6 @@
 
 #include "WindowFixture.h"
 #include "gui/GuiSupport.h"
-#include "gui/ResultFiles.h"
-#include "gui/ResultsView.h"
 
 namespace tess::gui::test {
 
@@ -106,6 +106,19 @@ TEST_F(WindowTest, ToolsMenuReachesEveryHiddenHandler) {
   w->Action("actionButton6Click")->trigger();  // the time stamp message
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].rfind("number value of time: ", 0), 0u);
+  // Its box is titled by what the tool does.
+  EXPECT_EQ(w->Host().LastTitle(), "Show the Time Stamp of Now (Button6)");
+  // Every tool says what it does: no entry is a bare default caption.
+  QMenu* tools = nullptr;
+  for (QAction* m : w->menuBar()->actions())
+    if (m->text().remove('&') == "Tools") tools = m->menu();
+  ASSERT_NE(tools, nullptr);
+  for (QAction* a : tools->actions()) {
+    const QString text = a->text().remove('&');
+    if (a->isSeparator()) continue;
+    EXPECT_GE(text.count(' '), 2) << text.toStdString();
+    EXPECT_FALSE(text.startsWith("Button") || text.startsWith("TB2")) << text.toStdString();
+  }
 
   // "Create Random Node" enables "Connect Rand Node" in the menu.
   AddNodeWithMouse(300, 300);
@@ -134,44 +147,6 @@ TEST(WindowSupport, PlatformFiltersAndDefaultExtensions) {
                         Case{"opt.dat", "txt", "opt.dat"}, Case{"dir.x/net", "txt", "dir.x/net.txt"},
                         Case{"net", "", "net"}})
     EXPECT_EQ(WithDefaultExtension(c.name, c.ext), c.result) << c.name;
-}
-
-TEST(WindowSupport, ResultFilesAreAveragedOverTrialsPerAlgorithm) {
-  tess::test::TempFolder dir;
-  dir.Write("ResultingMatlabDataTrial1Alg2.txt", "2 6 \r\n100 200 \r\n10 20 \r\n1 2 \r\n100 50 \r\n");
-  dir.Write("ResultingMatlabDataTrial2Alg2.txt", "2 6 \r\n300 400 \r\n30 40 \r\n3 4 \r\n100 70 \r\n");
-  dir.Write("ResultingMatlabDataTrial1Alg3.txt", "2 \n5.5 \n1 \n2 \n3 \n");
-  dir.Write("ResultingMatlabDataTrial1Alg4.txt", "2 6 \r\n1 \r\n1 1 \r\n1 1 \r\n1 1 \r\n");
-  dir.Write("ResultingMatlabDataTrial1Alg5.txt", "2 6 \r\n1 x \r\n1 1 \r\n1 1 \r\n1 1 \r\n");
-  dir.Write("other.txt", "1\n");
-  const ResultFolder rf = ReadResultFolder(QString::fromStdString(dir.path().string()));
-  EXPECT_EQ(rf.files, 3);
-  ASSERT_EQ(rf.errors.size(), 2);
-  EXPECT_TRUE(rf.errors[0].contains("line 2: 1 values, line 1 has 2")) << rf.errors[0].toStdString();
-  EXPECT_TRUE(rf.errors[1].contains("\"x\" is not a number"));
-  ASSERT_EQ(rf.series.size(), 2u);
-  const ResultSeries& a2 = rf.series[0];
-  EXPECT_EQ(a2.algorithm, 2);
-  EXPECT_EQ(a2.trials, 2);
-  EXPECT_EQ(a2.nodes, (std::vector<double>{2, 6}));
-  EXPECT_EQ(a2.figures[0], (std::vector<double>{200, 300}));  // throughput
-  EXPECT_EQ(a2.figures[3], (std::vector<double>{100, 60}));   // coverage
-  EXPECT_EQ(rf.series[1].figures[0], std::vector<double>{5.5});
-  EXPECT_EQ(AlgorithmTitle(2), "Alg2 (TIA Enh1)");
-
-  ResultsView view(QString::fromStdString(dir.path().string()), nullptr);
-  EXPECT_EQ(view.CurveCount(), 2);
-  view.show();
-  EXPECT_TRUE(view.grab().save(QStringLiteral(TESSARAN_BUILD_DIR "/window-results.png"), "PNG"));
-}
-
-TEST_F(WindowTest, ResultsMenuDrawsTheWorkingFolder) {
-  folder.Write("ResultingMatlabDataTrial1Alg8.txt", "2 \r\n1 \r\n1 \r\n1 \r\n1 \r\n");
-  w->Action("actionResults")->trigger();
-  auto* view = w->findChild<ResultsView*>();
-  ASSERT_NE(view, nullptr);
-  EXPECT_EQ(view->CurveCount(), 1);
-  EXPECT_EQ(view->Summary().toStdString(), "1 result file(s), 1 curve(s)");
 }
 
 }  // namespace tess::gui::test

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "WindowFixture.h"
+#include "gui/EditingColumn.h"
 #include "gui/CanvasView.h"
 
 namespace tess::gui::test {
@@ -62,7 +63,7 @@ TEST_F(WindowTest, MessagesCarryTheOperationsTitleAndTheirIcon) {
   EXPECT_EQ(w->Host().LastTitle(), "Create Edge");
   EXPECT_TRUE(w->Host().LastWasWarning());
   w->Action("actionButton6Click")->trigger();  // the time stamp: information
-  EXPECT_EQ(w->Host().LastTitle(), "Button6");
+  EXPECT_EQ(w->Host().LastTitle(), "Show the Time Stamp of Now (Button6)");
   EXPECT_FALSE(w->Host().LastWasWarning());
 
   // The real box: the warning icon and the title.
@@ -117,7 +118,7 @@ TEST_F(WindowTest, TheEditingColumnReadsTopToBottom) {
     const bool text = dynamic_cast<const TLabel*>(label) != nullptr;
     const int right = l->x() + (text ? std::max(l->width(), l->sizeHint().width()) : l->width());
     EXPECT_LT(right, b->x()) << label->Name;
-    EXPECT_LE(b->geometry().right(), CanvasView::kFormWidth) << box->Name;
+    EXPECT_LE(b->geometry().right(), b->parentWidget()->width()) << box->Name;
   }
   // Tab goes down the column.
   const std::vector<const TControl*> order = {
@@ -138,7 +139,7 @@ TEST_F(WindowTest, TheEditingColumnReadsTopToBottom) {
   // The node text pane docks below: the column stays in view beside it.
   w->findChild<QDockWidget*>("NodeTextDock")->show();
   QCoreApplication::processEvents();
-  auto* scroll = qobject_cast<QScrollArea*>(w->centralWidget());
+  QScrollArea* scroll = w->Column().Scroll();
   ASSERT_NE(scroll, nullptr);
   for (const TControl* c :
        std::initializer_list<const TControl*>{&f.ButtonOpenFile, &f.Edit2, &f.EditItemNum}) {

@@ -4,10 +4,16 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTreeWidget>
+#include <functional>
 #include <sstream>
 
 #include "WindowFixture.h"
 #include "cli/Cli.h"
+#include "gui/CanvasView.h"
 #include "gui/GuiSupport.h"
 #include "gui/RoutingView.h"
 #include "topology/TopologyText.h"
@@ -129,6 +135,7 @@ TEST_F(WindowTest, TurningTheRoutingViewOffLeavesTheMapAsItWas) {
   ASSERT_TRUE(w->Routing().Routed());
   EXPECT_NE(w->View()->grab().toImage(), before);  // the trees are drawn
   w->Routing().SetShown(false);
+  QCoreApplication::processEvents();  // the map takes its room back
   EXPECT_FALSE(w->Routing().Layer()->isVisible());
   EXPECT_FALSE(w->Routing().Dock()->isVisible());
   EXPECT_EQ(w->View()->grab().toImage(), before);
@@ -159,6 +166,54 @@ TEST_F(WindowTest, AfterARunTheRoutingViewShowsTheRunsLastRouting) {
   AddNodeWithMouse(700, 500);
   EXPECT_FALSE(w->Routing().FromRun());
   EXPECT_NE(w->Routing().PanelLines().indexOf("Figures of: this network as it stands"), -1);
+}
+
+}  // namespace tess::gui::test
+
+namespace tess::gui::test {
+
+TEST_F(WindowTest, UnservedNamesOnlyMembersAndThePanelFollowsTypedSourceAndK) {
+  answers = {tess::test::ExamplePath("small-a.txt")};
+  Click(F().ButtonOpenFile);
+  F().ComboBoxAlgorithmSet.SetItemIndex(0);
+  w->SyncAll();
+  w->Routing().SetShown(true);
+  ASSERT_TRUE(w->Routing().Routed());
+  // The routing leaves relay 5 without the stream too; it is no member.
+  EXPECT_EQ(w->Routing().Summary().unserved, (std::vector<int>{8, 10, 13}));
+  for (int n : w->Routing().Summary().unserved)
+    EXPECT_TRUE(F().NodeInformation[n - 1].IsMemberOfMulticastGroup[0]) << "node " << n;
+  // Typed into the boxes, the panel follows without any other action.
+  auto type = [this](const TEdit& e, const char* text) {
+    auto* edit = W<QLineEdit>(e);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QCoreApplication::processEvents();
+  };
+  type(F().Edit1, "14");
+  EXPECT_NE(w->Routing().PanelLines().indexOf("Source node: 14"), -1)
+      << S(w->Routing().PanelLines().join('\n'));
+  type(F().Edit2, "2");
+  EXPECT_NE(w->Routing().PanelLines().indexOf("Initial K: 2"), -1);
+
+  // Docked beside the map in a small window, the panel cuts no value off:
+  // long values break into lines that fit their column.
+  w->resize(1024, 700);
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(w->Routing().Dock()->isFloating());
+  auto* panel = w->Routing().Dock()->findChild<QTreeWidget*>("RoutingPanel");
+  ASSERT_NE(panel, nullptr);
+  const int column = panel->header()->sectionSize(1);
+  const QFontMetrics fm(panel->font());
+  std::function<void(QTreeWidgetItem*)> check = [&](QTreeWidgetItem* item) {
+    for (const QString& line : item->text(1).split('\n'))
+      EXPECT_LE(fm.horizontalAdvance(line), column) << line.toStdString();
+    for (int i = 0; i < item->childCount(); ++i) check(item->child(i));
+  };
+  for (int i = 0; i < panel->topLevelItemCount(); ++i) check(panel->topLevelItem(i));
+  // The map beside it still shows the whole network.
+  EXPECT_LE(w->View()->width(), w->Canvas().Scroll()->viewport()->width());
 }
 
 }  // namespace tess::gui::test

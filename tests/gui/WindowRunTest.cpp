@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -18,6 +20,7 @@
 
 #include "WindowFixture.h"
 #include "app/FolderLock.h"
+#include "gui/EditingColumn.h"
 #include "gui/NetworkDocument.h"
 #include "gui/RunActions.h"
 #include "gui/RunControl.h"
@@ -53,12 +56,14 @@ TEST_F(WindowTest, EventLoopTurnsWhileTheWorkerRuns) {
     jobSawTicks = ticks >= 20;
   }));
   QTimer::singleShot(0, [&] {
-    sawLock = w->Running() && !w->View()->isEnabled() && w->CancelButton()->isEnabled();
+    sawLock = w->Running() && !w->View()->isEnabled() && !w->Column().Column()->isEnabled() &&
+              w->CancelButton()->isEnabled();
   });
   ASSERT_TRUE(WaitForRun(*w));
   EXPECT_TRUE(jobSawTicks);
   EXPECT_TRUE(sawLock);
   EXPECT_TRUE(w->View()->isEnabled());
+  EXPECT_TRUE(w->Column().Column()->isEnabled());
   EXPECT_FALSE(w->CancelButton()->isEnabled());
   EXPECT_TRUE(messages.empty());
 }
@@ -218,6 +223,16 @@ class WindowBatchTest : public WindowTest {
     for (const std::string& n : networks) files.erase(n);
     return files;
   }
+  // The lines of dir/run-info.txt but those of the keys named.
+  std::vector<std::string> Record(const std::string& dir, const std::vector<std::string>& without) {
+    std::vector<std::string> lines;
+    for (const std::string& l : tess::test::TextLines(folder.Read(dir + "/run-info.txt"))) {
+      bool drop = false;
+      for (const std::string& k : without) drop = drop || l.rfind(k + ": ", 0) == 0;
+      if (!drop) lines.push_back(l);
+    }
+    return lines;
+  }
   std::vector<std::string> Names(const std::string& dir) {
     std::vector<std::string> n;
     for (const auto& e : std::filesystem::directory_iterator(folder.path() / dir))
@@ -302,28 +317,46 @@ TEST_F(WindowBatchTest, RunSimulationWithoutSetsSaysWhichAreMissing) {
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[1].substr(0, messages[1].find('\n')),
             "The folder \"" + Path("w") +
-                "\" lacks the topology sets of trial(s) 3-5 of 5 (_TOPOLOGY_Tr3_Topo1.txt and the "
-                "files that grow from it).");
-  EXPECT_EQ(Names("w"), sets);
+                "\" lacks the sets of trial(s) 3-5 of 5 (_TOPOLOGY_Tr3_Topo1.txt and the files "
+                "that grow from it).");
+
+  // A set cut short: the file that the experiment would read next is named.
+  F().NumOfTrials = 2;
+  std::filesystem::remove(folder.path() / "w" / "_TOPOLOGY_Tr2_Topo2.txt");
+  answers = {Path("w/_TOPOLOGY_Tr1_Topo1.txt")};
+  Trigger("Button9Click");
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[2].substr(0, messages[2].find('\n')),
+            "The folder \"" + Path("w") +
+                "\" lacks the set file(s) _TOPOLOGY_Tr2_Topo2.txt (after _TOPOLOGY_Tr2_Topo1.txt).");
+  auto now = Names("w");
+  now.push_back("_TOPOLOGY_Tr2_Topo2.txt");
+  std::sort(now.begin(), now.end());
+  EXPECT_EQ(now, sets);
 }
 
 TEST_F(WindowBatchTest, EachRunWritesTheFolderOfTheCommandLine) {
   Base("w");
   answers = {Path("w/base.txt")};
   Trigger("Button10Click");
+  auto r = tess::test::RunCli({"generate-sets", Path("base.txt"), "--dir", Path("cli"), "--trials", "2"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  const auto sets = Results("w", {"base.txt"});
+  EXPECT_EQ(sets.count("_TOPOLOGY_Tr2_Topo2.txt"), 1u);
+  EXPECT_TRUE(sets == Results("cli"));
+  EXPECT_NE(folder.Read("w/run-info.txt").find("experiment: Run Simulation"), std::string::npos);
+
   answers = {Path("w/_TOPOLOGY_Tr1_Topo1.txt")};
   Trigger("Button9Click");
   ASSERT_TRUE(messages.empty()) << messages[0];
   EXPECT_TRUE(w->StatusText().startsWith("Run Simulation finished")) << w->StatusText().toStdString();
-  auto r = tess::test::RunCli({"generate-sets", Path("base.txt"), "--dir", Path("cli"), "--trials", "2"});
-  ASSERT_EQ(r.rc, 0) << r.err;
   r = tess::test::RunCli({"run-sets", "--dir", Path("cli"), "--trials", "2", "--simulations", "2"});
   ASSERT_EQ(r.rc, 0) << r.err;
   const auto window = Results("w", {"base.txt"});
   EXPECT_EQ(window.count("ResultingMatlabDataTrial2Alg8.txt"), 1u);
   EXPECT_EQ(window.count("results.csv"), 1u);
   EXPECT_TRUE(window == Results("cli"));
-  EXPECT_TRUE(std::filesystem::exists(folder.path() / "w" / "run-info.txt"));
+  EXPECT_EQ(Record("w", {"base"}), Record("cli", {"base"}));
 
   Base("t");
   Open("t/base.txt");
@@ -337,6 +370,8 @@ TEST_F(WindowBatchTest, EachRunWritesTheFolderOfTheCommandLine) {
   EXPECT_EQ(trial.count("ResultingMatlabDataTrial2.txt"), 1u);
   EXPECT_TRUE(trial == Results("tcli"));
   EXPECT_NE(folder.Read("t/run-info.txt").find("Trial Button"), std::string::npos);
+  // The same record, but for where the start file lies.
+  EXPECT_EQ(Record("t", {"start"}), Record("tcli", {"start"}));
 }
 
 // The window's Source Node # and Initial K reach the library's form, and the
@@ -351,10 +386,11 @@ TEST_F(WindowBatchTest, TheSourceNodeAndInitialKOfTheWindowRunAndAreRecorded) {
   EXPECT_EQ(folder.Read("t/run-info.txt").find("source node"), std::string::npos);
   Base("u");
   Open("u/base.txt");
-  F().Edit1.Text = "2";
+  F().Edit1.Text = "2";  // an ordinary node far from the gateways: the routing says so
   F().Edit2.Text = "2";
   Trigger("Button7Click");
-  ASSERT_TRUE(messages.empty()) << messages[0];
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("has no GW to be assigned as UGW"), std::string::npos) << messages[0];
   const std::string record = folder.Read("u/run-info.txt");
   EXPECT_NE(record.find("source node: 2"), std::string::npos) << record;
   EXPECT_NE(record.find("initial K: 2"), std::string::npos) << record;
@@ -377,6 +413,79 @@ TEST_F(WindowBatchTest, TheSourceNodeAndInitialKOfTheWindowRunAndAreRecorded) {
             -1)
       << questions[0].toStdString();
   EXPECT_EQ(folder.Read("u/ResultingMatlabDataTrial1.txt"), other);
+}
+
+// The bar and the labels show the whole run (not one simulation's clock),
+// and the bar is empty again after Stop.
+TEST_F(WindowBatchTest, TheBarShowsTheWholeRunAndClearsAfterStop) {
+  // base-a grows through 11 topologies a trial: seconds of work.
+  F().NumOfTrials = 10;
+  F().NumOfSimulationsPerTopology = 10;
+  std::filesystem::create_directories(folder.path() / "t");
+  std::filesystem::copy_file(tess::test::ExamplePath("base-a.txt"), folder.path() / "t" / "base.txt");
+  Open("t/base.txt");
+  Actions().VariantHook = [](const QStringList&) { return 1; };
+  auto* bar = W<QProgressBar>(F().ProgressBarSimulation);
+  ASSERT_NE(bar, nullptr);
+  std::vector<int> seen;
+  QString trialLabel;
+  QTimer sampler;
+  std::string holder;  // what another run is told while this one holds the folder
+  QObject::connect(&sampler, &QTimer::timeout, [&] {
+    if (!w->Running()) return;
+    if (holder.empty() && !seen.empty() && seen.back() > 0) {
+      try {
+        FolderLock::Acquire(folder.path() / "t", "probe");
+        holder = "free";
+      } catch (const EFolderInUse& e) {
+        holder = e.what();
+      }
+    }
+    seen.push_back(bar->value() * 1000 / std::max(1, bar->maximum()));
+    if (W<QLabel>(F().LabelTrialNum)->text().contains(" / 10")) trialLabel = W<QLabel>(F().LabelTrialNum)->text();
+    // Stopped once past a third of the run.
+    if (seen.back() > 333) w->CancelButton()->click();
+  });
+  sampler.start(5);
+  Trigger("Button7Click");
+  sampler.stop();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_GT(seen.back(), 333);
+  EXPECT_TRUE(trialLabel.startsWith("Trial Number: ")) << trialLabel.toStdString();
+  EXPECT_NE(holder.find("(tessaran window (Trial Button)) holds it"), std::string::npos) << holder;
+  EXPECT_TRUE(w->StatusText().startsWith("Trial Button stopped")) << w->StatusText().toStdString();
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(W<QLabel>(F().LabelSimulationProgress)->text(), "Progress Status: ");
+  // Stopped, the trials that ran are whole and the rest are missing.
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "t" / "ResultingMatlabDataTrial1.txt"));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "t" / "ResultingMatlabDataTrial10.txt"));
+
+  // A whole run ends with the bar full.
+  F().NumOfTrials = 1;
+  Open("t/base.txt");
+  answers = {};
+  Actions().OverwriteHook = [](const QString&) { return true; };
+  Trigger("Button7Click");
+  EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+// The messages of the run's own form come after the run in one box, each
+// text once with its count, not a box a simulation.
+TEST_F(WindowBatchTest, TheMessagesOfARunComeInOneBoxAtItsEnd) {
+  Base("t");
+  Open("t/base.txt");
+  Actions().VariantHook = [](const QStringList&) { return 1; };
+  F().NumOfTrials = 1;
+  F().Edit1.Text = "99";  // no node of the network
+  Trigger("Button7Click");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0],
+            "Trial Button gave these messages (each text once; run-info.txt in " + Path("t") +
+                " says how often each came and where first):\n"
+                "ERROR!!! | Source Node-99 is not existing at the network | please try a "
+                "different source node number");
+  EXPECT_NE(folder.Read("t/run-info.txt").find("4 times"), std::string::npos);
 }
 
 // While another run holds the folder, a window's run stops at once with the
@@ -406,13 +515,15 @@ TEST_F(WindowBatchTest, ARunStopsWhileAnotherRunHoldsTheFolder) {
 TEST_F(WindowBatchTest, TheRefusalIsARealQuestionThatKeepsTheFilesByDefault) {
   F().NumOfTrials = 4;
   F().NumOfSimulationsPerTopology = 10;
-  Base("t");
+  std::filesystem::create_directories(folder.path() / "t");
+  std::filesystem::copy_file(tess::test::ExamplePath("base-a.txt"), folder.path() / "t" / "base.txt");
   Open("t/base.txt");
   Actions().VariantHook = [](const QStringList&) { return 3; };  // Enhanced TIA
   QPixmap during;
   QTimer grabber;
+  auto* bar = W<QProgressBar>(F().ProgressBarSimulation);
   QObject::connect(&grabber, &QTimer::timeout, [&] {
-    if (w->Running() && w->StatusText().contains("trial ")) during = w->grab();
+    if (w->Running() && bar->value() > 0) during = w->grab();  // the last one while it runs
   });
   grabber.start(20);
   Trigger("Button7Click");
@@ -458,6 +569,7 @@ TEST_F(WindowBatchTest, TheRefusalIsARealQuestionThatKeepsTheFilesByDefault) {
   EXPECT_FALSE(w->Running());
   EXPECT_TRUE(Results("t", {"base.txt"}) == first);
   EXPECT_TRUE(w->StatusText().contains("the other run's files were kept")) << w->StatusText().toStdString();
+  EXPECT_EQ(W<QLabel>(F().LabelTrialNum)->text(), "Trial Number:");  // nothing of the first run
 }
 
 // A second Trial Button run into a folder that holds another run's files is
@@ -476,6 +588,11 @@ TEST_F(WindowBatchTest, ASecondTrialButtonRunAsksBeforeWritingOverTheFirst) {
   const int grown = F().NumOfActiveNodes;
   EXPECT_GT(grown, start);
   EXPECT_TRUE(w->Document().Modified());
+  w->Action("actionUndo")->trigger();
+  EXPECT_EQ(F().NumOfActiveNodes, start);
+  EXPECT_FALSE(w->Document().Modified());
+  w->Action("actionRedo")->trigger();
+  EXPECT_EQ(F().NumOfActiveNodes, grown);
 
   // A second press grows from a file: the grown network is saved first (its
   // own file offered), and the folder then holds another start's run.
@@ -492,6 +609,10 @@ TEST_F(WindowBatchTest, ASecondTrialButtonRunAsksBeforeWritingOverTheFirst) {
   Trigger("Button7Click");
   ASSERT_EQ(saveQuestions.size(), 1u);
   EXPECT_NE(saveQuestions[0].find("not saved (base.txt)"), std::string::npos) << saveQuestions[0];
+  EXPECT_NE(saveQuestions[0].find("the Trial Button run grew the network to " +
+                                  std::to_string(grown) + " nodes"),
+            std::string::npos)
+      << saveQuestions[0];
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_TRUE(questions[0].startsWith("The folder \"" + QString::fromStdString(Path("t")) +
                                       "\" holds the files of another run: "))

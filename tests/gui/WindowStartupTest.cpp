@@ -11,6 +11,8 @@
 #include <QTabWidget>
 
 #include "WindowFixture.h"
+#include "gui/EditingColumn.h"
+#include "gui/MenusActions.h"
 #include "gui/Program.h"
 
 namespace tess::gui::test {
@@ -52,8 +54,11 @@ TEST_F(WindowTest, OpensWithCaptionAndStartTexts) {
   EXPECT_EQ(bottom->geometry(), QRect(0, 648, 1166, 18));
   EXPECT_EQ(bottom->text(), "Simulation Area");
   EXPECT_EQ(w->WidgetOf(F().PanelRight)->geometry(), QRect(1158, 8, 8, 640));
-  EXPECT_EQ(W<QProgressBar>(F().ProgressBarSimulation)->geometry(), QRect(472, 664, 593, 26));
-  EXPECT_EQ(w->WidgetOf(F().ButtonAddItem)->x(), 1168);
+  // The editing column, the run figures and the progress bar beside the map.
+  for (const TControl* c : std::initializer_list<const TControl*>{
+           &F().ButtonAddItem, &F().Button9, &F().ProgressBarSimulation, &F().LabelTrialNum,
+           &F().ButtonMoveTopologyRight})
+    EXPECT_EQ(w->WidgetOf(*c)->parentWidget(), w->Column().Column()) << c->Name;
 
   auto* nb = w->InfoScreen();
   ASSERT_EQ(nb->count(), 4);
@@ -71,7 +76,24 @@ TEST(WindowSets, EachProgramBuildsTheFormWithItsSet) {
     EXPECT_EQ(w.Form().BuildSet, set);
     EXPECT_EQ(w.Form().MaxNumOfTopologiesPerTrial, set == ParameterSet::A ? 11 : 24);
     EXPECT_EQ(w.windowTitle(), "WMN Simulation");
+    // The status bar says which set the program runs.
+    auto* label = w.findChild<QLabel*>("ParameterSet");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), set == ParameterSet::A ? "Parameter set A" : "Parameter set B");
   }
+}
+
+TEST_F(WindowTest, HelpListsTheShortcutsAndFindsTheLocalDocumentation) {
+  ASSERT_NE(w->Action("actionShortcuts"), nullptr);
+  ASSERT_NE(w->Action("actionDocumentation"), nullptr);
+  const QString keys = w->findChild<MenusActions*>()->ShortcutsText();
+  for (const char* want : {"Ctrl+O", "Ctrl+S", "Ctrl+Z", "F2", "F3", "Ctrl+0", "Ctrl+wheel", "Esc"})
+    EXPECT_TRUE(keys.contains(QLatin1String(want))) << want << "\n" << keys.toStdString();
+  // Beside the test program, as beside the window program: the sources' docs
+  // or README a few folders up.
+  const QString doc = MenusActions::DocumentationFile();
+  EXPECT_FALSE(doc.isEmpty());
+  EXPECT_TRUE(doc.endsWith(".md")) << doc.toStdString();
 }
 
 TEST(ProgramEntry, FailingStartIsShownAndEndsWithZero) {
@@ -107,11 +129,17 @@ TEST(ProgramEntry, ScreenshotOptionWritesAPictureOfTheOpenedNetwork) {
   EXPECT_EQ(p.exitCode(), 0);
   QImage img(png);
   ASSERT_FALSE(img.isNull());
-  // Island 1 edges are drawn in blue: some pixels of the area must be blue.
-  int blue = 0;
-  for (int y = 30; y < 640; y += 2)
-    for (int x = 10; x < 1150; x += 2) blue += img.pixelColor(x, y) == QColor(0, 0, 255);
-  EXPECT_GT(blue, 50);
+  // The links are drawn at once, coloured by rate: small-a's 5.5 Mbps links
+  // in bluish green.
+  int green = 0;
+  const QColor want(0x00, 0x9E, 0x73);
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor c = img.pixelColor(x, y);
+      green += std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) +
+                   std::abs(c.blue() - want.blue()) < 30;
+    }
+  EXPECT_GT(green, 50);
   // Kept in the build folder to look at.
   const QString kept = QStringLiteral(TESSARAN_BUILD_DIR "/window-small-a.png");
   QFile::remove(kept);

@@ -9,6 +9,8 @@
 
 #include "WindowFixture.h"
 #include "cli/CliRun.h"
+#include "gui/RunActions.h"
+#include "gui/RunControl.h"
 #include "gui/StudyWindow.h"
 
 namespace tess::gui::test {
@@ -21,10 +23,11 @@ bool WaitForRun(MainWindow& w, int ms = 120000) {
   return spy.wait(ms);
 }
 
-std::string Study(const std::string& counts, int nonGW = 10) {
+std::string Study(const std::string& counts, int nonGW = 10,
+                  const std::string& sweep = "[0.2, 0.5]") {
   return "base = \"" + tess::test::ExamplePath("base-a.txt") + "\"\n" + counts +
          "variants = [2, 5]\n[model]\nMaxNumOfNonGWNodes = " + std::to_string(nonGW) + "\n"
-         "[sweep]\nOnToOnProbability = [0.2, 0.5]\n";
+         "[sweep]\nOnToOnProbability = " + sweep + "\n";
 }
 
 }  // namespace
@@ -60,6 +63,17 @@ TEST_F(WindowStudyTest, ARefusedStudyFileShowsItsProblemsAndOpensNothing) {
   EXPECT_NE(messages[0].find("the study was not opened; nothing was written"), std::string::npos);
 }
 
+TEST_F(WindowStudyTest, EveryProblemOfARefusedFileIsListed) {
+  EXPECT_EQ(Open("bad2.toml", "trials = 0\n[model]\nNoSuchMember = 3\n"), nullptr);
+  ASSERT_EQ(messages.size(), 1u);
+  const std::string& box = messages[0];
+  EXPECT_EQ(box.substr(0, box.find('\n')),
+            "bad2.toml has 2 problems; the study was not opened; nothing was written:")
+      << box;
+  EXPECT_NE(box.find("bad2.toml:1:"), std::string::npos) << box;
+  EXPECT_NE(box.find("bad2.toml:3:"), std::string::npos) << box;
+}
+
 TEST_F(WindowStudyTest, OpenStudyShowsThePointsAndRunsThemAsTheCommandLineDoes) {
   StudyDialog* d = Open("s.toml", Study("trials = 1\nsimulations = 1\n"));
   ASSERT_NE(d, nullptr) << (messages.empty() ? "" : messages.back());
@@ -87,6 +101,25 @@ TEST_F(WindowStudyTest, OpenStudyShowsThePointsAndRunsThemAsTheCommandLineDoes) 
   EXPECT_EQ(fromWindow.count("throughput-vs-OnToOnProbability.dat"), 1u);
   EXPECT_EQ(fromWindow.count("point-2/results.csv"), 1u);
   EXPECT_TRUE(fromWindow == tess::test::FolderFiles(folder.path() / "cli"));
+
+  // Another study into the same folder is refused with what differs, and
+  // nothing changes unless the person says so.
+  std::vector<QString> questions;
+  w->Runs().Actions().OverwriteHook = [&](const QString& q) {
+    questions.push_back(q);
+    return false;
+  };
+  d = Open("s2.toml", Study("trials = 1\nsimulations = 1\n", 10, "[0.3, 0.5]"));
+  ASSERT_NE(d, nullptr);
+  RunInto(d, "window");
+  ASSERT_TRUE(WaitForRun(*w));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(questions[0].startsWith("The folder \"" + QString::fromStdString(Path("window")) +
+                                      "\" holds the files of another run (its points.csv lists "
+                                      "the points of another study)."))
+      << questions[0].toStdString();
+  EXPECT_TRUE(tess::test::FolderFiles(folder.path() / "window") == fromWindow);
 }
 
 TEST_F(WindowStudyTest, CancelStopsTheStudyAndFreesItsFolder) {

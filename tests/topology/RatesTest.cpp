@@ -40,25 +40,42 @@ TEST(Rates, FixMinDRJoinsOnlyCloseNodes) {
             std::make_tuple(1, 2, 1.0f, 1));
 }
 
-TEST(Rates, ApplyDistBasedDRsReordersAsDeletionAndAppendDo) {
+TEST(Rates, ApplyDistBasedDRsRatesEveryLinkByItsLengthOnce) {
   TestForm f;
   f->AddNode(1, 100, 100, 0);
   f->AddNode(2, 150, 100, 0);  // A: 50 px -> 11
   f->AddNode(3, 100, 200, 0);  // B: 100 px -> 5.5
   f->AddNode(4, 210, 100, 0);  // C: 110 px -> 2
+  f->AddNode(5, 320, 100, 0);  // D: 110 px from 4 -> 2, last in the list
+  f->AddNode(6, 400, 400, 0);  // E: far from 1 -> no usable rate
   f->CreateEdge(1, 2, 1.0f, 1);
   f->CreateEdge(1, 3, 1.0f, 2);
   f->CreateEdge(1, 4, 1.0f, 3);
+  f->CreateEdge(1, 6, 11.0f, 1);
+  f->CreateEdge(4, 5, 1.0f, 1);
+  std::vector<int> slots(f->ActiveEdgeList, f->ActiveEdgeList + f->NumOfActiveEdges);
   const long long before = f->ThroughputTableRefreshes;
   f->ApplyDistBasedDRs();
-  std::vector<std::tuple<int, float, int>> edges;
+  std::vector<std::tuple<int, int, float, int, std::string>> edges;
   for (int i = 0; i < f->NumOfActiveEdges; ++i) {
-    const TEdgeInformation& e = f->EdgeInformation[f->ActiveEdgeList[i]];
-    edges.emplace_back(e.SecondNodeNum, e.EdgeValue, e.EdgeIsland);
+    const int e = f->ActiveEdgeList[i];
+    const TEdgeInformation& rec = f->EdgeInformation[e];
+    edges.emplace_back(rec.FirstNodeNum, rec.SecondNodeNum, rec.EdgeValue, rec.EdgeIsland,
+                       f->EdgeLabels[e]->Caption);
   }
-  EXPECT_EQ(edges, (std::vector<std::tuple<int, float, int>>{
-                       {4, 1.0f, 3}, {2, 11.0f, 1}, {3, 5.5f, 2}}));  // C unchanged, then A, B
-  EXPECT_EQ(f->ThroughputTableRefreshes - before, 3 * 2 + 1);
+  // The two links of equal length get the same rate, the last one included;
+  // order, slots and islands stay.
+  EXPECT_EQ(edges, (std::vector<std::tuple<int, int, float, int, std::string>>{
+                       {1, 2, 11.0f, 1, "11"},
+                       {1, 3, 5.5f, 2, FloatToStr(5.5f)},
+                       {1, 4, 2.0f, 3, "2"},
+                       {1, 6, -1.0f, 1, "-1"},
+                       {4, 5, 2.0f, 1, "2"}}));
+  EXPECT_EQ(std::vector<int>(f->ActiveEdgeList, f->ActiveEdgeList + f->NumOfActiveEdges), slots);
+  EXPECT_EQ(f->ThroughputTableRefreshes - before, 1);
+  // A second press changes nothing.
+  f->ApplyDistBasedDRs();
+  EXPECT_FLOAT_EQ(f->EdgeInformation[f->ActiveEdgeList[4]].EdgeValue, 2.0f);
 }
 
 TEST(Rates, RejectedBorderStillTakesTheLabel) {
