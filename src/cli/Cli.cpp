@@ -137,6 +137,7 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   AddExperimentCommands(app, ctx, handler);
   AddStudyCommand(app, ctx, handler);
   AddTaskCommands(app, ctx, handler);
+  AddPlotCommand(app, ctx, handler);
   app.require_subcommand(0, 1);
   try {
     app.parse(argc, argv);

@@ -66,6 +66,7 @@ void AddSimulateCommand(CLI::App& app, Context& ctx, Handler& handler);
 void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler);
 void AddStudyCommand(CLI::App& app, Context& ctx, Handler& handler);
 void AddTaskCommands(CLI::App& app, Context& ctx, Handler& handler);
+void AddPlotCommand(CLI::App& app, Context& ctx, Handler& handler);
 
 // One experiment into a folder, as the `experiment` command runs it: the
 // folder's lock for the whole run, the topology sets grown from `base`, "Run
