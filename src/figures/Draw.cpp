@@ -185,6 +185,20 @@ std::string Upper(std::string s) {
   return s;
 }
 
+// A PDF without the moment it was made, so that the same figures give the
+// same bytes (as every file of a results folder does): the date's entry in
+// the document's information is blanked with spaces of its length, which
+// keeps every offset of the file.
+std::string WithoutCreationDate(std::string pdf) {
+  const std::string key = "/CreationDate (";
+  const size_t at = pdf.find(key);
+  if (at == std::string::npos) return pdf;
+  const size_t end = pdf.find(')', at + key.size());
+  if (end == std::string::npos || end - at > 64) return pdf;
+  for (size_t k = at; k <= end; ++k) pdf[k] = ' ';
+  return pdf;
+}
+
 }  // namespace
 
 const std::vector<std::string>& PictureFormats() {
@@ -292,6 +306,13 @@ DrawResult DrawPictures(const fs::path& dir, const std::vector<std::string>& ste
         going = false;
         continue;
       }
+      if (rc == 126 && procs[i].pid == kFolderNotEntered) {
+        err << "gnuplot cannot run in " << dir.string() << ": the folder cannot be entered\n";
+        for (const std::string& f : formats)
+          result.failed.push_back(stem + "." + f + ": the folder cannot be entered");
+        going = false;
+        continue;
+      }
       if (rc != 0) {
         err << "gnuplot failed on " << stem << ".gp (exit status " << rc << ")\n";
         for (const std::string& f : formats)
@@ -310,14 +331,16 @@ DrawResult DrawPictures(const fs::path& dir, const std::vector<std::string>& ste
           err << "not written: " << (dir / name).string() << ": " << why << "\n";
           result.failed.push_back(name + ": " + why);
           going = false;
+          for (size_t j = k + 1; j < formats.size(); ++j) notDrawn.push_back(stem + "." + formats[j]);
           break;
         }
         try {
-          WriteFileWhole(dir / name, b);
+          WriteFileWhole(dir / name, formats[k] == "pdf" ? WithoutCreationDate(b) : b);
         } catch (const EFileError& e) {
           err << "error: " << e.what() << "\n";
           result.failed.push_back(name + ": " + e.what());
           going = false;
+          for (size_t j = k + 1; j < formats.size(); ++j) notDrawn.push_back(stem + "." + formats[j]);
           break;
         }
         out << "wrote " << (dir / name).string() << "\n";
