@@ -103,7 +103,7 @@ int RunPlot(const Context& ctx, const PlotCommandOptions& opt) {
     const figures::DrawResult r = figures::DrawPictures(to, stems, o.formats, 4, out, err);
     if (r.gnuplotMissing) return 1;
     if (!r.Whole()) {
-      err << "error: " << r.failed.size() << " of " << stems.size() * o.formats.size()
+      err << "error: " << r.failed.size() + r.notDrawn.size() << " of " << stems.size() * o.formats.size()
           << " pictures were not written (named above); the .dat and .gp files are whole\n";
       return 1;
     }

@@ -352,7 +352,7 @@ DrawResult DrawPictures(const fs::path& dir, const std::vector<std::string>& ste
     std::string list;
     for (const std::string& n : notDrawn) list += (list.empty() ? "" : ", ") + n;
     err << "not drawn after that: " << list << "\n";
-    for (const std::string& n : notDrawn) result.failed.push_back(n + ": not drawn after the failure above");
+    result.notDrawn = notDrawn;
   }
   return result;
 }

@@ -56,7 +56,8 @@ struct DrawResult {
   bool gnuplotMissing = false;        // gnuplot could not be run: nothing drawn
   std::vector<std::string> written;   // file names, in the order of the stems
   std::vector<std::string> failed;    // "name: reason" for each picture that did not come
-  bool Whole() const { return !gnuplotMissing && failed.empty(); }
+  std::vector<std::string> notDrawn;  // file names not drawn after a failure
+  bool Whole() const { return !gnuplotMissing && failed.empty() && notDrawn.empty(); }
 };
 
 // Draws stem.<format> in dir from stem.gp there for every stem and format,

@@ -152,13 +152,18 @@ bool RecordPictures(const figures::DrawResult& r, RunRecord& record) {
     record.Set("pictures", "not drawn: gnuplot is not installed (the .dat and .gp files are whole)");
     return true;
   }
-  if (r.failed.empty()) {
+  if (r.Whole()) {
     record.Remove("pictures");
     return true;
   }
   std::string list;
   for (const std::string& f : r.failed) list += (list.empty() ? "" : "; ") + f;
-  record.Set("pictures", std::to_string(r.failed.size()) + " not written: " + list);
+  if (!r.notDrawn.empty()) {
+    list += "; not drawn after that:";
+    for (const std::string& n : r.notDrawn) list += " " + n;
+  }
+  record.Set("pictures", std::to_string(r.failed.size() + r.notDrawn.size()) +
+                             " not written: " + list);
   return false;
 }
 
