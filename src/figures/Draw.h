@@ -31,7 +31,7 @@ bool WholePicture(const std::string& format, const std::string& bytes);
 class PlotsAhead {
  public:
   PlotsAhead(const std::filesystem::path& dir, const std::vector<std::string>& stems,
-             const std::vector<std::string>& formats = {"png"});
+             const std::vector<std::string>& formats = PictureFormats());
   ~PlotsAhead();
   PlotsAhead(const PlotsAhead&) = delete;
   PlotsAhead& operator=(const PlotsAhead&) = delete;

@@ -138,7 +138,7 @@ std::string Terminals(Style style, size_t cols, size_t rows, bool keyBelow) {
     s += "  if (fmt eq 'pdf') { set terminal pdfcairo noenhanced size " + size +
          " font 'Sans,8' linewidth 1 dashlength 1 }\n";
     s += "  if (fmt eq 'svg') { set terminal svg noenhanced size " +
-         std::to_string(static_cast<int>(w * 72)) + "," + std::to_string(static_cast<int>(h * 72)) +
+         std::to_string(static_cast<int>(w * 96)) + "," + std::to_string(static_cast<int>(h * 96)) +
          " font 'Sans,8' linewidth 1 dashlength 1 }\n";
   } else {
     const size_t w = cols == 1 ? 1100 : cols * 820, h = rows == 1 && cols == 1 ? 680 : rows * 520 + 60;
@@ -269,7 +269,7 @@ PlotFile MakePlot(const Table& t, const std::vector<const Row*>& rows, size_t fi
   gp += Terminals(o.style, cols, rowsOfPanels, keyBelow);
   // Run by the program, the pictures go to the pipes it reads (descriptors 3, 4, ...).
   gp += "  if (piped) { set output '/dev/fd/'.(2 + picture) } else { set output '" + stem + ".'.fmt }\n";
-  const double lw = paper ? 1.2 : 2.0, ps = paper ? 0.55 : 0.9;
+  const double lw = paper ? 1.2 : 2.0, ps = paper ? 0.65 : 0.9;
   int id = 1;
   for (int v : variants) gp += "  " + LineStyle(id++, StyleOf(v), lw, ps);
   VariantStyle grey = StyleOf(baseline);
@@ -326,19 +326,20 @@ PlotFile MakePlot(const Table& t, const std::vector<const Row*>& rows, size_t fi
   }
   // Error bars side by side: each variant's drawn a little apart on the x axis
   // (the data keep the true values).
-  const double dodge = paper && !perVariant && variants.size() > 1 ? xspan * 0.007 : 0.0;
+  const double dodge = !paper ? 0.0 : perVariant ? xspan * 0.006 : variants.size() > 1 ? xspan * 0.007 : 0.0;
   for (const Frame& f : frames) {
     std::string title = panels[f.panel];
     if (f.variant > 0) title = (title.empty() ? "" : title + ": ") + VariantTitle(f.variant);
     gp += count > 1 || !title.empty() ? "  set title " + Quote(title) + (paper ? " font ',8'" : "") + "\n"
                                       : "  unset title\n";
     std::string plot;
-    auto add = [&](size_t vi, int style, bool titled) {
+    // `place`: the series' place among the `places` drawn side by side.
+    auto add = [&](size_t vi, int style, bool titled, size_t place, size_t places) {
       const Series& s = series[f.panel][vi];
       if (s.points.empty()) return;
       const std::string src = "'" + stem + ".dat' index " +
                               std::to_string(f.panel * variants.size() + vi);
-      const double off = dodge * (static_cast<double>(vi) - (static_cast<double>(variants.size()) - 1) / 2);
+      const double off = dodge * (static_cast<double>(place) - (static_cast<double>(places) - 1) / 2);
       const std::string xs = off == 0 ? "1" : "($1" + std::string(off > 0 ? "+" : "") + Num(off, 6) + ")";
       const std::string low = cutBelow ? "($3 > 0 ? $3 : NaN)" : "3";
       const std::string colour = style == 100 ? kBaselineGreyHex : StyleOf(s.variant).hex;
@@ -354,11 +355,12 @@ PlotFile MakePlot(const Table& t, const std::vector<const Row*>& rows, size_t fi
     };
     const size_t base = static_cast<size_t>(std::find(variants.begin(), variants.end(), baseline) - variants.begin());
     if (f.variant > 0) {
-      add(base, 100, false);
+      add(base, 100, false, 0, 2);
       const size_t vi = static_cast<size_t>(std::find(variants.begin(), variants.end(), f.variant) - variants.begin());
-      add(vi, static_cast<int>(vi) + 1, false);
+      add(vi, static_cast<int>(vi) + 1, false, 1, 2);
     } else {
-      for (size_t vi = 0; vi < variants.size(); ++vi) add(vi, static_cast<int>(vi) + 1, true);
+      for (size_t vi = 0; vi < variants.size(); ++vi)
+        add(vi, static_cast<int>(vi) + 1, true, vi, variants.size());
     }
     gp += plot.empty() ? "  plot NaN notitle\n" : "  plot " + plot + "\n";
   }

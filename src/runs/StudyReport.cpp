@@ -99,7 +99,7 @@ std::string Summary(const std::vector<std::string>& swept,
     out << Pad(name, w, true);
   }
   out << Pad("variant", 22, true);
-  for (const Column& c : kColumns) out << Pad(c.caption, 20);
+  for (const Column& c : kColumns) out << Pad(c.caption, 26);
   out << "\n";
   for (const StudyPointRows& p : points) {
     const std::vector<int> variants = VariantsOf(p);
@@ -116,7 +116,7 @@ std::string Summary(const std::vector<std::string>& swept,
         const Stat s = FigureOf(p.rows, variant, c.field);
         std::string cell = Fixed(s.n > 0 ? s.mean : NAN, c.decimals);
         if (s.n > 1) cell += " ± " + Fixed(s.half, c.decimals);
-        out << Pad(cell, 20);
+        out << Pad(cell, 26);
       }
       out << "\n";
     }

@@ -346,13 +346,12 @@ TEST(Plots, AFullDiskLeavesNoPictureCutAndSaysWhichDidNotCome) {
       struct statvfs sv {};
       if (::statvfs(dir.path().c_str(), &sv) != 0) return "skip: no statvfs";
       const size_t block = sv.f_frsize;
-      // Room for every file but half the pictures (and a block per file for
-      // the folder's entries).
+      // Room for every file but half the pictures.
       size_t others = 0, pictures = 0;
       for (const auto& e : fs::recursive_directory_iterator(experiment)) {
         if (!e.is_regular_file()) continue;
         const std::string ext = e.path().extension().string();
-        const size_t size = Blocks(e.file_size(), block) + block;
+        const size_t size = Blocks(e.file_size(), block);
         (ext == ".png" || ext == ".pdf" || ext == ".svg" ? pictures : others) += size;
       }
       fs::path folder = dir.path() / "run";
@@ -365,7 +364,11 @@ TEST(Plots, AFullDiskLeavesNoPictureCutAndSaysWhichDidNotCome) {
         }
       }
       if (::statvfs(dir.path().c_str(), &sv) != 0) return "skip: no statvfs";
-      const size_t room = (ofPlot ? 40 * block : others) + pictures / 2;
+      // `plot`: room for its data and scripts and half the pictures. The
+      // experiment: for every other file and half its first picture, so that
+      // no picture comes and the record still can say so.
+      const size_t room = ofPlot ? 40 * block + pictures / 2
+                                 : others + Blocks(fs::file_size(experiment / "throughput.png"), block) / 2;
       const size_t free = sv.f_bavail * sv.f_frsize;
       if (free > room) Write(dir.path() / "filler", std::string(free - room, 'x'));
       std::vector<std::string> a = ofPlot ? std::vector<std::string>{"plot", folder.string()}
