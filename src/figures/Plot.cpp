@@ -195,10 +195,13 @@ PlotFile MakePlot(const Table& t, const std::vector<const Row*>& rows, size_t fi
     }
 
   // The statement of every figure: what the points and the bars are.
+  // Bands only where few overlap (the screen style with up to three
+  // variants, or a panel of one variant and its baseline); error bars else.
+  const bool bands = o.style == Style::Screen && (variants.size() <= 3 || (o.panels && variants.size() > 1));
   const bool perTopology = axis.swept < 0;
   const std::string n = std::to_string(trials.size());
   const std::string statistic =
-      "Mean of n = " + n + (trials.size() == 1 ? " trial" : " trials") + (o.style == Style::Paper ? "; bars: " : "; bands: ") +
+      "Mean of n = " + n + (trials.size() == 1 ? " trial" : " trials") + (bands ? "; bands: " : "; bars: ") +
       "Student t 95 % CI of the per-trial means" + (t.partial.empty() ? "" : " (partial run)");
 
   PlotFile file;
@@ -326,7 +329,7 @@ PlotFile MakePlot(const Table& t, const std::vector<const Row*>& rows, size_t fi
   }
   // Error bars side by side: each variant's drawn a little apart on the x axis
   // (the data keep the true values).
-  const double dodge = !paper ? 0.0 : perVariant ? xspan * 0.006 : variants.size() > 1 ? xspan * 0.007 : 0.0;
+  const double dodge = bands ? 0.0 : perVariant ? xspan * 0.006 : variants.size() > 1 ? xspan * 0.007 : 0.0;
   for (const Frame& f : frames) {
     std::string title = panels[f.panel];
     if (f.variant > 0) title = (title.empty() ? "" : title + ": ") + VariantTitle(f.variant);
@@ -344,7 +347,7 @@ PlotFile MakePlot(const Table& t, const std::vector<const Row*>& rows, size_t fi
       const std::string low = cutBelow ? "($3 > 0 ? $3 : NaN)" : "3";
       const std::string colour = style == 100 ? kBaselineGreyHex : StyleOf(s.variant).hex;
       if (!plot.empty()) plot += ", \\\n       ";
-      if (paper)
+      if (!bands)
         plot += src + " using " + xs + ":2:" + low + ":4 with yerrorbars lc rgb '" + colour +
                 "' lw " + Num(lw * 0.8, 4) + " dt solid pt 7 ps 0 notitle, \\\n       ";
       else

@@ -352,21 +352,21 @@ void PrintSummary(const std::vector<ResultRow>& rows, std::ostream& out,
   }
   const int trials = TrialCount(rows);
   out << "\nMean over " << trials << (trials == 1 ? " trial" : " trials")
-      << " of each trial's mean over its topologies, +- the half width of the Student t 95 % "
+      << " of each trial's mean over its topologies, ± the half width of the Student t 95 % "
          "interval over the trials; in brackets the means at "
       << minNodes << " and at " << maxNodes << " non-GW nodes; units as in the CSVs:\n";
   out << Pad("variant", 22, true);
-  for (const TableFigure& f : kTableFigures) out << Pad(f.caption, 40);
+  for (const TableFigure& f : kTableFigures) out << Pad(f.caption, 44);
   out << "\n";
   for (const auto& [variant, v] : byVariant) {
     out << Pad("Alg" + std::to_string(variant) + " " + VariantCaption(variant), 22, true);
     for (const TableFigure& f : kTableFigures) {
       const Stat all = TrialStat(v, f.field, -1);
       std::string cell = Fixed(all.mean, f.decimals);
-      if (all.n > 1) cell += " +- " + Fixed(all.half, f.decimals);
+      if (all.n > 1) cell += " ± " + Fixed(all.half, f.decimals);
       cell += " [" + Fixed(TrialStat(v, f.field, minNodes).mean, f.decimals) + " .. " +
               Fixed(TrialStat(v, f.field, maxNodes).mean, f.decimals) + "]";
-      out << Pad(cell, 40);
+      out << Pad("  " + cell, 44);
     }
     out << "\n";
   }

@@ -116,7 +116,7 @@ std::string Summary(const std::vector<std::string>& swept,
         const Stat s = FigureOf(p.rows, variant, c.field);
         std::string cell = Fixed(s.n > 0 ? s.mean : NAN, c.decimals);
         if (s.n > 1) cell += " ± " + Fixed(s.half, c.decimals);
-        out << Pad(cell, 26);
+        out << Pad("  " + cell, 26);
       }
       out << "\n";
     }

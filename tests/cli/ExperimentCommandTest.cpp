@@ -373,8 +373,8 @@ TEST(ExperimentReport, AveragesTheTrialsPerNodeCountWithAStudentTInterval) {
   EXPECT_TRUE(Has(summary.str(), "delivery %")) << summary.str();
   // Per-trial means 20 and 25: mean 22.5, half width 12.706 * 3.5355 / sqrt(2) = 31.76;
   // delay in µs, as in the CSVs.
-  EXPECT_TRUE(Has(summary.str(), "22.50 +- 31.76 [15.00 .. 30.00]")) << summary.str();
-  EXPECT_TRUE(Has(summary.str(), "99.50 +- 0.00 [99.50 .. 99.50]")) << summary.str();
+  EXPECT_TRUE(Has(summary.str(), "22.50 ± 31.76 [15.00 .. 30.00]")) << summary.str();
+  EXPECT_TRUE(Has(summary.str(), "99.50 ± 0.00 [99.50 .. 99.50]")) << summary.str();
   EXPECT_TRUE(Has(summary.str(), "delay us")) << summary.str();
   EXPECT_TRUE(Has(dir.Read("summary.tex"), "Alg2 TIA Enh1 & $22.50 \\pm 31.76$ & $2000.0 \\pm 6353.0$"))
       << dir.Read("summary.tex");
