@@ -169,6 +169,27 @@ TEST(PlotCommand, DatFilesHoldTheMeansAndIntervalsWorkedOutByHand) {
   EXPECT_FALSE(fs::exists(dir.path() / "us" / "throughput.dat"));
 }
 
+// A folder with only its simulations.csv: each topology's figure is the mean
+// of its simulations.
+TEST(PlotCommand, AFolderWithOnlyItsSimulationsIsDrawnFromThem) {
+  TempFolder dir;
+  std::string csv =
+      "variant,variant_caption,trial,topology,non_gw_nodes,simulation,throughput_kbps,delay_us,"
+      "jitter_us,coverage_pct,delivery_pct\n";
+  // Trial t: simulations t and 3 t (mean 2 t); a figure that is no number is left out.
+  for (int t = 1; t <= 2; ++t)
+    for (int s = 1; s <= 2; ++s)
+      csv += "4,Enhanced TIA," + std::to_string(t) + ",1,6," + std::to_string(s) + "," +
+             std::to_string(s == 1 ? t : 3 * t) + ",1,1,1," + (s == 1 ? "NaN" : "50") + "\n";
+  Write(dir.path() / "simulations.csv", csv);
+  const CliRunResult r = RunCli({"plot", dir.path().string(), "--format", "svg"});
+  if (!GnuplotInstalled()) GTEST_SKIP() << "gnuplot is not installed here";
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "the means of its simulations in simulations.csv")) << r.out;
+  ExpectPoint(Blocks(Read(dir.path() / "throughput.dat"))["Alg4 Enhanced TIA"][0], 6, 3, 12.706, 2);
+  ExpectPoint(Blocks(Read(dir.path() / "delivery.dat"))["Alg4 Enhanced TIA"][0], 6, 50, 0, 2);
+}
+
 // A study's results.csv: against a swept member each trial counts with the
 // mean over its topologies, in a panel per value of the other member.
 TEST(PlotCommand, AStudyIsDrawnAgainstEachSweptMember) {
