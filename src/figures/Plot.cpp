@@ -216,7 +216,7 @@ PlotFile MakePlot(const Table& t, const std::vector<const Row*>& rows, size_t fi
         "degrees of freedom)\n";
   dat += "# columns: " + (perTopology ? std::string(kNodes) : axis.name) +
          (axis.numeric ? "" : " (as its place in the list)") + " mean low high trials\n";
-  double lo = INFINITY, hi = -INFINITY, lowestPositive = INFINITY;
+  double lo = INFINITY, hi = -INFINITY, lowestPositive = INFINITY, logBottom = 0;
   bool cutBelow = false;
   for (size_t p = 0; p < panels.size(); ++p)
     for (const Series& s : series[p]) {
@@ -297,9 +297,10 @@ PlotFile MakePlot(const Table& t, const std::vector<const Row*>& rows, size_t fi
     yrange = info.share ? "[0:105]" : "[0:*]";
   } else if (o.logY) {
     const double bottom = std::isfinite(lowestPositive) ? lowestPositive / 1.25 : 1e-3;
+    logBottom = bottom;
     cutBelow = lo <= bottom;
     yrange = "[" + Num(bottom, 6) + ":" + Num((hi > bottom ? hi : bottom * 10) * 1.25, 6) + "]";
-    gp += "  set logscale y\n";
+    gp += "  set logscale y\n  set mytics 10\n";
     if (cutBelow) cutNote = "intervals reaching 0 or below are cut at the bottom (log scale)";
   } else {
     const double top = info.share ? std::max(100.0, hi) : hi;
@@ -311,7 +312,7 @@ PlotFile MakePlot(const Table& t, const std::vector<const Row*>& rows, size_t fi
   }
   gp += "  set yrange " + yrange + "\n";
   if (!cutNote.empty())
-    gp += "  set label 99 " + Quote(cutNote) + " at graph 0.02, graph 0.04 font ',6'\n";
+    gp += "  set label 99 " + Quote(cutNote) + " at graph 0.02, graph 0.96 font ',6'\n";
   const double xlo = *std::min_element(axis.x.begin(), axis.x.end());
   const double xhi = *std::max_element(axis.x.begin(), axis.x.end());
   const double xspan = xhi > xlo ? xhi - xlo : std::max(1.0, std::fabs(xlo) * 0.2);
@@ -344,7 +345,9 @@ PlotFile MakePlot(const Table& t, const std::vector<const Row*>& rows, size_t fi
                               std::to_string(f.panel * variants.size() + vi);
       const double off = dodge * (static_cast<double>(place) - (static_cast<double>(places) - 1) / 2);
       const std::string xs = off == 0 ? "1" : "($1" + std::string(off > 0 ? "+" : "") + Num(off, 6) + ")";
-      const std::string low = cutBelow ? "($3 > 0 ? $3 : NaN)" : "3";
+      // On a log axis an interval that reaches 0 or below ends at the frame (and the figure says so).
+      const std::string b = Num(logBottom, 6);
+      const std::string low = cutBelow ? "($3 > " + b + " ? $3 : " + b + ")" : "3";
       const std::string colour = style == 100 ? kBaselineGreyHex : StyleOf(s.variant).hex;
       if (!plot.empty()) plot += ", \\\n       ";
       if (!bands)
@@ -369,7 +372,7 @@ PlotFile MakePlot(const Table& t, const std::vector<const Row*>& rows, size_t fi
   }
   if (count > 1) gp += "  unset multiplot\n";
   gp += "  unset output\n";
-  gp += "  unset label 99\n  unset logscale y\n";
+  gp += "  unset label 99\n  unset logscale y\n  set mytics default\n";
   gp += "}\n";
   file.gp = gp;
   return file;
