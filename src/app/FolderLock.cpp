@@ -55,6 +55,26 @@ std::string HostName() {
 
 }  // namespace
 
+FolderLock::Holder FolderLock::Probe(const std::filesystem::path& folder) {
+  Holder h;
+  const std::filesystem::path file = folder / FileName;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return h;  // no lock file: no run ever held the folder
+  // A shared lock is refused only while a run holds the folder alone. It is
+  // let go at once; the run-task processes that share the folder do not
+  // count as its holder.
+  int rc = ::flock(fd, LOCK_SH | LOCK_NB);
+  while (rc != 0 && errno == EINTR) rc = ::flock(fd, LOCK_SH | LOCK_NB);
+  const bool held = rc != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  const HolderInfo info = ReadHolder(file);
+  h.held = held;
+  h.pid = info.pid;
+  h.host = info.host;
+  h.what = info.what;
+  return h;
+}
+
 FolderLock FolderLock::Acquire(const std::filesystem::path& folder, const std::string& what) {
   return Take(folder / FileName, false, "The folder \"" + folder.string() + "\"", what);
 }

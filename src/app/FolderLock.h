@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/FolderNames.h"
 #include "controls/SysUtils.h"
 
 namespace tess {
@@ -25,7 +26,7 @@ class EFolderInUse : public Exception {
 
 class FolderLock {
  public:
-  static constexpr const char* FileName = ".tessaran.lock";
+  static constexpr const char* FileName = names::Lock;
 
   // Takes the lock of `folder` (which must exist) for the run described by
   // `what`, without waiting. EFolderInUse when another run holds it,
@@ -44,6 +45,17 @@ class FolderLock {
   // plan in \"...\"").
   static FolderLock AcquireFile(const std::filesystem::path& file, const std::string& subject,
                                 const std::string& what);
+
+  // Whether a run holds `folder` alone now (Acquire), and who it said it is.
+  // Finds it without waiting and without creating the lock file. A run killed
+  // however hard holds nothing: its kernel lock went with it, and only the
+  // note of who it was may stay in the file.
+  struct Holder {
+    bool held = false;
+    long pid = -1;  // as the holder noted it; -1 when it did not
+    std::string host, what;
+  };
+  static Holder Probe(const std::filesystem::path& folder);
 
   FolderLock() = default;
   FolderLock(FolderLock&& other) noexcept;

@@ -334,59 +334,15 @@ class TForm1 : public SimulationParameters,
   bool RateGroupChosenForSelection();
 
   // ---- simulation engine (engine/) --------------------------------------------
-  void AddToVideoBuffer(TNodeInformation& rec, const int* receivers, int NumOfRXnodes,
-                        int multicastID, int videoPacketID, int TransmissionRate, bool avaliable,
-                        int timeToBeReAvaliable, int insertionTime);
-  void RemoveFromVideoBuffer(TNodeInformation& rec, int multicastID, int videoPacketID,
-                             int TransmissionRate);
-  void AddToDataBuffer(TNodeInformation& rec, int dataPacketID, int RXnodeNum,
-                       int TransmissionRate, bool avaliable, int timeToBeReAvaliable,
-                       int insertionTime);
-  void RemoveFromDataBuffer(TNodeInformation& rec, int dataPacketID);
-  int GetFirstAvailableVideoInsertionTime(int node) const;
-  int GetFirstAvailableDataInsertionTime(int node) const;
-  void ReleaseBlockedPackets(int now);
-  void EmptyAllBuffers();
-  void ResetAllBuffers();
-  void ClearAllVideoBuffers();
-  void StartVideoStream(int source, int group, int T, int now);
-  void GenerateNextVideoPacket(int source, int group, int T, int now);
-  void GenerateDataTraffic(int now);
-  bool IsConflicting(int tx, int rx, int n, int r) const;
-  void EnqueueDataPacket(int n, int d, int rateGroup, int now);
-  void EnqueueVideoPacket(int n, const int* receivers, int count, int group, int videoPacketID,
-                          int rateGroup, int now);
-  int SendThePacket(int node, int now);
-  void BlockConflictingPackets(int first);
-  void RemoveEndedTransmissions(int now);
-  void ShowInstantThroughput(int node, int videoPacketID);
+  // One simulation of `group` by the simulation class (engine/Simulation.h).
   void RunSimulation(int group);
-  void AppendTimeValue(int t);
-  void AddTimeValueIfAbsent(int t);
-  int NextTimeValue();
-  void BuildCandidateList();
-  int SelectNodeToTransmit();
-  void RemoveCandidate(int node);
-  void PruneCandidates();
+  // The members of `group` other than the UGW, in ActiveNodeList order, into
+  // VideoReceiverList; the share of them that the routing covers (percent).
   void BuildVideoReceiverList(int group);
   float CoveragePercentage(int group);
-  // Steps of the operations above.
-  void PutSourceVideoPacket(int source, int group, bool avaliable, int timeToBeReAvaliable,
-                            int now);
-  void CreateDataPacket(int n, int d, int now);
-  void AppendTransmission(int tx, int rx, int endingTime);
-  void HandOverVideoPacket(int m, int g, int k, int end, int now, bool showThroughput);
-  void HandToOtherAreas(int g, int k, int end, int now, bool madeNow);
-  void ShowSimulationProgress(int now);
-  // Book-keeping that lets the engine skip buffers it would not change.
-  TBufferSummary& SummaryOf(const TNodeInformation& rec);
-  void NoteReceivers(const TNodeInformation& rec, TBufferSummary& sum, const int* receivers,
-                     int count);
-  void ForgetReceiversIfEmpty(const TNodeInformation& rec, TBufferSummary& sum);
-  void ForgetReceivers(const TNodeInformation& rec, TBufferSummary& sum);
-  int LinkRateGroup(int n, int d);
-  void ActiveNodeSet(NodeBits& active) const;  // the active nodes as a set
-  void ReleaseBlockedPacketsOf(int n, int now);
+  // Before each simulation: the form's buffer counts, the reception times and
+  // the data sources of the active nodes.
+  void ResetAllBuffers();
 
   // ---- experiments and results (experiment/) ---------------------------------
   void RunExperiment();

@@ -1,9 +1,24 @@
 #include "cli/Cli.h"
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <atomic>
+#include <csignal>
 #include <iostream>
 
 namespace tess::cli {
+
+namespace {
+std::atomic<bool> g_interrupted{false};
+void OnInterrupt(int) { g_interrupted.store(true); }
+}  // namespace
+
+void InstallInterruptHandler() {
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
+}
+bool Interrupted() { return g_interrupted.load(); }
 
 void AddAlgorithmOption(CLI::App& command, std::string& algorithm) {
   command
@@ -46,9 +61,14 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   CLI::App app{"Tessaran: video multicast over wireless mesh networks, headless runs",
                "tessaran-cli"};
   app.set_version_flag("--version", std::string("tessaran-cli ") + TESSARAN_VERSION);
+  // Errors and progress on stderr, redrawn in place on a terminal; Ctrl-C
+  // and SIGTERM stop a run once the handler is installed (main does).
+  StreamSink sink(out, err, &err == &std::cerr && ::isatty(STDERR_FILENO));
   Context ctx;
   ctx.out = &out;
   ctx.err = &err;
+  ctx.sink = &sink;
+  ctx.stopRequested = Interrupted;
   app.add_option("--parameter-set", ctx.parameterSet, "Simulation parameter set (A or B)")
       ->check(CLI::IsMember({"A", "B"}))
       ->capture_default_str();

@@ -20,6 +20,11 @@ namespace tess::cli {
 // The library's names, as the commands use them.
 using namespace tess::runs;
 
+// Set by SIGINT and SIGTERM; the runs of a command stop cleanly at their next
+// check of the context's stop.
+void InstallInterruptHandler();
+bool Interrupted();
+
 // Each command adds its sub-command; it sets `handler`, which the dispatcher
 // runs after parsing and whose result is the exit code.
 using Handler = std::function<int()>;

@@ -75,7 +75,7 @@ void PrintRouting(std::ostream& out, const RoutingSummary& r) {
 int RunRoute(const Context& ctx, const RouteOptions& opt) {
   std::ostream& out = *ctx.out;
   std::ostream& err = *ctx.err;
-  CliHost host(err);
+  CliHost host(err, Interrupted);
   host.Quiet = true;  // the summary lists the messages
   auto form = std::make_unique<TForm1>(host, ctx.Set());
   TForm1& f = *form;

@@ -35,7 +35,7 @@ void PrintFigures(std::ostream& out, float delay, float jitter, float throughput
 int RunSimulate(const Context& ctx, const SimulateOptions& opt) {
   std::ostream& out = *ctx.out;
   std::ostream& err = *ctx.err;
-  CliHost host(err);
+  CliHost host(err, Interrupted);
   host.Quiet = true;  // the summary lists the messages
   auto form = std::make_unique<TForm1>(host, ctx.Set());
   TForm1& f = *form;

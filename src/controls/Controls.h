@@ -50,6 +50,13 @@ class THost {
   virtual ~THost() = default;
   // A modal message box; returns when the person has dismissed it.
   virtual void ShowMessage(const std::string& text) = 0;
+  // A message of the model that one simulation raised `count` times (more
+  // than once), given once when the simulation ends or is stopped instead of
+  // at every occurrence. A host that keeps messages as records takes the
+  // text and the count apart; by default it is one message with the count.
+  virtual void ShowRepeatedMessage(const std::string& text, unsigned long long count) {
+    ShowMessage(text + " (" + std::to_string(count) + " times in this simulation)");
+  }
   // Modal file dialogs: true when confirmed, with dialog.FileName set to the
   // chosen file (a full or working-folder-relative path).
   virtual bool ExecuteOpenDialog(TOpenDialog& dialog) = 0;

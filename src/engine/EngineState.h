@@ -136,20 +136,6 @@ struct NodeBits {
   }
 };
 
-// Book-keeping of a node's buffers that lets the engine skip work without
-// changing what it does. Every bound is conservative: it may only claim what
-// is true of every element the buffers hold.
-struct TBufferSummary {
-  // No blocked element of the buffer has a time before this (INT_MIN: not known).
-  int videoReleaseBound = -2147483647 - 1;
-  int dataReleaseBound = -2147483647 - 1;
-  // Elements from these indices on hold their reset values.
-  int videoHighWater = 0;
-  int dataHighWater = 0;
-  // Every receiver of a queued packet is in this set (it may hold more).
-  NodeBits receivers;
-};
-
 struct EngineState {
   TNodeInformation NodeInformation[MAXNODENUM_CAP];  // node n at n - 1
 
@@ -189,15 +175,6 @@ struct EngineState {
   bool TransmissionsFullWarned = false;
   // Text of the progress label, rebuilt in place at every event.
   std::string ProgressCaption;
-
-  // Book-keeping of the buffers (node n at n - 1).
-  TBufferSummary BufferSummary[MAXNODENUM_CAP];
-  // The same sets turned round, so that a transmission visits only the nodes
-  // it can reach: the nodes whose buffers may hold a packet, and the nodes
-  // whose receivers set holds r (at r). Each is a superset of what the
-  // buffers hold.
-  NodeBits PacketHolders;
-  NodeBits HoldersOfReceiver[NodeBits::kWords * 64];
 };
 
 }  // namespace tess

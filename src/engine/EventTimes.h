@@ -4,8 +4,8 @@
 // TIME_VALUES_CAP entries: when full, a further copy of a listed time is not
 // stored, a new time takes the place of a repeated copy, and only when every
 // entry is distinct is the new time dropped (the caller warns once per
-// simulation). The form's step functions and the simulation class keep their
-// own lists and both go by these rules.
+// simulation). The simulation class keeps its list by these rules, as the
+// reference engine (the tests' oracle) keeps the form's.
 #pragma once
 
 #include "app/Parameters.h"

@@ -31,14 +31,24 @@
 // until that send has ended. A video copy without receivers is blocked only
 // when it is queued.
 //
-// Generators: every choice draws as the form's own functions do, in the order
-// of the step-by-step engine: the data sources as TrafficBelow, the choice of
-// the sender as SenderBelow (the form's generator, or the medium's own ones
-// when the form has them), the routing from the form's generator.
+// Generators: every choice draws in the order of the step-by-step reference
+// engine (the tests' oracle, which this class gives the same runs as): the
+// data sources as the form's TrafficBelow, the choice of the sender as its
+// SenderBelow (the form's generator, or the medium's own ones when the form
+// has them), the routing from the form's generator.
 //
 // One object serves any number of runs, one at a time: its tables grow to
 // what the largest run needed and are kept, so a thread that runs many
 // simulations allocates only in its first ones.
+//
+// Its files, one concern each: SimulationStart.cpp (reading the inputs of a
+// run), SimulationPass.cpp (the loop and the pass), SimulationClock.h/.cpp
+// (the event list), SimulationDataSources.cpp (the ON/OFF sources and their
+// packets), SimulationVideoSource.cpp (the stream), SimulationQueues.cpp (the
+// video copies put into queues), SimulationBlocking.h/.cpp (which packets may
+// go now), SimulationSend.h (one send and what it blocks), SimulationResults.cpp
+// (what a run gives back), SimulationSets.h (the slot sets and the remainder).
+// The loop's templates live in headers so that the pass is made in one piece.
 #pragma once
 
 #include <climits>
@@ -86,6 +96,22 @@ class Simulation {
 
   // Bytes the tables hold now (they are kept from run to run).
   std::size_t MemoryInUse() const;
+
+  // The model's messages that a run may raise at every packet (a buffer that
+  // fills again whenever a packet has left it): each is counted instead, and
+  // given once when the run ends or is stopped, in the order they first
+  // came: as the message itself when it came once, else through
+  // THost::ShowRepeatedMessage with its count. Every other message of a run
+  // comes at most once a run and is shown when it comes.
+  static constexpr int kNumCountedMessages = 2;
+  static constexpr const char* kCountedMessages[kNumCountedMessages] = {
+      "Warning: VIDEO buffer is full", "Warning: DATA buffer is full"};
+
+  // A stop asked of the host (THost::StopRequested) is looked for once every
+  // kStopCheckPasses passes of the loop, and ends the run with EAbort: a
+  // pass takes microseconds, so a stop takes effect well within a second at
+  // any point of a run.
+  static constexpr unsigned long long kStopCheckPasses = 1024;
 
  private:
   // A first-in first-out queue on storage that is kept when it empties, in
@@ -279,6 +305,9 @@ class Simulation {
   template <class F>
   void ForEachRecord(const Send& s, F&& f) const;
   int CandidateDraw();
+  // A counted message (an index of kCountedMessages) came once more.
+  void CountMessage(int which);
+  void ShowCountedMessages();
 
   TForm1* f_ = nullptr;
   int group_ = 0;
@@ -363,6 +392,12 @@ class Simulation {
   std::vector<unsigned> linkStamp_;
   std::vector<signed char> linkRate_;
   unsigned linkGeneration_ = 0;
+
+  // The counted messages of the run: how often each came, and the order in
+  // which they first came.
+  unsigned long long messageCount_[kNumCountedMessages] = {};
+  int messageOrder_[kNumCountedMessages] = {};
+  int numMessagesCame_ = 0;
 
   // Captions, built only when the host would show them, and at the end.
   bool instantPending_ = false;

@@ -11,7 +11,7 @@
 // whichever thread or process runs it and whenever it runs, and the result
 // files are the same bytes for every number of threads.
 // The messages of the tasks reach the form's host after all tasks ended, in
-// task order.
+// task order, a repeated model message with its count.
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -29,14 +29,24 @@ namespace tess {
 
 namespace {
 
+// A message of a task: its text, and how often a simulation raised it (0: a
+// message given as it came).
+struct TaskMessage {
+  std::string text;
+  unsigned long long count = 0;
+};
+
 // The host of a task's form: keeps the messages, asks the experiment's host
 // whether to stop, and has no dialogs (the folder is the experiment's).
 class TaskHost : public THost {
  public:
   TaskHost(THost& main, std::mutex& mainLock, std::atomic<bool>& stop)
       : main_(main), mainLock_(mainLock), stop_(stop) {}
-  std::vector<std::string> Messages;
-  void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+  std::vector<TaskMessage> Messages;
+  void ShowMessage(const std::string& text) override { Messages.push_back({text, 0}); }
+  void ShowRepeatedMessage(const std::string& text, unsigned long long count) override {
+    Messages.push_back({text, count});
+  }
   bool ExecuteOpenDialog(TOpenDialog&) override { return false; }
   bool ExecuteSaveDialog(TSaveDialog&) override { return false; }
   bool StopRequested() override {
@@ -53,7 +63,7 @@ class TaskHost : public THost {
 };
 
 struct Task {
-  std::vector<std::string> messages;
+  std::vector<TaskMessage> messages;
   std::exception_ptr error;
   bool ran = false;
 };
@@ -131,7 +141,12 @@ void TForm1::RunTasksInParallel(int count, int jobs,
     if (tasks[i].error && !isAbort(tasks[i].error)) failed = i;
   for (size_t i = 0; i < tasks.size(); ++i) {
     if (!tasks[i].ran) continue;  // not taken before the stop
-    for (const std::string& m : tasks[i].messages) ShowMessage(m);
+    for (const TaskMessage& m : tasks[i].messages) {
+      if (m.count == 0)
+        ShowMessage(m.text);
+      else
+        Host.ShowRepeatedMessage(m.text, m.count);
+    }
     if (i == failed) std::rethrow_exception(tasks[i].error);
   }
   for (const Task& task : tasks)

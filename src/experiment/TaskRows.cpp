@@ -11,9 +11,13 @@
 // The means are the result file's numbers, written the same way.
 #include "experiment/TaskRows.h"
 
+#include <charconv>
 #include <sstream>
+#include <system_error>
+#include <vector>
 
 #include "app/Files.h"
+#include "app/FolderNames.h"
 #include "controls/SysUtils.h"
 
 namespace tess {
@@ -48,9 +52,7 @@ bool AtEnd(std::istringstream& in) {
 
 }  // namespace
 
-std::string TaskRowsFileName(int variant, int trial) {
-  return "Trial" + IntToStr(trial) + "Alg" + IntToStr(variant) + ".txt";
-}
+std::string TaskRowsFileName(int variant, int trial) { return names::RowsFile(variant, trial); }
 
 std::string ResultNumberText(float value) {
   return StringReplace(FloatToStr(value), ",", ".", true);
@@ -117,6 +119,84 @@ std::optional<TaskRows> ParseTaskRows(const std::string& text) {
   }
   if (!ended || !haveResult || rows.run.empty()) return std::nullopt;
   return rows;
+}
+
+namespace {
+
+// The words of each line of a result file (node counts, throughput, delay,
+// jitter, coverage).
+std::vector<std::vector<std::string>> ResultColumns(const std::string& bytes) {
+  std::vector<std::vector<std::string>> lines;
+  std::istringstream in(bytes);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    lines.push_back(std::move(w));
+  }
+  return lines;
+}
+
+bool ParseFloat(const std::string& text, float& value) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end;
+}
+
+// The mean of the simulations of one figure, as AverageOverSimulations takes
+// it; false when a figure is not a number.
+bool MeanText(const std::vector<FigureTexts>& simulations, std::string FigureTexts::*figure,
+              std::string& text) {
+  float sum = 0;
+  for (const FigureTexts& s : simulations) {
+    float v = 0;
+    if (!ParseFloat(s.*figure, v)) return false;
+    sum += v;
+  }
+  text = ResultNumberText(sum / static_cast<float>(simulations.size()));
+  return true;
+}
+
+}  // namespace
+
+std::string RowsDisagreement(const TaskRows& rows, const std::string& resultBytes) {
+  struct Column {
+    const char* name;
+    std::string FigureTexts::*figure;
+    int line;  // in the result file; -1: not there (the delivery ratio)
+  };
+  static const Column columns[] = {{"throughput", &FigureTexts::throughput, 1},
+                                   {"delay", &FigureTexts::delay, 2},
+                                   {"jitter", &FigureTexts::jitter, 3},
+                                   {"coverage", &FigureTexts::coverage, 4},
+                                   {"delivery ratio", &FigureTexts::delivery, -1}};
+  const auto lines = ResultColumns(resultBytes);
+  const size_t count = rows.topologies.size();
+  if (lines.size() < 5 || lines[0].size() != count)
+    return "they hold " + std::to_string(count) + " topologies, the result file " +
+           std::to_string(lines.empty() ? 0 : lines[0].size());
+  for (size_t k = 0; k < count; ++k) {
+    const TaskRows::Topology& t = rows.topologies[k];
+    const std::string where = "topology " + std::to_string(k + 1) + ": ";
+    if (lines[0][k] != IntToStr(t.nonGWNodes))
+      return where + "node count " + IntToStr(t.nonGWNodes) + ", the result file's " + lines[0][k];
+    for (const Column& c : columns) {
+      const std::string& mine = t.mean.*c.figure;
+      if (c.line > 0 && (lines[static_cast<size_t>(c.line)].size() != count ||
+                         lines[static_cast<size_t>(c.line)][k] != mine))
+        return where + c.name + " " + mine + ", the result file's " +
+               (lines[static_cast<size_t>(c.line)].size() == count
+                    ? lines[static_cast<size_t>(c.line)][k]
+                    : std::string("(none)"));
+      if (t.simulations.empty()) continue;
+      std::string mean;
+      if (!MeanText(t.simulations, c.figure, mean))
+        return where + "a simulation's " + c.name + " is not a number";
+      if (mean != mine)
+        return where + c.name + " " + mine + " is not the mean of its simulations (" + mean + ")";
+    }
+  }
+  return {};
 }
 
 }  // namespace tess

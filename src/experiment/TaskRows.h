@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "app/FolderNames.h"
 #include "experiment/ExperimentState.h"
 
 namespace tess {
 
 // The sub-folder of a results folder that holds the tasks' rows.
-inline constexpr const char* TaskRowsFolder = "tasks";
+inline constexpr const char* TaskRowsFolder = names::RowsFolder;
 // "Trial<t>Alg<v>.txt" in TaskRowsFolder.
 std::string TaskRowsFileName(int variant, int trial);
 
@@ -43,5 +44,13 @@ struct TaskRows {
 std::string TaskRowsText(const TaskRecord& record, const std::string& run);
 // The rows of a rows file; nothing when the text is not a whole rows file.
 std::optional<TaskRows> ParseTaskRows(const std::string& text);
+
+// Why rows do not agree with the bytes of their result file, which the rows
+// checksum: a topology whose node count or figures are not the result file's,
+// or whose mean is not the mean of its simulations as the experiment takes it
+// (a float sum in order, divided by their count). So a figure changed in the
+// rows after the task wrote them is found as a changed result file is. Empty
+// when they agree.
+std::string RowsDisagreement(const TaskRows& rows, const std::string& resultBytes);
 
 }  // namespace tess

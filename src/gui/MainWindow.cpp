@@ -21,6 +21,7 @@
 #include "gui/NetworkDocument.h"
 #include "gui/Panes.h"
 #include "gui/RoutingView.h"
+#include "gui/RunActions.h"
 #include "gui/RunControl.h"
 
 namespace tess::gui {
@@ -98,22 +99,6 @@ bool MainWindow::Call(const Handler& handler, const QString& title) {
   return Operate(title, [this, &handler] { handler(*form_); });
 }
 
-namespace {
-// Topology set files written since `since` in the folder.
-int SetFilesWritten(const std::filesystem::path& folder,
-                    std::filesystem::file_time_type since) {
-  int count = 0;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("_TOPOLOGY_Tr", 0) != 0 || entry.path().extension() != ".txt") continue;
-    std::error_code tec;
-    if (entry.last_write_time(tec) >= since && !tec) ++count;
-  }
-  return count;
-}
-}  // namespace
-
 void MainWindow::Press(TButton& b) {
   if (Running()) return;
   TForm1& f = *form_;
@@ -123,6 +108,9 @@ void MainWindow::Press(TButton& b) {
     return;
   }
   if (&b == &f.Button2) return document_->DeleteAll();
+  // The batches of the library: Create Topology Sets, Run Simulation, the
+  // Trial Button.
+  if (runs_->Actions().Press(b)) return;
   for (const ButtonWiring& w : Wirings(f)) {
     if (w.button != &b || !w.handler) continue;
     const QString title = Q(b.Caption);
@@ -130,24 +118,7 @@ void MainWindow::Press(TButton& b) {
       Call(w.handler, title);
       return;
     }
-    RunControl::Report report;
-    if (&b == &f.Button10) {
-      // Coarse file times: a second of margin.
-      const auto since = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1);
-      report = [this, since, title](bool stopped) {
-        const std::filesystem::path folder = form_->WorkingFolder;
-        const int files = SetFilesWritten(folder, since);
-        const QString where = QString::fromStdString(folder.filename().string());
-        return stopped ? tr("%1 stopped: %2 topology files written in %3").arg(title).arg(files).arg(where)
-                       : tr("%1: %2 topology files written in %3").arg(title).arg(files).arg(where);
-      };
-    } else if (&b == &f.Button9 || &b == &f.Button7) {
-      report = [this](bool stopped) {
-        routing_->RunEnded(stopped);
-        return QString();
-      };
-    }
-    runs_->Start(title, w.handler, std::move(report));
+    runs_->Start(title, w.handler);
     return;
   }
 }
@@ -208,8 +179,13 @@ QString MainWindow::FileStatusText() const {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // Asked once; then the run ends at its next check, and the window closes
+  // (the run may also have ended while the question was open).
+  if (Running() && !closePending_ && !runs_->ConfirmStop(tr("Quit"))) {
+    event->ignore();
+    return;
+  }
   if (Running()) {
-    // Let the run end at its next check, then close.
     runs_->Cancel();
     closePending_ = true;
     SetStatus(tr("Stopping the run before closing…"));

@@ -86,6 +86,7 @@ void NetworkDocument::Apply(const std::shared_ptr<const TopologySnapshot>& snaps
 
 void NetworkDocument::MarkSaved(const std::string& chosenName) {
   fileName_ = Q(chosenName);
+  change_.clear();
   if (current_) savedText_ = current_->lines;
   NoteState(current_);
 }
@@ -103,6 +104,9 @@ QString Shown(const std::string& name) { return QFileInfo(Q(name)).fileName(); }
 bool NetworkDocument::Save() {
   TForm1& f = window_.Form();
   const int confirmed = window_.Host().DialogsConfirmed();
+  // The dialog offers the file the network came from, or no name at all:
+  // never a name left from another network.
+  f.SaveDialogNodeText.FileName = S(fileName_);
   const bool ok = window_.Operate(tr("Save File"), [&f] { f.ButtonSaveFileClick(); });
   if (window_.Host().DialogsConfirmed() == confirmed) return false;  // cancelled
   if (!ok) {
@@ -162,8 +166,10 @@ bool NetworkDocument::ConfirmDiscard(const QString& what) {
   QtHost& host = window_.Host();
   host.SetOperation(what);
   const QString file = fileName_.isEmpty() ? tr("never saved") : QFileInfo(fileName_).fileName();
-  const SaveChoice c = host.AskSave(
-      tr("The network has changes that are not saved (%1).\nSave them before \"%2\"?").arg(file, what));
+  const QString change = change_.isEmpty() ? QString() : QStringLiteral(": ") + change_;
+  const SaveChoice c = host.AskSave(tr("The network has changes that are not saved (%1)%2.\nSave "
+                                       "them before \"%3\"?")
+                                        .arg(file, change, what));
   if (c == SaveChoice::Cancel) return false;
   if (c == SaveChoice::Discard) return true;
   return Save();

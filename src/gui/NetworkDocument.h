@@ -40,6 +40,10 @@ class NetworkDocument : public QObject {
   bool Modified() const { return modified_; }
   // The name of that file as chosen ("" before any).
   const QString& FileName() const { return fileName_; }
+  // What changed the network since that file, in words the unsaved-changes
+  // question repeats ("the run grew the network to 42 nodes"); forgotten at
+  // the next open or save.
+  void NoteChange(const QString& what) { change_ = what; }
 
   // "Save File": the dialog, then the file. True when the file was written.
   bool Save();
@@ -67,6 +71,7 @@ class NetworkDocument : public QObject {
   int depth_ = 0;
   std::vector<std::string> savedText_;
   QString fileName_;
+  QString change_;
   bool modified_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
 
@@ -9,10 +10,12 @@
 #include "gui/MainWindow.h"
 #include "gui/NetworkDocument.h"
 #include "gui/Panes.h"
+#include "gui/RunActions.h"
 
 namespace tess::gui {
 
-RunControl::RunControl(MainWindow& window) : QObject(&window), window_(window) {
+RunControl::RunControl(MainWindow& window)
+    : QObject(&window), window_(window), actions_(new RunActions(window)) {
   cancel_ = new QPushButton(tr("Cancel"), &window);
   cancel_->setObjectName("Cancel");
   cancel_->setEnabled(false);
@@ -58,6 +61,21 @@ void RunControl::StopAndWait() {
   window_.Host().RequestStop();
   // The worker may wait for the GUI; let queued calls run until it ends.
   while (!worker_->wait(10)) QCoreApplication::processEvents();
+}
+
+bool RunControl::ConfirmStop(const QString& what) {
+  const QString question =
+      tr("\"%1\" is running. Stop it before \"%2\"?\nThe files it finished stay whole; the part it "
+         "is working on writes nothing.")
+          .arg(title_, what);
+  if (StopQuestionHook) return StopQuestionHook(question);
+  QMessageBox box(QMessageBox::Question, what, question, QMessageBox::NoButton, &window_);
+  box.setTextFormat(Qt::PlainText);
+  QPushButton* stop = box.addButton(tr("Stop the run"), QMessageBox::DestructiveRole);
+  QPushButton* keep = box.addButton(tr("Keep running"), QMessageBox::RejectRole);
+  box.setDefaultButton(keep);
+  box.exec();
+  return box.clickedButton() == stop;
 }
 
 void RunControl::Finished() {

@@ -18,6 +18,7 @@ class QThread;
 namespace tess::gui {
 
 class MainWindow;
+class RunActions;
 
 class RunControl : public QObject {
   Q_OBJECT
@@ -38,6 +39,14 @@ class RunControl : public QObject {
   void Cancel();
   // Stops the running job and waits for its end (the window is going).
   void StopAndWait();
+  // Asks whether the running job is to stop for `what` (Quit): true when
+  // the person chose to stop it (nothing is stopped here).
+  bool ConfirmStop(const QString& what);
+  // Test hook: stands in for the question of ConfirmStop.
+  std::function<bool(const QString& question)> StopQuestionHook;
+
+  // Create Topology Sets, Run Simulation and the Trial Button.
+  RunActions& Actions() { return *actions_; }
 
   QPushButton* CancelButton() const { return cancel_; }
   // Actions locked while a job runs (menus; the form's widgets are locked
@@ -51,6 +60,7 @@ class RunControl : public QObject {
   void Lock(bool locked);
 
   MainWindow& window_;
+  RunActions* actions_;
   QPushButton* cancel_;
   QThread* worker_ = nullptr;
   QString title_;

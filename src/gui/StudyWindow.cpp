@@ -12,7 +12,6 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <sstream>
 
@@ -21,6 +20,7 @@
 #include "gui/GuiSupport.h"
 #include "gui/MainWindow.h"
 #include "gui/QtHost.h"
+#include "gui/RunActions.h"
 #include "gui/RunControl.h"
 
 namespace tess::gui {
@@ -34,12 +34,6 @@ QString VariantsText(const std::vector<int>& variants) {
   for (int a : variants) v << QString::number(a);
   return v.join(' ');
 }
-
-// How the last study run ended, for the status line at its end.
-struct Outcome {
-  int rc = 0;
-  std::string err;
-};
 
 }  // namespace
 
@@ -135,53 +129,23 @@ void StudyDialog::Run() {
     return;
   }
   const fs::path dir = fs::absolute(fs::path(S(folder)));
-  auto outcome = std::make_shared<Outcome>();
-  MainWindow* w = &window_;
   // The files are those of `tessaran-cli study --jobs N` (the same for any
-  // N): the task mode on the machine's threads, the folder locked while it runs.
-  Handler handler = [st = study_, dir, outcome, w](TForm1&) {
-    std::ostringstream out, err;
-    runs::Context ctx;
-    ctx.parameterSet = ParameterSetName(st.settings.parameterSet);
-    ctx.out = &out;
-    ctx.err = &err;
-    QtHost* host = &w->Host();
-    ctx.stopRequested = [host] { return host->StopRequested(); };
+  // N): the task mode on the machine's threads, the folder locked while it
+  // runs, a folder of another run written over only when the person says so.
+  RunActions::Batch batch;
+  batch.title = tr("Study");
+  batch.dir = dir;
+  batch.parameterSet = ParameterSetName(study_.settings.parameterSet);
+  batch.call = [st = study_, dir](const runs::Context& ctx, bool overwrite) {
     runs::StudyRunSettings settings;
     settings.jobs = std::max(1, QThread::idealThreadCount());
+    settings.overwrite = overwrite;
     settings.holder = "tessaran window (study)";
-    // The progress line in the status bar, a few times a second at most.
-    auto last = std::make_shared<std::chrono::steady_clock::time_point>();
-    settings.onProgress = [w, last](const std::string& line) {
-      const auto now = std::chrono::steady_clock::now();
-      if (now - *last < std::chrono::milliseconds(200)) return;
-      *last = now;
-      const QString text = QString::fromStdString(line);
-      QMetaObject::invokeMethod(
-          w, [w, text] { w->SetStatus(QObject::tr("Study: %1 (Esc or Cancel stops it)").arg(text)); },
-          Qt::QueuedConnection);
-    };
-    outcome->rc = runs::RunStudyFolder(ctx, st, dir, settings);
-    outcome->err = err.str();
+    return runs::RunStudyFolder(ctx, st, dir, settings);
   };
   const QString where = QString::fromStdString(dir.string());
-  auto report = [w, outcome, where](bool stopped) -> QString {
-    if (stopped || outcome->rc == 130)
-      return QObject::tr("Study stopped: the tasks that finished are whole in %1").arg(where);
-    if (outcome->rc == 0) return QObject::tr("Study finished: its report is in %1").arg(where);
-    // Its errors, one a line, as the command line prints them.
-    std::string errors;
-    std::istringstream lines(outcome->err);
-    for (std::string l; std::getline(lines, l);)
-      if (l.rfind("error: ", 0) == 0) errors += (errors.empty() ? "" : "\n") + l.substr(7);
-    w->Host().ShowMessage(errors.empty() ? "The study ended early." : errors);
-    return QObject::tr("Study ended early (%1)").arg(where);
-  };
-  if (!window_.Runs().Start(tr("Study"), handler, report)) {
-    window_.Host().ShowMessage(S(tr("Another job is running; the study did not start.")));
-    return;
-  }
-  accept();
+  batch.done = [where](int) { return QObject::tr("Study finished: its report is in %1").arg(where); };
+  if (window_.Runs().Actions().Start(std::move(batch))) accept();
 }
 
 void OpenStudy(MainWindow& window) {

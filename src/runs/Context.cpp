@@ -1,23 +1,14 @@
 #include "runs/Context.h"
 
-#include <atomic>
-#include <csignal>
 #include <iostream>
+
+#include "app/FolderLock.h"
+#include "runs/TaskPlan.h"
 
 namespace tess::runs {
 
 namespace fs = std::filesystem;
 
-namespace {
-std::atomic<bool> g_interrupted{false};
-void OnInterrupt(int) { g_interrupted.store(true); }
-}  // namespace
-
-void InstallInterruptHandler() {
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
-}
-bool Interrupted() { return g_interrupted.load(); }
 
 std::string OneLine(std::string text) {
   for (size_t p = text.find('\n'); p != std::string::npos; p = text.find('\n', p + 3))
@@ -82,7 +73,34 @@ bool CliHost::ExecuteSaveDialog(TSaveDialog& d) {
   return true;
 }
 
-bool CliHost::StopRequested() { return Interrupted() || (stop_ && stop_()); }
+bool CliHost::StopRequested() { return stop_ && stop_(); }
+
+int Fail(const Context& ctx, const Status& status) {
+  if (status.IsOk()) return 0;
+  if (ctx.sink)
+    ctx.sink->Error(status);
+  else if (ctx.err)
+    *ctx.err << "error: " << status.Message() << "\n";
+  return status.ExitCode();
+}
+
+int Fail(const Context& ctx, const std::string& message, Code code) {
+  return Fail(ctx, Status(code, message));
+}
+
+Code CodeOf(const std::exception& e) {
+  if (dynamic_cast<const EFolderInUse*>(&e)) return Code::FolderInUse;
+  if (dynamic_cast<const EPlanRefused*>(&e)) return Code::PlanRefused;
+  if (dynamic_cast<const EAbort*>(&e)) return Code::Stopped;
+  if (dynamic_cast<const EFileError*>(&e)) return Code::WriteFailed;
+  return Code::Failed;
+}
+
+ErrorLine::~ErrorLine() {
+  std::string message = text_.str();
+  if (!message.empty() && message.back() == '\n') message.pop_back();
+  Fail(ctx_, Status(code_, std::move(message)));
+}
 
 // The bundled example networks, found from the program's own folder: beside
 // it (a build tree), else in the data folder of an installed copy.

@@ -9,10 +9,13 @@
 #include <functional>
 #include <iosfwd>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/Unit1.h"
+#include "runs/Sink.h"
+#include "runs/Status.h"
 
 namespace tess::runs {
 
@@ -21,8 +24,8 @@ namespace tess::runs {
 // dialogs take their answers from a queue filled by the front end.
 class CliHost : public THost {
  public:
-  // `stop`, when given, asks to stop as Ctrl-C does (a window that runs the
-  // library's work).
+  // `stop`, when given, says whether the run is to stop (Ctrl-C, the
+  // window's Cancel).
   explicit CliHost(std::ostream& err, std::function<bool()> stop = {})
       : err_(err), stop_(std::move(stop)) {}
   std::vector<std::string> Messages;
@@ -38,18 +41,53 @@ class CliHost : public THost {
   std::function<bool()> stop_;
 };
 
-// Set by SIGINT; long runs stop cleanly at the next check.
-void InstallInterruptHandler();
-bool Interrupted();
-
-// What every run shares: the parameter set and the output streams (and, for
-// a front end other than the terminal, what asks its runs to stop).
+// What every run shares: the parameter set, where its words go, and what
+// asks it to stop.
+//
+// `sink` gets the errors as values and the progress as numbers; `out` and
+// `err` take the run's text lines (what it wrote; notes and warnings) and
+// must reach the same place as the sink's Output and Note (SinkStreams makes
+// such a pair from a sink). Without a sink, errors and progress are written
+// to `err` as the command line shows them. `stopRequested` is asked at every
+// simulation and between the steps of a run; nothing else stops a run.
 struct Context {
   std::string parameterSet = "A";
   std::ostream* out = nullptr;
   std::ostream* err = nullptr;
+  Sink* sink = nullptr;
   std::function<bool()> stopRequested;
+  bool terminal = false;  // without a sink: `err` is a terminal (progress redrawn in place)
   ParameterSet Set() const { return parameterSet == "B" ? ParameterSet::B : ParameterSet::A; }
+  bool StopRequested() const { return stopRequested && stopRequested(); }
+};
+
+// Gives a failure to the context's sink (or writes "error: <message>" to its
+// error stream) and returns the status's exit code.
+int Fail(const Context& ctx, const Status& status);
+// The same for an error of no more particular kind.
+int Fail(const Context& ctx, const std::string& message, Code code = Code::Failed);
+// The kind of failure an exception of the core or the library stands for.
+Code CodeOf(const std::exception& e);
+
+// An error written as a line: `ErrorLine(ctx, Code::PlanRefused) << "the plan ... " << x;`
+// gives the sink the status with that message when the statement ends (a
+// trailing line break is dropped).
+class ErrorLine {
+ public:
+  ErrorLine(const Context& ctx, Code code) : ctx_(ctx), code_(code) {}
+  ~ErrorLine();
+  ErrorLine(const ErrorLine&) = delete;
+  ErrorLine& operator=(const ErrorLine&) = delete;
+  template <class T>
+  ErrorLine& operator<<(const T& value) {
+    text_ << value;
+    return *this;
+  }
+
+ private:
+  const Context& ctx_;
+  Code code_;
+  std::ostringstream text_;
 };
 
 // The bundled example networks: next to the program, or in the data folder

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/Files.h"
+#include "app/FolderNames.h"
 #include "figures/Table.h"
 
 namespace tess::runs {
@@ -55,11 +56,7 @@ std::string VariantCaption(int variant) {
   return variant >= 1 && variant <= 8 ? kCaptions[variant - 1] : "(no variant)";
 }
 
-std::string ResultFileName(int trial, int variant) {
-  std::string name = "ResultingMatlabDataTrial" + std::to_string(trial);
-  if (variant > 0) name += "Alg" + std::to_string(variant);
-  return name + ".txt";
-}
+std::string ResultFileName(int trial, int variant) { return names::ResultFile(trial, variant); }
 
 std::vector<ResultRow> RowsOfTask(const TaskRows& task) {
   std::vector<ResultRow> rows;
@@ -108,8 +105,8 @@ std::string ResultsCsv(const std::vector<ResultRow>& rows, const std::string& pa
 figures::DrawResult WriteReport(const fs::path& dir, const std::vector<ResultRow>& rows,
                                 std::ostream& out, std::ostream& err, const std::string& partial,
                                 int plotsAtOnce, PlotsAhead* ahead) {
-  WriteFileWhole(dir / "results.csv", ResultsCsv(rows, partial));
-  out << "wrote " << (dir / "results.csv").string() << " (" << rows.size() << " rows"
+  WriteFileWhole(dir / names::ResultsCsv, ResultsCsv(rows, partial));
+  out << "wrote " << (dir / names::ResultsCsv).string() << " (" << rows.size() << " rows"
       << (partial.empty() ? "" : ", partial run") << ")\n";
   if (rows.empty()) {
     err << "nothing to plot: no task of this run finished\n";

@@ -44,7 +44,8 @@ int RunSets(const Context& ctx, Session& s, FolderRun& run, RunRecord record, co
   if (!CheckBaseline(ctx, opt.baseline, variants)) return 1;
   AddRunKeys(record, opt, VariantsText(variants), trials, sims);
   AddRunInfo(record, opt.runInfo);
-  if (!run.Claim(record, use, opt.overwrite)) return 1;
+  if (const Status claimed = run.Claim(record, use, opt.overwrite); !claimed)
+    return Fail(ctx, claimed);
   run.Plan(TasksOf(variants, trials));
   run.Pairing(opt.baseline, kDefaultTraffic);
   o.onTaskFinished = [&](const TaskRecord& r) { run.TaskFinished(r); };
@@ -56,7 +57,7 @@ int RunSets(const Context& ctx, Session& s, FolderRun& run, RunRecord record, co
   }
   int nonGW = 0, gateways = 0;
   if (!FirstSetCounts(ctx, dir, nonGW, gateways)) return run.Finish(1, "error: no topology set");
-  Progress progress(*ctx.err, IsTerminal(ctx), static_cast<int>(variants.size()), trials, sims,
+  Progress progress(ctx, static_cast<int>(variants.size()), trials, sims,
                     nonGW, gateways, f.MaxNumOfNonGWNodes, f.NonGWNodeStep, false);
   o.onSimulationStart = [&](const ExperimentProgress& p) { progress(p); };
   const auto start = std::chrono::steady_clock::now();
@@ -97,12 +98,13 @@ int ExperimentInFolder(const Context& ctx, const RunOptions& opt,
                        const std::function<void(TForm1&)>& prepare) {
   const std::string base = opt.base.empty() ? DefaultBase(ctx) : opt.base;
   FolderRun run(ctx, PrepareFolder(opt.dir), opt.command);
-  if (!run.Lock()) return 1;
+  if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
   run.ReportRowsTo(opt.reported);
   std::string checksum;
   if (!FileChecksum(ctx, base, "the base network", checksum)) return 1;
   Session s(ctx, opt.multicastRate);
-  if (prepare) prepare(*s.form);
+  const std::function<void(TForm1&)>& block = prepare ? prepare : opt.prepare;
+  if (block) block(*s.form);
   if (!LoadBase(ctx, *s.form, base)) return 1;
   const int trials = opt.trials > 0 ? opt.trials : s.form->NumOfTrials;
   RunRecord record = CommonRecord(ctx, opt.command, "Run Simulation");
@@ -111,7 +113,7 @@ int ExperimentInFolder(const Context& ctx, const RunOptions& opt,
   const FolderUse use{{Products::Sets, Products::Run}, {}, {}};
   const int rc =
       opt.jobs > 0
-          ? RunInTaskMode(ctx, s, run, record, use, opt, prepare, true)
+          ? RunInTaskMode(ctx, s, run, record, use, opt, block, true)
           : RunSets(ctx, s, run, record, use, opt, [&](std::string& endedBy) {
               int written = 0;
               return GrowSets(ctx, *s.form, run.Dir(), opt.trials, written, endedBy);
@@ -124,16 +126,19 @@ int ExperimentInFolder(const Context& ctx, const RunOptions& opt,
 
 int GenerateSetsInFolder(const Context& ctx, const RunOptions& opt) {
   FolderRun run(ctx, PrepareFolder(opt.dir), "generate-sets");
-  if (!run.Lock()) return 1;
+  if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
   std::string checksum;
   if (!FileChecksum(ctx, opt.base, "the base network", checksum)) return 1;
   Session s(ctx, opt.multicastRate);
+  if (opt.prepare) opt.prepare(*s.form);
   if (!LoadBase(ctx, *s.form, opt.base)) return 1;
   const int trials = opt.trials > 0 ? opt.trials : s.form->NumOfTrials;
   RunRecord record = CommonRecord(ctx, "generate-sets", "Run Simulation");
   AddSetKeys(record, opt.base, checksum, trials);
   // The result files of older sets depend on them: their record must agree.
-  if (!run.Claim(record, {{Products::Sets}, {}, {Products::Run}}, opt.overwrite)) return 1;
+  const FolderUse use{{Products::Sets}, {}, {Products::Run}};
+  if (const Status claimed = run.Claim(record, use, opt.overwrite); !claimed)
+    return Fail(ctx, claimed);
   int written = 0;
   std::string endedBy;
   const int rc = GrowSets(ctx, *s.form, run.Dir(), opt.trials, written, endedBy);
@@ -143,10 +148,11 @@ int GenerateSetsInFolder(const Context& ctx, const RunOptions& opt) {
 
 int RunSetsInFolder(const Context& ctx, const RunOptions& opt) {
   FolderRun run(ctx, PrepareFolder(opt.dir), "run-sets");
-  if (!run.Lock()) return 1;
+  if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
   int nonGW = 0, gateways = 0;
   if (!FirstSetCounts(ctx, run.Dir(), nonGW, gateways)) return 1;
   Session s(ctx, opt.multicastRate);
+  if (opt.prepare) opt.prepare(*s.form);
   RunRecord record = CommonRecord(ctx, "run-sets", "Run Simulation");
   // The sets are this run's input: what the folder's record says of them stays.
   const RunRecord recorded = RunRecord::Read(run.Dir());
@@ -154,20 +160,23 @@ int RunSetsInFolder(const Context& ctx, const RunOptions& opt) {
     for (const char* key : {"base", "base checksum", "set trials"})
       if (recorded.Has(key)) record.Set(key, recorded.Get(key));
   const FolderUse use{{Products::Run}, {Products::Sets}, {}};
-  if (opt.jobs > 0) return RunInTaskMode(ctx, s, run, record, use, opt, nullptr, false);
-  return RunSets(ctx, s, run, record, use, opt);
+  if (opt.jobs > 0) return RunInTaskMode(ctx, s, run, record, use, opt, opt.prepare, false);
+  const int rc = RunSets(ctx, s, run, record, use, opt);
+  if (opt.finished) opt.finished(*s.form);
+  return rc;
 }
 
 int TrialExperimentInFolder(const Context& ctx, const RunOptions& opt) {
   FolderRun run(ctx, PrepareFolder(opt.dir), "trial-experiment");
-  if (!run.Lock()) return 1;
+  if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
   std::string checksum;
   if (!FileChecksum(ctx, opt.file, "the starting network", checksum)) return 1;
   Session s(ctx, opt.multicastRate);
   TForm1& f = *s.form;
+  if (opt.prepare) opt.prepare(f);
   std::string error;
   if (!ReadNetworkFile(f, opt.file, error)) {
-    *ctx.err << "error: cannot read " << opt.file << ": " << error << "\n";
+    ErrorLine(ctx, Code::BadInput) << "cannot read " << opt.file << ": " << error << "\n";
     return 1;
   }
   f.WorkingFolder = run.Dir();
@@ -186,20 +195,24 @@ int TrialExperimentInFolder(const Context& ctx, const RunOptions& opt) {
   record.Set("generator",
              "the form's one std::mt19937 from its start state, in order over every trial,\n"
              "topology and simulation");
-  if (!run.Claim(record, {{Products::Growing}, {}, {}}, opt.overwrite)) return 1;
+  AddRunInfo(record, opt.runInfo);
+  const FolderUse use{{Products::Growing}, {}, {}};
+  if (const Status claimed = run.Claim(record, use, opt.overwrite); !claimed)
+    return Fail(ctx, claimed);
   run.Plan(TasksOf({opt.algorithm}, trials));
 
   ExperimentOptions o;
   o.trials = opt.trials;
   o.simulations = opt.simulations;
   o.onTaskFinished = [&](const TaskRecord& r) { run.TaskFinished(r); };
-  Progress progress(*ctx.err, IsTerminal(ctx), 1, trials, sims, f.NumOfNonGWNodes, f.NumOfGWs,
+  Progress progress(ctx, 1, trials, sims, f.NumOfNonGWNodes, f.NumOfGWs,
                     f.MaxNumOfNonGWNodes, f.NonGWNodeStep, true);
   o.onSimulationStart = [&](const ExperimentProgress& p) { progress(p); };
   std::string endedBy;
   const int rc =
       RunLoop(ctx, progress, "interrupted: every result file finished so far is whole",
               [&] { f.RunGrowingTopologyExperiment(o); }, endedBy);
+  if (opt.finished) opt.finished(f);
   return run.Finish(rc, endedBy);
 }
 

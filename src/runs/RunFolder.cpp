@@ -8,7 +8,9 @@
 #include <sstream>
 
 #include "app/Files.h"
+#include "app/FolderNames.h"
 #include "runs/ExperimentReport.h"
+#include "runs/FolderState.h"
 #include "runs/Network.h"
 #include "controls/SysUtils.h"
 
@@ -35,14 +37,37 @@ std::string Clock(double seconds) {
   return buf;
 }
 
-bool IsTerminal(const Context& ctx) { return ctx.err == &std::cerr && ::isatty(STDERR_FILENO); }
+bool IsTerminal(const Context& ctx) { return ctx.terminal; }
 
 // ---- progress ----------------------------------------------------------------
 
+namespace {
+std::unique_ptr<Sink> StreamSinkOf(const Context& ctx) {
+  if (ctx.sink) return nullptr;
+  return std::make_unique<StreamSink>(*ctx.out, *ctx.err, ctx.terminal);
+}
+}  // namespace
+
+Progress::Progress(const Context& ctx, int variants, int trials, int simulations, int firstNonGW,
+                   int gateways, int maxNonGW, int step, bool growing)
+    : Progress(StreamSinkOf(ctx), ctx.sink, variants, trials, simulations, firstNonGW, gateways,
+               maxNonGW, step, growing) {}
+
+Progress::Progress(Sink& sink, int variants, int trials, int simulations, int firstNonGW,
+                   int gateways, int maxNonGW, int step, bool growing)
+    : Progress(nullptr, &sink, variants, trials, simulations, firstNonGW, gateways, maxNonGW, step,
+               growing) {}
+
 Progress::Progress(std::ostream& err, bool terminal, int variants, int trials, int simulations,
                    int firstNonGW, int gateways, int maxNonGW, int step, bool growing)
-    : err_(err),
-      terminal_(terminal),
+    : Progress(std::make_unique<StreamSink>(err, err, terminal), nullptr, variants, trials,
+               simulations, firstNonGW, gateways, maxNonGW, step, growing) {}
+
+Progress::Progress(std::unique_ptr<Sink> own, Sink* sink, int variants, int trials,
+                   int simulations, int firstNonGW, int gateways, int maxNonGW, int step,
+                   bool growing)
+    : own_(std::move(own)),
+      sink_(sink ? *sink : *own_),
       firstNonGW_(firstNonGW),
       gateways_(gateways),
       growing_(growing),
@@ -129,32 +154,30 @@ void Progress::operator()(const ExperimentProgress& p) {
   if (measured == 0)
     for (size_t i = 0; i + 1 < running_.size(); ++i) measured += running_[i].weight;
   const double left = measured > 0 ? elapsed * std::max(0.0, total_ - measured) / measured : -1;
-  std::string line = "Alg" + std::to_string(p.variant) + " " + VariantCaption(p.variant);
-  if (taskNumber_ > 0)
-    line = "task " + std::to_string(taskNumber_) + "/" + std::to_string(tasks_) + ": " + line;
-  else if (tasks_ == 0)
-    line += " (" + std::to_string(variantsSeen_.size()) + "/" + std::to_string(s.variants) + ")";
-  line += "  trial " + std::to_string(p.trial) + "/" + std::to_string(s.trials) + "  topology " +
-          std::to_string(p.topology) + "/" + std::to_string(s.topologies) + " (" +
-          std::to_string(p.nonGWNodes) + " non-GW)  simulation " +
-          std::to_string(p.simulation) + "/" + std::to_string(s.simulations);
-  if (tasks_ > 0 && taskNumber_ == 0)
-    line += "  tasks " + std::to_string(tasksDone_) + "/" + std::to_string(tasks_) + " done, " +
-            std::to_string(running_.size()) + " running";
-  line = prefix_ + line + "  elapsed " + Clock(elapsed) + "  left ~" + Clock(left);
-  if (terminal_) {
-    err_ << "\r" << line << "\x1b[K" << std::flush;
-    open_ = true;
-  } else if (p.simulation == 1) {
-    err_ << line << "\n" << std::flush;
-  }
-  if (OnLine) OnLine(line);
+  ProgressReport r;
+  r.prefix = prefix_;
+  r.variant = p.variant;
+  r.variantsSeen = static_cast<int>(variantsSeen_.size());
+  r.variants = s.variants;
+  r.trial = p.trial;
+  r.trials = s.trials;
+  r.topology = p.topology;
+  r.topologies = s.topologies;
+  r.nonGWNodes = p.nonGWNodes;
+  r.simulation = p.simulation;
+  r.simulations = s.simulations;
+  r.tasksDone = tasksDone_;
+  r.tasks = tasks_;
+  r.tasksRunning = static_cast<int>(running_.size());
+  r.taskNumber = taskNumber_;
+  r.elapsed = elapsed;
+  r.left = left;
+  r.firstOfTopology = p.simulation == 1;
+  sink_.Progress(r);
+  if (OnLine) OnLine(ProgressLine(r));
 }
 
-void Progress::Finish() {
-  if (open_) err_ << "\n" << std::flush;
-  open_ = false;
-}
+void Progress::Finish() { sink_.ProgressEnded(); }
 
 // ---- tasks and their rows ----------------------------------------------------
 
@@ -212,8 +235,11 @@ std::optional<TaskRows> DoneTaskRows(const fs::path& dir, const TaskKey& task,
       why = file.string() + " is not a whole rows file of the task";
     } else if (parsed->run != identity) {
       why = file.string() + " holds the rows of another run";
-    } else if (ContentChecksum(ReadFileBytes(dir / parsed->resultFile)) != parsed->resultChecksum) {
+    } else if (const std::string result = ReadFileBytes(dir / parsed->resultFile);
+               ContentChecksum(result) != parsed->resultChecksum) {
       why = "the result file " + parsed->resultFile + " changed after the task wrote it";
+    } else if (const std::string d = RowsDisagreement(*parsed, result); !d.empty()) {
+      why = file.string() + " was changed after the task wrote it (" + d + ")";
     } else {
       return parsed;
     }
@@ -228,44 +254,47 @@ std::optional<TaskRows> DoneTaskRows(const fs::path& dir, const TaskKey& task,
 FolderRun::FolderRun(const Context& ctx, fs::path dir, std::string command)
     : ctx_(ctx), dir_(std::move(dir)), command_(std::move(command)) {}
 
-bool FolderRun::Lock() {
+Status FolderRun::Lock() {
   try {
     lock_ = FolderLock::Acquire(dir_, "tessaran-cli " + command_);
-    return true;
+    // The folder is ours now: a record that says another run is running
+    // belongs to one that ended before it finished.
+    FolderState before;
+    before.record = RunRecord::Read(dir_);
+    before.recordSaysRunning = before.record.Get("status").rfind("running", 0) == 0;
+    if (before.EndedUnfinished())
+      *ctx_.err << "note: in run-info.txt, " << before.Ended() << "\n";
+    return Status::Ok();
   } catch (const EFolderInUse& e) {
-    *ctx_.err << "error: " << e.what() << "; this run stopped and wrote nothing\n";
+    return {Code::FolderInUse, e.what() + std::string("; this run stopped and wrote nothing")};
   } catch (const std::exception& e) {
-    *ctx_.err << "error: " << e.what() << "\n";
+    return {CodeOf(e), e.what()};
   }
-  return false;
 }
 
-bool FolderRun::Claim(RunRecord record, const FolderUse& use, bool overwrite) {
+Status FolderRun::Claim(RunRecord record, const FolderUse& use, bool overwrite) {
   const RunRecord recorded = RunRecord::Read(dir_);
   const std::vector<std::string> differences = DifferencesFromFolder(dir_, recorded, record, use);
   std::string list;
   for (const std::string& d : differences) list += (list.empty() ? "" : "; ") + d;
-  if (!differences.empty() && !overwrite) {
-    *ctx_.err << "error: the folder \"" << dir_.string()
-              << "\" holds the files of another run: " << list
-              << ". Give --overwrite to write over them, or choose another folder; nothing "
-                 "was written\n";
-    return false;
-  }
+  if (!differences.empty() && !overwrite)
+    return {Code::OtherRun,
+            "the folder \"" + dir_.string() + "\" holds the files of another run: " + list +
+                ". Give --overwrite to write over them, or choose another folder; nothing was "
+                "written"};
   if (!differences.empty())
     *ctx_.err << "note: writing over the files of another run (" << list << ")\n";
   record_ = std::move(record);
   identity_ = record_.Identity();
-  record_.Set("status", "running (process " + std::to_string(::getpid()) + ")");
+  record_.Set("status", RunningStatus());
   try {
     record_.Write(dir_);
     fs::create_directories(dir_ / TaskRowsFolder);
   } catch (const std::exception& e) {
-    *ctx_.err << "error: " << e.what() << "\n";
-    return false;
+    return {CodeOf(e), e.what()};
   }
   claimed_ = true;
-  return true;
+  return Status::Ok();
 }
 
 void FolderRun::Adopt(RunRecord record, std::string identity) {
@@ -372,11 +401,11 @@ int FolderRun::Finish(int rc, const std::string& endedBy,
     const figures::DrawResult pictures =
         WriteReport(dir_, rows, *ctx_.out, *ctx_.err, partial, plotsAtOnce_, plotsAhead_.get());
     if (!RecordPictures(pictures, record_)) notWhole("pictures not written");
-    WriteFileWhole(dir_ / "simulations.csv", SimulationsCsv(simulations, partial));
-    if (pairs) WriteFileWhole(dir_ / "paired.csv", PairedCsv(paired, partial));
-    WriteFileWhole(dir_ / "summary.txt", summary.str());
+    WriteFileWhole(dir_ / names::SimulationsCsv, SimulationsCsv(simulations, partial));
+    if (pairs) WriteFileWhole(dir_ / names::PairedCsv, PairedCsv(paired, partial));
+    WriteFileWhole(dir_ / names::Summary, summary.str());
   } catch (const std::exception& e) {
-    *ctx_.err << "error: " << e.what() << "\n";
+    ErrorLine(ctx_, CodeOf(e)) << e.what() << "\n";
     record_.Set("report", std::string("not written: ") + e.what());
     notWhole("report not written");
   }
@@ -411,7 +440,7 @@ int FolderRun::WriteRecord(int rc) {
   try {
     record_.Write(dir_);
   } catch (const std::exception& e) {
-    *ctx_.err << "error: " << e.what() << "\n";
+    ErrorLine(ctx_, CodeOf(e)) << e.what() << "\n";
     if (rc == 0) rc = 1;
   }
   return rc;
@@ -444,7 +473,8 @@ bool FileChecksum(const Context& ctx, const std::string& file, const char* what,
     checksum = ContentChecksum(ReadFileBytes(file));
     return true;
   } catch (const std::exception& e) {
-    *ctx.err << "error: cannot read " << what << " " << file << ": " << e.what() << "\n";
+    ErrorLine(ctx, Code::BadInput) << "cannot read " << what << " " << file << ": " << e.what()
+                                   << "\n";
     return false;
   }
 }
@@ -500,11 +530,12 @@ void AddRunInfo(RunRecord& record, const std::vector<std::string>& lines) {
 bool LoadBase(const Context& ctx, TForm1& f, const std::string& base) {
   std::string error;
   if (!ReadNetworkFile(f, base, error)) {
-    *ctx.err << "error: cannot read the base network " << base << ": " << error << "\n";
+    ErrorLine(ctx, Code::BadInput) << "cannot read the base network " << base << ": " << error
+                                   << "\n";
     return false;
   }
   if (f.NumOfActiveNodes == 0) {
-    *ctx.err << "error: the base network " << base << " has no node\n";
+    ErrorLine(ctx, Code::BadInput) << "the base network " << base << " has no node\n";
     return false;
   }
   return true;
@@ -522,7 +553,7 @@ int GrowSets(const Context& ctx, TForm1& f, const fs::path& dir, int trials, int
     endedBy = "stopped by the user";
     return 130;
   } catch (const std::exception& e) {
-    *ctx.err << "error: " << e.what() << "\n";
+    ErrorLine(ctx, CodeOf(e)) << e.what() << "\n";
     endedBy = std::string("error: ") + OneLine(e.what());
     return 1;
   }
@@ -559,9 +590,10 @@ bool CountsOf(const fs::path& file, int& nonGW, int& gateways) {
 }
 
 bool FirstSetCounts(const Context& ctx, const fs::path& dir, int& nonGW, int& gateways) {
-  if (CountsOf(dir / "_TOPOLOGY_Tr1_Topo1.txt", nonGW, gateways)) return true;
-  *ctx.err << "error: no topology set in " << dir.string()
-           << " (_TOPOLOGY_Tr1_Topo1.txt is missing or unreadable); make one with generate-sets\n";
+  if (CountsOf(dir / names::SetFile(1, 1), nonGW, gateways)) return true;
+  ErrorLine(ctx, Code::BadInput)
+      << "no topology set in " << dir.string()
+      << " (_TOPOLOGY_Tr1_Topo1.txt is missing or unreadable); make one with generate-sets\n";
   return false;
 }
 
@@ -584,9 +616,10 @@ std::string VariantsText(const std::vector<int>& variants) {
 bool CheckBaseline(const Context& ctx, int baseline, const std::vector<int>& variants) {
   if (baseline == 0 || std::find(variants.begin(), variants.end(), baseline) != variants.end())
     return true;
-  *ctx.err << "error: --baseline " << baseline << " (" << VariantCaption(baseline)
-           << ") is not one of the variants of the run (" << VariantsText(variants)
-           << "); nothing was written\n";
+  ErrorLine(ctx, Code::BadInput)
+      << "--baseline " << baseline << " (" << VariantCaption(baseline)
+      << ") is not one of the variants of the run (" << VariantsText(variants)
+      << "); nothing was written\n";
   return false;
 }
 
@@ -602,7 +635,7 @@ int RunLoop(const Context& ctx, Progress& progress, const char* interrupted,
     endedBy = "stopped by the user";
   } catch (const std::exception& e) {
     progress.Finish();
-    *ctx.err << "error: " << e.what() << "\n";
+    ErrorLine(ctx, CodeOf(e)) << e.what() << "\n";
     rc = 1;
     endedBy = std::string("error: ") + OneLine(e.what());
   }

@@ -42,6 +42,16 @@ struct RunOptions {
   int task = 0;        // run-task: the task's number; 0: SLURM_ARRAY_TASK_ID
   bool force = false;  // run-task: run a task that is done again
   bool check = false;  // run-task: check the plan and count its tasks, run nothing
+  // Gives the session's form the front end's settings of the run before any
+  // network is read (a window's Source Node # and Initial K, an edited
+  // parameter block, a study's point), in every mode and every call. What
+  // differs from the parameter set is named in runInfo ("parameter block:
+  // ...", as study::RunInfoLines writes it; "source node: 7"), so that the
+  // folder rules compare it.
+  std::function<void(TForm1&)> prepare;
+  // The session's form after the run's loop ended, however it ended (run-sets
+  // and trial-experiment in order: the network the run ended with).
+  std::function<void(const TForm1&)> finished;
 };
 
 // The form of a command, as a session of the window starts it, with the
@@ -56,14 +66,23 @@ std::string Seconds(double s);
 std::string Clock(double seconds);
 bool IsTerminal(const Context& ctx);
 
-// The progress line on stderr. On a terminal it is redrawn in place at every
-// simulation; otherwise one plain line a topology. The estimate weighs every
-// simulation by the square of the node count of its topology: bigger networks
-// carry more traffic through longer buffers, and take that much longer. A
-// simulation counts as done when the next one of its task starts or its task
-// ends, so several tasks under way at once (--jobs) are counted right too.
+// The progress of a run, as numbers for the sink (ProgressReport): at every
+// simulation, how far the run is and an estimate of the time left. The
+// estimate weighs every simulation by the square of the node count of its
+// topology: bigger networks carry more traffic through longer buffers, and
+// take that much longer. A simulation counts as done when the next one of its
+// task starts or its task ends, so several tasks under way at once (--jobs)
+// are counted right too. Called by one thread at a time.
 class Progress {
  public:
+  // Reports to the context's sink (or, without one, as the command line
+  // shows progress on its error stream).
+  Progress(const Context& ctx, int variants, int trials, int simulations, int firstNonGW,
+           int gateways, int maxNonGW, int step, bool growing);
+  // Reports to `sink`.
+  Progress(Sink& sink, int variants, int trials, int simulations, int firstNonGW, int gateways,
+           int maxNonGW, int step, bool growing);
+  // Writes the command line's lines to `err` (redrawn in place when `terminal`).
   Progress(std::ostream& err, bool terminal, int variants, int trials, int simulations,
            int firstNonGW, int gateways, int maxNonGW, int step, bool growing);
   ~Progress() { Finish(); }
@@ -77,7 +96,8 @@ class Progress {
   void TaskFinished(int variant, int trial);
   // A task that is not run (done already) leaves the estimate.
   void TaskSkipped();
-  // Ends the redrawn line so that what follows starts on a line of its own.
+  // No more reports for now: the sink's line ends so that what follows
+  // starts on a line of its own.
   void Finish();
 
   // A study's further runs on the same base (another block, other counts)
@@ -86,7 +106,7 @@ class Progress {
   int AddRun(int variants, int trials, int simulations, int maxNonGW, int step);
   // The calls that follow are about run `index`; their lines start with `prefix`.
   void Select(int index, std::string prefix);
-  // Called with every line as it is shown (a window shows them its own way).
+  // Called with every report's line (ProgressLine) as it is made.
   std::function<void(const std::string&)> OnLine;
 
  private:
@@ -94,6 +114,8 @@ class Progress {
     int variants, trials, simulations, step, topologies = 0;
     double weightOfTrial = 0;
   };
+  Progress(std::unique_ptr<Sink> own, Sink* sink, int variants, int trials, int simulations,
+           int firstNonGW, int gateways, int maxNonGW, int step, bool growing);
   Shape ShapeOf(int variants, int trials, int simulations, int maxNonGW, int step) const;
   double Weight(int nonGW) const;
   struct Running {
@@ -102,8 +124,8 @@ class Progress {
     double weight = 0;  // of the simulation under way
   };
 
-  std::ostream& err_;
-  bool terminal_;
+  std::unique_ptr<Sink> own_;  // the stream sink of the stream constructors
+  Sink& sink_;
   int firstNonGW_, gateways_;
   bool growing_;
   std::vector<Shape> runs_;
@@ -113,7 +135,6 @@ class Progress {
   std::vector<int> variantsSeen_;
   std::vector<Running> running_;
   int tasks_ = 0, tasksDone_ = 0, taskNumber_ = 0;
-  bool open_ = false;
   std::chrono::steady_clock::time_point start_;
 };
 
@@ -152,13 +173,15 @@ class FolderRun {
   const std::string& Identity() const { return identity_; }
   RunRecord& Record() { return record_; }
 
-  // Takes the folder's lock. False (with the reason on stderr, nothing
-  // written) when another run holds it.
-  bool Lock();
+  // Takes the folder's lock. FolderInUse (nothing written) when another run
+  // holds it.
+  Status Lock();
   // Takes the folder for the run of `record`, after comparing it with the
-  // folder's record. False (with the differences on stderr, nothing written)
-  // when the folder holds another run's files and --overwrite was not given.
-  bool Claim(RunRecord record, const FolderUse& use, bool overwrite);
+  // folder's record, and records the run as running. OtherRun (with the
+  // differences, nothing written) when the folder holds another run's files
+  // and `overwrite` was not given; WriteFailed when the record cannot be
+  // written.
+  Status Claim(RunRecord record, const FolderUse& use, bool overwrite);
   // A run whose record and identity come from the folder's plan (collect).
   void Adopt(RunRecord record, std::string identity);
   // The rows of the tasks carry this identity from now on (the plan's).

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/Files.h"
+#include "app/FolderNames.h"
 #include "controls/SysUtils.h"
 
 namespace tess::runs {
@@ -98,10 +99,11 @@ const std::vector<std::string>& CommonIdentifyingKeys() {
 
 const std::vector<std::string>& IdentifyingKeys(Products kind) {
   static const std::vector<std::string> sets = {"base checksum", "set trials"};
-  static const std::vector<std::string> run = {"variants",       "trials", "simulations",
-                                               "multicast rate", "mode",   "seed"};
-  static const std::vector<std::string> growing = {"start checksum", "algorithm", "trials",
-                                                   "simulations", "multicast rate"};
+  static const std::vector<std::string> run = {"variants", "trials", "simulations", "multicast rate",
+                                               "mode",     "seed",   "source node", "initial K"};
+  static const std::vector<std::string> growing = {"start checksum", "algorithm",   "trials",
+                                                   "simulations",    "multicast rate",
+                                                   "source node",    "initial K"};
   return kind == Products::Sets ? sets : kind == Products::Run ? run : growing;
 }
 
@@ -167,17 +169,14 @@ bool Contains(const std::vector<Products>& v, Products p) {
 }
 
 std::vector<Products> KindsIn(const fs::path& dir) {
-  static const std::regex sets("_TOPOLOGY_Tr[0-9]+_Topo[0-9]+\\.txt");
-  static const std::regex run("ResultingMatlabDataTrial[0-9]+Alg[0-9]+\\.txt");
-  static const std::regex growing(
-      "(_Topology_[0-9]+of[0-9]+|ResultingMatlabDataTrial[0-9]+)\\.txt");
   bool s = false, r = false, g = false;
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    s = s || std::regex_match(name, sets);
-    r = r || std::regex_match(name, run);
-    g = g || std::regex_match(name, growing);
+    const auto result = names::ParseResultFile(name);
+    s = s || names::ParseSetFile(name);
+    r = r || (result && result->number > 0);
+    g = g || names::ParseGrowingStageFile(name) || (result && result->number == 0);
   }
   std::vector<Products> kinds;
   if (s) kinds.push_back(Products::Sets);
@@ -196,6 +195,13 @@ const char* KindText(Products kind) {
       return "files of a Trial Button experiment";
   }
   return "";
+}
+
+// Settings of the routing that a record names only when a run changed them
+// (the window's Source Node # and Initial K): an absent key is the form's
+// start value, on either side.
+bool AbsentMeansStartValue(const std::string& key) {
+  return key == "source node" || key == "initial K";
 }
 
 // A file key ("base checksum") is shown by its file's name.
@@ -227,6 +233,13 @@ std::vector<std::string> DifferencesFromFolder(const fs::path& dir, const RunRec
         if (recorded.Has("program") && checked.insert(key).second &&
             BlockOf(recorded) != BlockOf(mine))
           out.push_back(Difference(key, recorded, mine));
+        continue;
+      }
+      if (AbsentMeansStartValue(key)) {
+        auto shown = [&](const RunRecord& r) { return r.Has(key) ? r.Get(key) : "the start value"; };
+        if (recorded.Has("program") && checked.insert(key).second &&
+            recorded.Get(key) != mine.Get(key))
+          out.push_back(key + " (recorded " + shown(recorded) + ", this run " + shown(mine) + ")");
         continue;
       }
       if (!mine.Has(key) || !checked.insert(key).second) continue;
@@ -275,15 +288,14 @@ std::vector<std::string> DifferencesFromFolder(const fs::path& dir, const RunRec
 }
 
 std::vector<std::string> ResultFilesIn(const fs::path& dir) {
-  static const std::regex result("ResultingMatlabDataTrial[0-9]+(Alg[0-9]+)?\\.txt");
-  std::vector<std::string> names;
+  std::vector<std::string> found;
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (std::regex_match(name, result)) names.push_back(name);
+    if (names::ParseResultFile(name)) found.push_back(name);
   }
-  std::sort(names.begin(), names.end());
-  return names;
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 }  // namespace tess::runs

@@ -10,9 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/FolderNames.h"
+
 namespace tess::runs {
 
-inline constexpr const char* RunInfoFileName = "run-info.txt";
+inline constexpr const char* RunInfoFileName = names::RunRecord;
 
 class RunRecord {
  public:

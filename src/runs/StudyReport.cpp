@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/Files.h"
+#include "app/FolderNames.h"
 
 namespace tess::runs {
 
@@ -176,14 +177,14 @@ std::string StudyResultsCsv(const std::vector<std::string>& swept,
 figures::DrawResult WriteStudyReport(const fs::path& dir, const std::vector<std::string>& swept,
                       const std::vector<StudyPointRows>& points, std::ostream& out,
                       std::ostream& err, const std::string& partial) {
-  WriteFileWhole(dir / "results.csv", StudyResultsCsv(swept, points, partial));
+  WriteFileWhole(dir / names::ResultsCsv, StudyResultsCsv(swept, points, partial));
   size_t rows = 0;
   for (const StudyPointRows& p : points) rows += p.rows.size();
-  out << "wrote " << (dir / "results.csv").string() << " (" << rows << " rows of "
+  out << "wrote " << (dir / names::ResultsCsv).string() << " (" << rows << " rows of "
       << points.size() << (points.size() == 1 ? " point" : " points")
       << (partial.empty() ? "" : ", partial study") << ")\n";
   const std::string summary = Summary(swept, points, partial);
-  WriteFileWhole(dir / "summary.txt", summary);
+  WriteFileWhole(dir / names::Summary, summary);
   figures::DrawResult pictures;
   if (rows > 0) {
     WriteFileWhole(dir / "summary.tex", SummaryTex(swept, points, partial));

@@ -12,6 +12,7 @@
 
 #include "app/Files.h"
 #include "app/FolderLock.h"
+#include "app/FolderNames.h"
 #include "runs/Runs.h"
 #include "runs/StudyReport.h"
 #include "runs/TaskMode.h"
@@ -69,11 +70,7 @@ StudyPlan ReadStudyPlan(const fs::path& dir) {
 }
 
 // "point-1" ... "point-999999", as a study names the folders of its points.
-bool IsPointFolder(const std::string& name) {
-  const std::string digits = name.rfind("point-", 0) == 0 ? name.substr(6) : std::string();
-  return !digits.empty() && digits.size() <= 6 &&
-         digits.find_first_not_of("0123456789") == std::string::npos;
-}
+bool IsPointFolder(const std::string& name) { return names::ParsePointFolder(name).has_value(); }
 
 // Point k and the number of its own task for task n of the study.
 std::pair<size_t, int> Locate(const StudyPlan& sp, int n) {
@@ -98,11 +95,12 @@ bool PointPlan(const Context& ctx, const fs::path& dir, const StudyPlan& sp, siz
   const StudyPlanPoint& p = sp.points[k];
   if (!UsablePlan(ctx, dir / p.folder, plan, what)) return false;
   if (plan.identity == p.plan && static_cast<int>(plan.tasks.size()) == p.count) return true;
-  *ctx.err << "error: the plan of " << p.folder << " ("
-           << (dir / p.folder / PlanFileName).string()
-           << ") is not the one the study's plan names; " << what
-           << ". Make the study's plan again (tessaran-cli plan --study FILE --dir "
-           << Quoted(dir.string()) << ")\n";
+  ErrorLine(ctx, Code::PlanRefused)
+      << "the plan of " << p.folder << " ("
+      << (dir / p.folder / PlanFileName).string()
+      << ") is not the one the study's plan names; " << what
+      << ". Make the study's plan again (tessaran-cli plan --study FILE --dir "
+      << Quoted(dir.string()) << ")\n";
   return false;
 }
 
@@ -132,17 +130,17 @@ bool ClaimStudyFolder(const Context& ctx, const study::Study& st, const fs::path
     fs::create_directories(dir);
     lock = FolderLock::Acquire(dir, holder);
   } catch (const EFolderInUse& e) {
-    *ctx.err << "error: " << e.what() << "; this run stopped and wrote nothing\n";
+    ErrorLine(ctx, CodeOf(e)) << e.what() << "; this run stopped and wrote nothing\n";
     return false;
   } catch (const std::exception& e) {
-    *ctx.err << "error: " << e.what() << "\n";
+    ErrorLine(ctx, CodeOf(e)) << e.what() << "\n";
     return false;
   }
   std::string bytes;
   try {
     bytes = ReadFileBytes(st.file);
   } catch (const std::exception& e) {
-    *ctx.err << "error: " << e.what() << "\n";
+    ErrorLine(ctx, CodeOf(e)) << e.what() << "\n";
     return false;
   }
   checksum = ContentChecksum(bytes);
@@ -155,9 +153,9 @@ bool ClaimStudyFolder(const Context& ctx, const study::Study& st, const fs::path
   if (!ResultFilesIn(dir).empty()) other.push_back("it holds result files of an experiment");
   const std::string points = study::PointTable(st);
   std::string recordedPoints;
-  if (fs::exists(dir / "points.csv")) {
+  if (fs::exists(dir / names::Points)) {
     try {
-      recordedPoints = ReadFileBytes(dir / "points.csv");
+      recordedPoints = ReadFileBytes(dir / names::Points);
     } catch (const std::exception&) {
       recordedPoints = "?";
     }
@@ -167,20 +165,22 @@ bool ClaimStudyFolder(const Context& ctx, const study::Study& st, const fs::path
   if (!other.empty() && !overwrite) {
     std::string list;
     for (const std::string& o : other) list += (list.empty() ? "" : "; ") + o;
-    *ctx.err << "error: the folder \"" << dir.string() << "\" holds the files of another run ("
-             << list
-             << "). Give --overwrite to write over them, or choose another folder; nothing was "
-                "written\n";
+    ErrorLine(ctx, Code::OtherRun)
+        << "the folder \"" << dir.string()
+        << "\" holds the files of another run ("
+        << list
+        << "). Give --overwrite to write over them, or choose another folder; nothing was "
+           "written\n";
     return false;
   }
   try {
-    WriteFileWhole(dir / "points.csv", points);
+    WriteFileWhole(dir / names::Points, points);
     // A record of the file the points came from (unless it is that copy itself).
     std::error_code same;
     if (!fs::equivalent(st.file, dir / "study.toml", same))
       WriteFileWhole(dir / "study.toml", bytes);
   } catch (const std::exception& e) {
-    *ctx.err << "error: " << e.what() << "\n";
+    ErrorLine(ctx, CodeOf(e)) << e.what() << "\n";
     return false;
   }
   return true;
@@ -234,7 +234,7 @@ int PlanStudy(const Context& ctx, const study::Study& st, const fs::path& dir, b
     r.Set("status", "planned (run the tasks with run-task, then collect)");
     r.Write(dir);
   } catch (const std::exception& e) {
-    *ctx.err << "error: " << e.what() << "\n";
+    ErrorLine(ctx, CodeOf(e)) << e.what() << "\n";
     return 1;
   }
   return 0;
@@ -262,7 +262,7 @@ std::string WriteStudyReportRecorded(const Context& ctx, const fs::path& dir,
     if (rc == 0) rc = 1;
     return "pictures not written";
   } catch (const std::exception& e) {
-    *ctx.err << "error: " << e.what() << "\n";
+    ErrorLine(ctx, CodeOf(e)) << e.what() << "\n";
     record.Set("report", std::string("not written: ") + e.what());
     if (rc == 0) rc = 1;
     return "report not written";
@@ -289,7 +289,7 @@ int CollectStudy(const Context& ctx, const fs::path& dir, const StudyPlan& sp, i
   for (size_t k = 0; k < sp.points.size(); ++k) {
     const StudyPlanPoint& p = sp.points[k];
     FolderRun run(pctx, dir / p.folder, "collect");
-    if (!run.Lock()) return 1;
+    if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
     TaskPlan plan;
     if (!PointPlan(ctx, dir, sp, k, plan, "the study's report was not written")) return 1;
     if (k == 0 && !CheckBaseline(ctx, baseline, VariantsOfPlan(plan))) return 1;
@@ -331,7 +331,7 @@ int CollectStudy(const Context& ctx, const fs::path& dir, const StudyPlan& sp, i
   try {
     record.Write(dir);
   } catch (const std::exception& e) {
-    *ctx.err << "error: " << e.what() << "\n";
+    ErrorLine(ctx, CodeOf(e)) << e.what() << "\n";
     if (result == 0) result = 1;
   }
   if (missing > 0) {
@@ -355,7 +355,7 @@ int RunStudyTasks(const Context& ctx, const fs::path& dir, const StudyPlan& sp, 
     }
   // The estimate of the time left weighs the topologies of every point.
   int nonGW = 0, gateways = 0;
-  CountsOf(dir / sp.points.front().folder / "_TOPOLOGY_Tr1_Topo1.txt", nonGW, gateways);
+  CountsOf(dir / sp.points.front().folder / names::SetFile(1, 1), nonGW, gateways);
   auto shape = [&](size_t k, SimulationParameters& block) {
     std::string why;
     return study::BlockFromLines(plans[k].record.Get("parameter block"),
@@ -371,7 +371,7 @@ int RunStudyTasks(const Context& ctx, const fs::path& dir, const StudyPlan& sp, 
     const int trials = NumberOf(plans[k].record, "trials");
     const int sims = NumberOf(plans[k].record, "simulations");
     if (!progress)
-      progress = std::make_unique<Progress>(*ctx.err, IsTerminal(ctx), variants, trials, sims,
+      progress = std::make_unique<Progress>(ctx, variants, trials, sims,
                                             nonGW, gateways, b.MaxNumOfNonGWNodes, b.NonGWNodeStep,
                                             false);
     else
@@ -509,7 +509,7 @@ int RunStudyInOrder(const Context& ctx, const study::Study& st, const fs::path& 
   try {
     record.Write(dir);
   } catch (const std::exception& e) {
-    *ctx.err << "error: " << e.what() << "\n";
+    ErrorLine(ctx, CodeOf(e)) << e.what() << "\n";
     if (rc == 0) rc = 1;
   }
   return rc;
@@ -633,7 +633,8 @@ bool LoadStudyFile(const Context& ctx, const std::string& file, int trials, int 
     st = study::LoadStudy(file, ExamplesFolder(), overrides);
     return true;
   } catch (const study::StudyRefused& e) {
-    for (const study::StudyProblem& p : e.Problems()) *ctx.err << "error: " << p.Text() << "\n";
+    for (const study::StudyProblem& p : e.Problems())
+      ErrorLine(ctx, Code::BadInput) << p.Text() << "\n";
     *ctx.err << "the study was not " << what << "; nothing was written\n";
     return false;
   }
@@ -666,7 +667,7 @@ int StudyRunTaskCommand(const Context& ctx, const fs::path& dir, const RunOption
   try {
     sp = ReadStudyPlan(dir);
   } catch (const std::exception& e) {
-    *ctx.err << "error: " << e.what() << "; the task did not run\n";
+    ErrorLine(ctx, CodeOf(e)) << e.what() << "; the task did not run\n";
     return 1;
   }
   const int count = sp.TaskCount();
@@ -689,7 +690,7 @@ int StudyRunTaskCommand(const Context& ctx, const fs::path& dir, const RunOption
   try {
     point = FolderLock::AcquireShared(pdir, "tessaran-cli run-task");
   } catch (const std::exception& e) {
-    *ctx.err << "error: " << e.what() << "; the task did not run\n";
+    ErrorLine(ctx, CodeOf(e)) << e.what() << "; the task did not run\n";
     return 1;
   }
   TaskPlan plan;
@@ -702,7 +703,7 @@ int StudyCollectCommand(const Context& ctx, const fs::path& dir, const RunOption
   try {
     sp = ReadStudyPlan(dir);
   } catch (const std::exception& e) {
-    *ctx.err << "error: " << e.what() << "; nothing was written\n";
+    ErrorLine(ctx, CodeOf(e)) << e.what() << "; nothing was written\n";
     return 1;
   }
   return CollectStudy(ctx, dir, sp, opt.baseline, 0, "");
@@ -728,7 +729,7 @@ int RunStudyFolder(const Context& ctx, const study::Study& st, const fs::path& d
     try {
       sp = ReadStudyPlan(dir);
     } catch (const std::exception& e) {
-      *ctx.err << "error: " << e.what() << "\n";
+      ErrorLine(ctx, CodeOf(e)) << e.what() << "\n";
       return 1;
     }
     std::string endedBy;

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/Files.h"
+#include "app/FolderNames.h"
 #include "runs/ExperimentReport.h"
 #include "runs/RunFolder.h"
 #include "runs/Runs.h"
@@ -54,8 +55,7 @@ int NumberOf(const RunRecord& r, const char* key) {
 
 // The lock file of a task, beside its rows.
 fs::path TaskLockFile(const fs::path& dir, const TaskKey& task) {
-  return dir / TaskRowsFolder /
-         ("Trial" + std::to_string(task.trial) + "Alg" + std::to_string(task.variant) + ".lock");
+  return dir / TaskRowsFolder / names::TaskLockFile(task.variant, task.trial);
 }
 
 }  // namespace
@@ -212,7 +212,7 @@ int ClaimPlan(const Context& ctx, TForm1& f, FolderRun& run, RunRecord record,
   AddRunInfo(record, opt.runInfo);
   plan.record = record;
   plan.tasks = TasksOf(variants, trials);
-  return run.Claim(record, use, opt.overwrite) ? 0 : 1;
+  return Fail(ctx, run.Claim(record, use, opt.overwrite));
 }
 
 // Writes plan.txt into dir with the checksum of every set file of the
@@ -222,7 +222,7 @@ int WritePlan(const Context& ctx, const fs::path& dir, TaskPlan& plan, std::stri
   try {
     plan.sets = SetFilesOf(dir, trials);
     for (int t = 1; t <= trials; ++t) {
-      const std::string first = "_TOPOLOGY_Tr" + std::to_string(t) + "_Topo1.txt";
+      const std::string first = names::SetFile(t, 1);
       if (std::none_of(plan.sets.begin(), plan.sets.end(),
                        [&](const auto& s) { return s.first == first; }))
         throw EPlanRefused("the folder \"" + dir.string() + "\" holds no topology set of trial " +
@@ -230,7 +230,7 @@ int WritePlan(const Context& ctx, const fs::path& dir, TaskPlan& plan, std::stri
     }
     WriteFileWhole(dir / PlanFileName, plan.Text());
   } catch (const std::exception& e) {
-    *ctx.err << "error: " << e.what() << "\n";
+    ErrorLine(ctx, CodeOf(e)) << e.what() << "\n";
     endedBy = std::string("error: ") + OneLine(e.what());
     return 1;
   }
@@ -256,7 +256,7 @@ fs::path ExistingFolder(const Context& ctx, const std::string& dir) {
   const fs::path p = fs::absolute(dir);
   std::error_code ec;
   if (fs::is_directory(p, ec)) return p;
-  *ctx.err << "error: the folder \"" << p.string() << "\" does not exist\n";
+  ErrorLine(ctx, Code::BadInput) << "the folder \"" << p.string() << "\" does not exist\n";
   return {};
 }
 
@@ -276,28 +276,16 @@ int ReportPlan(const Context& ctx, FolderRun& run, const TaskPlan& plan, int bas
 }
 
 bool UsablePlan(const Context& ctx, const fs::path& dir, TaskPlan& plan, const std::string& what) {
-  try {
-    plan = ReadPlan(dir);
-  } catch (const std::exception& e) {
-    *ctx.err << "error: " << e.what() << "; " << what << "\n";
-    return false;
-  }
-  const std::vector<std::string> changes = PlanChanges(dir, plan);
-  if (changes.empty()) return true;
-  std::string list;
-  for (const std::string& c : changes) list += (list.empty() ? "" : "; ") + c;
-  *ctx.err << "error: the plan in \"" << dir.string()
-           << "\" no longer matches the folder's topology sets: " << list << "; " << what
-           << ". Make the plan again (tessaran-cli plan --dir with its options) and run its "
-              "tasks\n";
-  return false;
+  const Status loaded = LoadPlan(dir, plan, what);
+  Fail(ctx, loaded);
+  return loaded.IsOk();
 }
 
 int PlanFolder(const Context& ctx, const RunOptions& opt,
                const std::function<void(TForm1&)>& prepare, TaskPlan& plan) {
   const std::string base = opt.base.empty() ? DefaultBase(ctx) : opt.base;
   FolderRun run(ctx, PrepareFolder(opt.dir), opt.command);
-  if (!run.Lock()) return 1;
+  if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
   std::string checksum;
   if (!FileChecksum(ctx, base, "the base network", checksum)) return 1;
   Session s(ctx, opt.multicastRate);
@@ -336,8 +324,9 @@ bool TaskNumberOf(const Context& ctx, const RunOptions& opt, const fs::path& dir
   const char* id = std::getenv("SLURM_ARRAY_TASK_ID");
   if (n == 0) {
     if (id == nullptr) {
-      *ctx.err << "error: give the task's number with --task N (1 ... " << count
-               << "), or run it as a task of a Slurm array (SLURM_ARRAY_TASK_ID)\n";
+      ErrorLine(ctx, Code::BadInput)
+          << "give the task's number with --task N (1 ... " << count
+          << "), or run it as a task of a Slurm array (SLURM_ARRAY_TASK_ID)\n";
       return false;
     }
     try {
@@ -349,8 +338,10 @@ bool TaskNumberOf(const Context& ctx, const RunOptions& opt, const fs::path& dir
     }
   }
   if (n >= 1 && n <= count) return true;
-  *ctx.err << "error: the plan in \"" << dir.string() << "\" has the tasks 1 ... " << count
-           << "; there is no task " << (n < 0 ? std::string(id) : std::to_string(n)) << "\n";
+  ErrorLine(ctx, Code::BadInput)
+      << "the plan in \"" << dir.string() << "\" has the tasks 1 ... "
+      << count
+      << "; there is no task " << (n < 0 ? std::string(id) : std::to_string(n)) << "\n";
   return false;
 }
 
@@ -360,14 +351,14 @@ int RunTaskOfPlan(const Context& ctx, const fs::path& dir, const TaskPlan& plan,
   try {
     settings = SettingsOf(ctx, plan, dir);
   } catch (const std::exception& e) {
-    *ctx.err << "error: " << e.what() << "; the task did not run\n";
+    ErrorLine(ctx, CodeOf(e)) << e.what() << "; the task did not run\n";
     return 1;
   }
   const TaskKey& task = plan.tasks[static_cast<size_t>(n - 1)];
   int nonGW = 0, gateways = 0;
-  CountsOf(dir / ("_TOPOLOGY_Tr" + std::to_string(task.trial) + "_Topo1.txt"), nonGW, gateways);
+  CountsOf(dir / names::SetFile(task.trial, 1), nonGW, gateways);
   const TForm1& f = *settings->form;
-  Progress progress(*ctx.err, IsTerminal(ctx), static_cast<int>(VariantsOfPlan(plan).size()),
+  Progress progress(ctx, static_cast<int>(VariantsOfPlan(plan).size()),
                     TrialsOf(plan), NumberOf(plan.record, "simulations"), nonGW, gateways,
                     f.MaxNumOfNonGWNodes, f.NonGWNodeStep, false);
   progress.OneTask(shown, of);
@@ -408,7 +399,7 @@ int RunTaskInFolder(const Context& ctx, const RunOptions& opt) {
   try {
     folder = FolderLock::AcquireShared(dir, "tessaran-cli run-task");
   } catch (const std::exception& e) {
-    *ctx.err << "error: " << e.what() << "; the task did not run\n";
+    ErrorLine(ctx, CodeOf(e)) << e.what() << "; the task did not run\n";
     return 1;
   }
   if (IsStudyPlan(dir)) return StudyRunTaskCommand(ctx, dir, opt);
@@ -429,7 +420,7 @@ int CollectFolder(const Context& ctx, const RunOptions& opt) {
   const fs::path dir = ExistingFolder(ctx, opt.dir);
   if (dir.empty()) return 1;
   FolderRun run(ctx, dir, "collect");
-  if (!run.Lock()) return 1;
+  if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
   if (IsStudyPlan(dir)) return StudyCollectCommand(ctx, dir, opt);
   TaskPlan plan;
   if (!UsablePlan(ctx, dir, plan, "nothing was written")) return 1;
@@ -467,6 +458,7 @@ class Planner {
           TaskPlan& plan)
       : ctx_(ctx) {
     ctx_.err = &err_;
+    ctx_.sink = nullptr;  // its errors wait in err_ with the rest
     thread_ = std::thread([this, &f, dir, trials = opt.trials, &plan] {
       try {
         int written = 0;
@@ -607,10 +599,10 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
   auto settings = SettingsOf(ctx, plan, dir, prepare);
   TForm1& f = *settings->form;
   int nonGW = 0, gateways = 0;
-  CountsOf(dir / "_TOPOLOGY_Tr1_Topo1.txt", nonGW, gateways);
+  CountsOf(dir / names::SetFile(1, 1), nonGW, gateways);
   const int count = static_cast<int>(plan.tasks.size());
   const int simulations = NumberOf(plan.record, "simulations");
-  Progress progress(*ctx.err, IsTerminal(ctx), static_cast<int>(VariantsOfPlan(plan).size()),
+  Progress progress(ctx, static_cast<int>(VariantsOfPlan(plan).size()),
                     TrialsOf(plan), simulations, nonGW, gateways, f.MaxNumOfNonGWNodes,
                     f.NonGWNodeStep, false);
   progress.CountTasks(count);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/Files.h"
+#include "app/FolderNames.h"
 
 namespace tess::runs {
 
@@ -114,15 +115,12 @@ TaskPlan ReadPlan(const fs::path& dir) {
 }
 
 std::vector<std::pair<std::string, std::string>> SetFilesOf(const fs::path& dir, int trials) {
-  static const std::regex name("_TOPOLOGY_Tr([0-9]+)_Topo([0-9]+)\\.txt");
   std::map<std::pair<long, long>, std::string> found;
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string file = it->path().filename().string();
-    std::smatch m;
-    if (!std::regex_match(file, m, name) || m[1].length() > 6 || m[2].length() > 6) continue;
-    const long t = std::stol(m[1]), k = std::stol(m[2]);
-    if (t >= 1 && t <= trials) found[{t, k}] = file;
+    const auto set = names::ParseSetFile(file);
+    if (set && set->trial >= 1 && set->trial <= trials) found[{set->trial, set->number}] = file;
   }
   std::vector<std::pair<std::string, std::string>> sets;
   for (const auto& [key, file] : found)
@@ -152,6 +150,24 @@ std::vector<std::string> PlanChanges(const fs::path& dir, const TaskPlan& plan) 
   for (const auto& [file, checksum] : present)
     changes.push_back(file + " was added after the plan was made");
   return changes;
+}
+
+Status LoadPlan(const fs::path& dir, TaskPlan& plan, const std::string& what) {
+  try {
+    plan = ReadPlan(dir);
+  } catch (const EPlanRefused& e) {
+    return {Code::PlanRefused, e.what() + ("; " + what)};
+  } catch (const std::exception& e) {
+    return {Code::Failed, e.what() + ("; " + what)};
+  }
+  const std::vector<std::string> changes = PlanChanges(dir, plan);
+  if (changes.empty()) return Status::Ok();
+  std::string list;
+  for (const std::string& c : changes) list += (list.empty() ? "" : "; ") + c;
+  return {Code::PlanRefused,
+          "the plan in \"" + dir.string() + "\" no longer matches the folder's topology sets: " +
+              list + "; " + what +
+              ". Make the plan again (tessaran-cli plan --dir with its options) and run its tasks"};
 }
 
 }  // namespace tess::runs

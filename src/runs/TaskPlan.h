@@ -24,11 +24,13 @@
 
 #include "runs/RunFolder.h"
 #include "runs/RunRecord.h"
+#include "runs/Status.h"
+#include "app/FolderNames.h"
 #include "controls/SysUtils.h"
 
 namespace tess::runs {
 
-inline constexpr const char* PlanFileName = "plan.txt";
+inline constexpr const char* PlanFileName = names::Plan;
 
 // A plan that cannot be used, with the reason.
 class EPlanRefused : public Exception {
@@ -53,6 +55,11 @@ struct TaskPlan {
 TaskPlan ParsePlan(const std::string& text);
 // The plan of a folder; EPlanRefused when it has none or a changed one.
 TaskPlan ReadPlan(const std::filesystem::path& dir);
+
+// The plan of dir, checked against the folder's set files. PlanRefused
+// when it has none, a changed one, or its set files changed since it was
+// made; the message ends with `what` ("the task did not run").
+Status LoadPlan(const std::filesystem::path& dir, TaskPlan& plan, const std::string& what);
 
 // The topology set files of trials 1 ... trials in dir with the checksums of
 // their bytes, trial by trial, step by step.

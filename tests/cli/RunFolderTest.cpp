@@ -13,6 +13,7 @@
 
 #include "cli/CliRun.h"
 #include "experiment/ChildProcess.h"
+#include "runs/FolderState.h"
 
 namespace tess::test {
 namespace {
@@ -82,6 +83,47 @@ TEST(RunFolder, OneRunAtATimeAndAKilledRunLeavesTheFolderFree) {
   EXPECT_EQ(third.rc, 0) << third.err;
   EXPECT_FALSE(Has(third.err, "in use")) << third.err;
   EXPECT_TRUE(Has(dir.Read("run-info.txt"), "status: complete\n"));
+}
+
+// A run killed with SIGKILL never writes its last status: run-info.txt goes
+// on saying it is running. A reader of the folder is told it is not (no
+// process holds the folder's lock), and the next run says so before it goes on.
+TEST(RunFolder, AKilledRunReadsAsNotRunning) {
+  TempFolder in, dir;
+  const std::string d = dir.path().string();
+  const std::vector<std::string> args{"experiment", "--base", WriteBase(in), "--dir", d,
+                                      "--trials",   "1",      "--simulations", "3"};
+  ChildProcess run([&] { return ChildRun(args); });
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(WaitFor([&] { return Has(dir.Read("run-info.txt"), "\nstatus: running"); }));
+  run.Signal(SIGSTOP);
+  const std::string pid = std::to_string(run.Pid());
+  const runs::FolderState live = runs::ReadFolderState(dir.path());
+  EXPECT_TRUE(live.Running());
+  EXPECT_EQ(live.Status(), live.record.Get("status"));
+  EXPECT_TRUE(Has(live.Status(), "running (process " + pid + ", while it holds .tessaran.lock"))
+      << live.Status();
+
+  run.Signal(SIGKILL);
+  run.Wait();
+  ASSERT_TRUE(run.KilledBy(SIGKILL));
+  const runs::FolderState dead = runs::ReadFolderState(dir.path());
+  EXPECT_TRUE(dead.recordSaysRunning);
+  EXPECT_FALSE(dead.locked);
+  EXPECT_FALSE(dead.Running());
+  EXPECT_EQ(dead.Status(), "not running: the run of process " + pid +
+                               " ended before it finished (it was killed, or its machine "
+                               "stopped); the files it finished are whole. Run its command "
+                               "again to finish it");
+
+  const CliRunResult again = RunCli(args);
+  EXPECT_EQ(again.rc, 0) << again.err;
+  EXPECT_TRUE(Has(again.err, "note: in run-info.txt, the run of process " + pid +
+                                 " ended before it finished"))
+      << again.err;
+  const runs::FolderState done = runs::ReadFolderState(dir.path());
+  EXPECT_FALSE(done.recordSaysRunning);
+  EXPECT_EQ(done.Status(), "complete");
 }
 
 // Ctrl-C ends the run at the next simulation; the report of what it finished

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "app/FolderLock.h"
@@ -144,6 +145,76 @@ TEST(TaskMode, AChangedSetFileOrPlanIsRefused) {
     fs::remove(dir.path() / "_TOPOLOGY_Tr1_Topo3.txt");
   }
   EXPECT_EQ(RunCli({"run-task", "--dir", d, "--task", "1"}).rc, 0);
+}
+
+// The word `index` (from 0) of the first line of `text` that starts with
+// `key`, replaced by `value`.
+std::string WithWord(const std::string& text, const std::string& key, size_t index,
+                     const std::string& value) {
+  std::vector<std::string> lines = TextLines(text);
+  for (std::string& line : lines) {
+    if (line.rfind(key + " ", 0) != 0) continue;
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    if (index >= words.size() || words[index] == value) continue;
+    words[index] = value;
+    line.clear();
+    for (const std::string& w : words) line += (line.empty() ? "" : " ") + w;
+    break;
+  }
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
+// A figure changed in a task's rows after the task wrote them is found as a
+// changed result file is: collect names the rows file, leaves the task out
+// of the report (marked partial) and exits 1; the rows as written are taken
+// again.
+TEST(TaskMode, ChangedRowsAreRefusedByCollect) {
+  TempFolder in, dir;
+  const std::string d = dir.path().string();
+  CliRunResult r = RunCli({"experiment", "--jobs", "2", "--base", WriteBase(in), "--dir", d,
+                           "--trials", "1", "--simulations", "2"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  const auto made = FolderFiles(dir.path(), true);
+  const std::string rows = dir.Read("tasks/Trial1Alg4.txt");
+  struct Case {
+    const char* what;
+    std::string rows;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a topology's throughput", WithWord(rows, "topology", 3, "999.5"),
+       "(topology 1: throughput 999.5, the result file's "},
+      {"a topology's delivery ratio", WithWord(rows, "topology", 7, "12.5"),
+       "(topology 1: delivery ratio 12.5 is not the mean of its simulations ("},
+      {"a simulation's delay", WithWord(rows, "simulation", 3, "0.5"),
+       "(topology 1: delay "},
+      {"a topology's node count", WithWord(rows, "topology", 2, "77"),
+       "(topology 1: node count 77, the result file's "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.rows, rows);
+    dir.Write("tasks/Trial1Alg4.txt", c.rows);
+    r = RunCli({"collect", "--dir", d});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_TRUE(Has(r.err, (dir.path() / "tasks" / "Trial1Alg4.txt").string() +
+                               " was changed after the task wrote it " + c.reason))
+        << r.err;
+    EXPECT_TRUE(Has(r.err, "; the task counts as missing")) << r.err;
+    const std::string csv = dir.Read("results.csv");
+    EXPECT_EQ(csv.rfind("# partial run: 6 of 7 tasks finished; missing: Alg4 trial 1\n", 0), 0u)
+        << csv;
+    EXPECT_FALSE(Has(csv, "999.5"));
+    EXPECT_TRUE(Has(dir.Read("run-info.txt"), "\nmissing: Alg4 trial 1\n"));
+  }
+  dir.Write("tasks/Trial1Alg4.txt", rows);
+  r = RunCli({"collect", "--dir", d});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(FolderFiles(dir.path(), true), made);
 }
 
 // A task holds only the folder's shared lock and its own: tasks of one plan

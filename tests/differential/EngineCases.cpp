@@ -15,9 +15,54 @@
 
 namespace tess::test {
 
+namespace {
+// The reference shows a model message at every occurrence; the class counts
+// the ones that can come at every packet and gives each once at the end of
+// the run (Simulation::kCountedMessages). The reference's run is given the
+// same way: its counted messages taken out and given once, in the order they
+// first came, through the host as the class gives them.
+void CountMessagesAsTheClassDoes(TForm1& f, size_t from) {
+  auto* host = dynamic_cast<RecordingHost*>(&f.Host);
+  if (host == nullptr) return;
+  std::vector<std::string> kept, order;
+  std::vector<unsigned long long> counts;
+  for (size_t i = from; i < host->Messages.size(); ++i) {
+    const std::string& m = host->Messages[i];
+    const bool counted = std::find(std::begin(Simulation::kCountedMessages),
+                                   std::end(Simulation::kCountedMessages),
+                                   m) != std::end(Simulation::kCountedMessages);
+    if (!counted) {
+      kept.push_back(m);
+      continue;
+    }
+    const auto at = std::find(order.begin(), order.end(), m);
+    if (at == order.end()) {
+      order.push_back(m);
+      counts.push_back(1);
+    } else {
+      ++counts[static_cast<size_t>(at - order.begin())];
+    }
+  }
+  host->Messages.resize(from);
+  host->Messages.insert(host->Messages.end(), kept.begin(), kept.end());
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (counts[i] == 1)
+      host->ShowMessage(order[i]);
+    else
+      host->ShowRepeatedMessage(order[i], counts[i]);
+  }
+}
+}  // namespace
+
 Engine ReferenceEngine() {
   return {"reference", [](TForm1& f) { ref::PrepareSimulation(f); },
-          [](TForm1& f, int group) { ref::RunSimulation(f, group); }, nullptr, false};
+          [](TForm1& f, int group) {
+            auto* host = dynamic_cast<RecordingHost*>(&f.Host);
+            const size_t from = host ? host->Messages.size() : 0;
+            ref::RunSimulation(f, group);
+            CountMessagesAsTheClassDoes(f, from);
+          },
+          nullptr, false};
 }
 
 Engine ProductionEngine(bool quietHost) {

@@ -1,4 +1,4 @@
-// The event list, the candidate list, the receivers and whole runs.
+// The receivers, the coverage figure and whole runs of the simulation class.
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
@@ -7,99 +7,6 @@ namespace tess::test {
 namespace {
 
 const char* kNoTimeLeft = "NumOfTimeValuesToBeJumped<0, hence returning -1";
-
-void SetTimes(TForm1& f, std::initializer_list<int> times) {
-  f.NumOfTimeValuesToBeJumped = 0;
-  for (int t : times) f.AppendTimeValue(t);
-}
-std::vector<int> Times(const TForm1& f) {
-  return {f.TimeValuesToBeJumped, f.TimeValuesToBeJumped + f.NumOfTimeValuesToBeJumped};
-}
-
-// The first smallest entry goes first, the last entry takes its place, and
-// each copy of a time is returned once.
-TEST(EventList, SmallestFirstOncePerCopy) {
-  TestForm f;
-  f->DataTrafficEnabled = false;
-  SetTimes(*f, {500, 300, 300, 700});
-  EXPECT_EQ(f->NextTimeValue(), 300);
-  EXPECT_EQ(Times(*f), (std::vector<int>{500, 700, 300}));
-  EXPECT_EQ(f->NextTimeValue(), 300);
-  EXPECT_EQ(Times(*f), (std::vector<int>{500, 700}));
-  EXPECT_EQ(f->NextTimeValue(), 500);
-  EXPECT_EQ(f->NextTimeValue(), 700);
-  EXPECT_TRUE(f.host.Messages.empty());
-  // Nothing left and no data slot: -1 with the message; the count stays 0.
-  EXPECT_EQ(f->NextTimeValue(), -1);
-  EXPECT_EQ(f->NextTimeValue(), -1);
-  EXPECT_EQ(f->NumOfTimeValuesToBeJumped, 0);
-  EXPECT_EQ(f.host.Count(kNoTimeLeft), 2);
-}
-
-TEST(EventList, EarlierDataSlotIsTakenWithoutTouchingTheList) {
-  TestForm f;
-  SetTimes(*f, {500, 900});
-  f->NextDataSlotTime = 200;
-  EXPECT_EQ(f->NextTimeValue(), 200);
-  EXPECT_EQ(f->NumOfTimeValuesToBeJumped, 2);
-  f->NextDataSlotTime = 500;  // not earlier: the listed time is taken
-  EXPECT_EQ(f->NextTimeValue(), 500);
-  EXPECT_EQ(Times(*f), (std::vector<int>{900}));
-  f->NumOfTimeValuesToBeJumped = 0;
-  f->NextDataSlotTime = 13000;  // an empty list still leaves the data slot
-  EXPECT_EQ(f->NextTimeValue(), 13000);
-  EXPECT_TRUE(f.host.Messages.empty());
-}
-
-TEST(EventList, AddIfAbsentKeepsOneCopy) {
-  TestForm f;
-  SetTimes(*f, {40, 40});
-  f->AddTimeValueIfAbsent(40);
-  f->AddTimeValueIfAbsent(41);
-  f->AddTimeValueIfAbsent(41);
-  EXPECT_EQ(Times(*f), (std::vector<int>{40, 40, 41}));
-}
-
-// A full list never grows: a further copy of a listed time is not stored, a
-// new time replaces a repeated copy, and with all times distinct it is lost;
-// one warning per simulation.
-TEST(EventList, FullListKeepsItsCapacity) {
-  TestForm f;
-  f->NumOfTimeValuesToBeJumped = 0;
-  for (int i = 0; i < TIME_VALUES_CAP; ++i) f->AppendTimeValue(1000 + i);
-  f->AppendTimeValue(1000);
-  f->AppendTimeValue(5);
-  EXPECT_EQ(f->NumOfTimeValuesToBeJumped, TIME_VALUES_CAP);
-  auto times = Times(*f);
-  EXPECT_EQ(std::count(times.begin(), times.end(), 1000), 1);
-  EXPECT_EQ(std::count(times.begin(), times.end(), 5), 0);
-  f->TimeValuesToBeJumped[TIME_VALUES_CAP - 1] = 1000;  // a repeated copy
-  f->AppendTimeValue(7);
-  times = Times(*f);
-  EXPECT_EQ(std::count(times.begin(), times.end(), 7), 1);
-  EXPECT_EQ(std::count(times.begin(), times.end(), 1000), 1);
-  EXPECT_EQ(f->NumOfTimeValuesToBeJumped, TIME_VALUES_CAP);
-  EXPECT_EQ(f.host.Messages, std::vector<std::string>{"Warning: event time list is full"});
-}
-
-TEST(Candidates, ListRemovalAndPruning) {
-  TestForm f;
-  for (int n = 1; n <= 4; ++n) f->AddNode(n, 100 * n, 100, 0);
-  f->AddNode(5, 600, 100, 0);
-  for (int n = 1; n <= 4; ++n) f->AddToDataBuffer(f->NodeInformation[n - 1], n, 1, 0, true, -1, 0);
-  f->AddToDataBuffer(f->NodeInformation[4], 9, 1, 0, false, 50, 0);  // blocked only
-  f->BuildCandidateList();
-  const int* list = f->ListOfNodesWhichHasDataToSendAndAvailableToTransmit;
-  int& count = f->NumOfNodesWhichHasDataToSendAndAvailableToTransmit;
-  EXPECT_EQ(std::vector<int>(list, list + count), (std::vector<int>{1, 2, 3, 4}));
-  f->RemoveCandidate(2);
-  f->RemoveCandidate(9);
-  EXPECT_EQ(std::vector<int>(list, list + count), (std::vector<int>{1, 4, 3}));
-  // 4 and then 3 (moved into its place) have nothing left.
-  for (int n : {3, 4}) f->NodeInformation[n - 1].NumOfAvaliableElementsAtDataBuffer = 0;
-  f->PruneCandidates();
-  EXPECT_EQ(std::vector<int>(list, list + count), (std::vector<int>{1}));
-}
 
 TEST(Receivers, UGWIsNoReceiverAndNoReceiverMeansFullCoverage) {
   TestForm f;

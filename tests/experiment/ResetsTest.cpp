@@ -11,10 +11,10 @@ TEST(Resets, PrepareSimulationLeavesNothingOfTheLastRun) {
   f->AddNode(1, 100, 100, 0);
   f->AddNode(2, 160, 100, 0);
   f->CreateEdge(1, 2, 1.0f, 1);
-  const int to2[] = {2};
   TNodeInformation& rec = f->NodeInformation[0];
-  f->AddToVideoBuffer(rec, to2, 1, 0, 3, 0, false, 900, 10);
-  f->AddToDataBuffer(rec, 4, 2, 0, true, -1, 10);
+  rec.NumOfElementsAtVideoBuffer = 1;
+  rec.NumOfElementsAtDataBuffer = rec.NumOfAvaliableElementsAtDataBuffer = 1;
+  rec.DataDestination = 2;
   rec.VideoPacketReceptionTime[0] = 5;
   rec.TotalTransmissionTime = 777;
   rec.IsDataSourceOn = true;
@@ -28,7 +28,10 @@ TEST(Resets, PrepareSimulationLeavesNothingOfTheLastRun) {
   f->UGW = 2;
 
   f->PrepareSimulation();
-  EXPECT_EQ(rec.NumOfElementsAtVideoBuffer + rec.NumOfElementsAtDataBuffer, 0);
+  EXPECT_EQ(rec.NumOfElementsAtVideoBuffer + rec.NumOfElementsAtDataBuffer +
+                rec.NumOfAvaliableElementsAtDataBuffer,
+            0);
+  EXPECT_EQ(rec.DataDestination, -1);
   EXPECT_EQ(rec.VideoPacketReceptionTime[0], -1);
   EXPECT_EQ(rec.TotalTransmissionTime, 0);
   EXPECT_FALSE(rec.IsDataSourceOn);

@@ -1,20 +1,27 @@
 // Long work on the worker thread: the event loop keeps turning, input is
 // locked except Cancel, message boxes come in the program's order and offer
 // to stop the run or to send further copies to the log.
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <set>
 #include <thread>
 
 #include "WindowFixture.h"
 #include "app/FolderLock.h"
+#include "gui/NetworkDocument.h"
+#include "gui/RunActions.h"
+#include "gui/RunControl.h"
+#include "cli/CliRun.h"
 
 namespace tess::gui::test {
 
@@ -180,60 +187,323 @@ TEST_F(WindowTest, SmallExperimentRunsOnTheWorker) {
   EXPECT_TRUE(during.save(QStringLiteral(TESSARAN_BUILD_DIR "/window-during-run.png"), "PNG"));
 }
 
-// Run Simulation and Create Topology Sets hold the working folder as the
-// command line's runs do: while another run holds it they stop at once with
-// the command line's message and write nothing, and while they run the
-// folder is theirs, named in the message another run gets.
-TEST_F(WindowTest, RunsHoldTheWorkingFolderAndStopWhileAnotherRunHoldsIt) {
-  {
-    FolderLock other = FolderLock::Acquire(folder.path(), "tessaran-cli experiment");
-    for (const TButton* b : {&F().Button9, &F().Button10}) {
-      messages.clear();
-      Click(*b);
-      ASSERT_TRUE(WaitForRun(*w));
-      ASSERT_EQ(messages.size(), 1u) << b->Name;
-      EXPECT_EQ(messages[0], "The folder \"" + folder.path().string() +
-                                 "\" is in use by another run: process " +
-                                 std::to_string(::getpid()) +
-                                 " (tessaran-cli experiment) holds it; this run stopped and "
-                                 "wrote nothing");
-    }
-    int files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(folder.path()))
-      files += e.path().filename() != FolderLock::FileName;
-    EXPECT_EQ(files, 0);
+// The window's batches run through the library for running work, as the
+// command line runs them: the same files in the folder, run-info.txt, the
+// same folder rules.
+class WindowBatchTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    // Two trials of two simulations over the bases of 38 nodes (38, then 42):
+    // the command line's --trials 2 --simulations 2.
+    F().NumOfTrials = 2;
+    F().NumOfSimulationsPerTopology = 2;
   }
-  std::filesystem::copy_file(tess::test::ExamplePath("base-a.txt"), folder.path() / "base.txt");
-  messages.clear();
-  answers = {Path("base.txt")};
-  ASSERT_TRUE(w->RunLong("sets", [](TForm1& f) { f.CreateTopologySets(1); }));
-  ASSERT_TRUE(WaitForRun(*w));
+  RunActions& Actions() { return w->Runs().Actions(); }
+  // A Run menu entry, and the end of the run it started (if any).
+  void Trigger(const char* handler) {
+    QAction* a = w->Action(QStringLiteral("action") + handler);
+    ASSERT_NE(a, nullptr) << handler;
+    ASSERT_TRUE(a->isEnabled()) << handler;
+    a->trigger();
+    ASSERT_TRUE(WaitForRun(*w, 120000)) << handler;
+    QCoreApplication::processEvents();  // a question asked once the run has ended
+    ASSERT_TRUE(WaitForRun(*w, 120000)) << handler;
+  }
+  // The files of a folder without run-info.txt and the networks named.
+  std::map<std::string, std::string> Results(const std::string& dir,
+                                             const std::vector<std::string>& networks = {}) {
+    auto files = tess::test::FolderFiles(folder.path() / dir);
+    files.erase("run-info.txt");
+    for (const std::string& n : networks) files.erase(n);
+    return files;
+  }
+  std::vector<std::string> Names(const std::string& dir) {
+    std::vector<std::string> n;
+    for (const auto& e : std::filesystem::directory_iterator(folder.path() / dir))
+      n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+  }
+  // base.txt (38 ordinary nodes) in the folder `dir`.
+  void Base(const std::string& dir) {
+    std::filesystem::create_directories(folder.path() / dir);
+    if (!std::filesystem::exists(folder.path() / "base.txt")) tess::test::WriteBase(folder);
+    std::filesystem::copy_file(folder.path() / "base.txt", folder.path() / dir / "base.txt");
+  }
+  // Opens `file` as File → Open does.
+  void Open(const std::string& file) {
+    answers = {Path(file)};
+    Click(F().ButtonOpenFile);
+    ASSERT_EQ(w->Document().FileName().toStdString(), Path(file));
+  }
+};
+
+TEST_F(WindowBatchTest, CancelInEveryDialogOfARunWritesNothing) {
+  Base("w");
+  const auto before = Names("w");
+  // The folder dialogs, each titled by its operation.
+  answers = {std::nullopt};
+  Trigger("Button10Click");
+  answers = {std::nullopt};
+  Trigger("Button9Click");
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[0].title,
+            "Create Topology Sets: choose the base network (the sets are written beside it)");
+  EXPECT_EQ(dialogs[1].title, "Run Simulation: choose a topology set file of the folder to run in");
+  EXPECT_TRUE(w->StatusText().startsWith("Run Simulation: cancelled")) << w->StatusText().toStdString();
+
+  // The Trial Button with "Choose an alg." asks for a variant first ...
+  ASSERT_EQ(F().ComboBoxAlgorithmSet.ItemIndex, -1);
+  QStringList offered;
+  Actions().VariantHook = [&](const QStringList& v) {
+    offered = v;
+    return -1;
+  };
+  Trigger("Button7Click");
+  ASSERT_EQ(offered.size(), 8);
+  EXPECT_EQ(offered[0], "Original Paper");
+  EXPECT_EQ(F().ComboBoxAlgorithmSet.ItemIndex, -1);
+  // ... and grows the network from its file: one never saved is saved first,
+  // or nothing runs.
+  Actions().VariantHook = [](const QStringList&) { return 1; };
+  AddNodeWithMouse(200, 150);
+  saveAnswers = {SaveChoice::Cancel};
+  Trigger("Button7Click");
+  EXPECT_EQ(F().ComboBoxAlgorithmSet.ItemIndex, 1);
+  ASSERT_EQ(saveQuestions.size(), 1u);
+  EXPECT_NE(saveQuestions[0].find("The Trial Button grows the network from its file"),
+            std::string::npos);
+  EXPECT_EQ(dialogs.size(), 2u);
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  EXPECT_EQ(Names("w"), before);
+  EXPECT_EQ(Names(""), (std::vector<std::string>{"base.txt", "w"}));
+}
+
+TEST_F(WindowBatchTest, RunSimulationWithoutSetsSaysWhichAreMissing) {
+  Base("w");
+  answers = {Path("w/base.txt")};
+  Trigger("Button9Click");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "The folder \"" + Path("w") +
+                             "\" holds no topology sets: _TOPOLOGY_Tr1_Topo1.txt … "
+                             "_TOPOLOGY_Tr2_Topo1.txt are missing.\nCreate them first with Run → "
+                             "Create Topology Sets… from a base network, then run the simulation "
+                             "in that folder. Nothing was run.");
+  EXPECT_EQ(Names("w"), std::vector<std::string>{"base.txt"});
+
+  answers = {Path("w/base.txt")};
+  Trigger("Button10Click");
+  ASSERT_EQ(messages.size(), 1u) << messages.back();
+  const auto sets = Names("w");
+  F().NumOfTrials = 5;
+  answers = {Path("w/_TOPOLOGY_Tr1_Topo1.txt")};
+  Trigger("Button9Click");
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1].substr(0, messages[1].find('\n')),
+            "The folder \"" + Path("w") +
+                "\" lacks the topology sets of trial(s) 3-5 of 5 (_TOPOLOGY_Tr3_Topo1.txt and the "
+                "files that grow from it).");
+  EXPECT_EQ(Names("w"), sets);
+}
+
+TEST_F(WindowBatchTest, EachRunWritesTheFolderOfTheCommandLine) {
+  Base("w");
+  answers = {Path("w/base.txt")};
+  Trigger("Button10Click");
+  answers = {Path("w/_TOPOLOGY_Tr1_Topo1.txt")};
+  Trigger("Button9Click");
   ASSERT_TRUE(messages.empty()) << messages[0];
-  std::string seen;
-  answers = {Path("base.txt")};
-  ASSERT_TRUE(w->RunLong("experiment", [&](TForm1& f) {
-    ExperimentOptions o;
-    o.trials = 1;
-    o.simulations = 1;
-    o.lastAlgorithm = 1;
-    o.onSimulationStart = [&](const ExperimentProgress&) {
-      if (!seen.empty()) return;
-      try {
-        FolderLock::Acquire(f.WorkingFolder, "second");
-        seen = "free";
-      } catch (const EFolderInUse& e) {
-        seen = e.what();
-      }
-    };
-    f.RunExperiment(o);
-  }));
-  ASSERT_TRUE(WaitForRun(*w, 120000));
-  EXPECT_NE(seen.find("is in use by another run: process " + std::to_string(::getpid()) +
-                      " (tessaran Run Simulation) holds it"),
+  EXPECT_TRUE(w->StatusText().startsWith("Run Simulation finished")) << w->StatusText().toStdString();
+  auto r = tess::test::RunCli({"generate-sets", Path("base.txt"), "--dir", Path("cli"), "--trials", "2"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  r = tess::test::RunCli({"run-sets", "--dir", Path("cli"), "--trials", "2", "--simulations", "2"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  const auto window = Results("w", {"base.txt"});
+  EXPECT_EQ(window.count("ResultingMatlabDataTrial2Alg8.txt"), 1u);
+  EXPECT_EQ(window.count("results.csv"), 1u);
+  EXPECT_TRUE(window == Results("cli"));
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "w" / "run-info.txt"));
+
+  Base("t");
+  Open("t/base.txt");
+  Actions().VariantHook = [](const QStringList&) { return 1; };  // TIA Enh1
+  Trigger("Button7Click");
+  ASSERT_TRUE(messages.empty()) << messages[0];
+  r = tess::test::RunCli({"trial-experiment", Path("base.txt"), "--algorithm", "2", "--trials",
+                          "2", "--simulations", "2", "--dir", Path("tcli")});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  const auto trial = Results("t", {"base.txt"});
+  EXPECT_EQ(trial.count("ResultingMatlabDataTrial2.txt"), 1u);
+  EXPECT_TRUE(trial == Results("tcli"));
+  EXPECT_NE(folder.Read("t/run-info.txt").find("Trial Button"), std::string::npos);
+}
+
+// The window's Source Node # and Initial K reach the library's form, and the
+// record says so; the start values are not named.
+TEST_F(WindowBatchTest, TheSourceNodeAndInitialKOfTheWindowRunAndAreRecorded) {
+  Base("t");
+  Open("t/base.txt");
+  Actions().VariantHook = [](const QStringList&) { return 1; };
+  F().NumOfTrials = 1;
+  Trigger("Button7Click");
+  const std::string plain = folder.Read("t/ResultingMatlabDataTrial1.txt");
+  EXPECT_EQ(folder.Read("t/run-info.txt").find("source node"), std::string::npos);
+  Base("u");
+  Open("u/base.txt");
+  F().Edit1.Text = "2";
+  F().Edit2.Text = "2";
+  Trigger("Button7Click");
+  ASSERT_TRUE(messages.empty()) << messages[0];
+  const std::string record = folder.Read("u/run-info.txt");
+  EXPECT_NE(record.find("source node: 2"), std::string::npos) << record;
+  EXPECT_NE(record.find("initial K: 2"), std::string::npos) << record;
+  const std::string other = folder.Read("u/ResultingMatlabDataTrial1.txt");
+  EXPECT_NE(other, plain);
+
+  // The same start with the start values again is another run.
+  Open("u/base.txt");  // the grown network is discarded
+  F().Edit1.Text = "12";
+  F().Edit2.Text = "1";
+  std::vector<QString> questions;
+  Actions().OverwriteHook = [&](const QString& q) {
+    questions.push_back(q);
+    return false;
+  };
+  Trigger("Button7Click");
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_NE(questions[0].indexOf("source node (recorded 2, this run the start value); initial K "
+                                 "(recorded 2, this run the start value)"),
+            -1)
+      << questions[0].toStdString();
+  EXPECT_EQ(folder.Read("u/ResultingMatlabDataTrial1.txt"), other);
+}
+
+// While another run holds the folder, a window's run stops at once with the
+// library's message and writes nothing.
+TEST_F(WindowBatchTest, ARunStopsWhileAnotherRunHoldsTheFolder) {
+  Base("w");
+  answers = {Path("w/base.txt")};
+  Trigger("Button10Click");
+  ASSERT_TRUE(messages.empty()) << messages[0];
+  auto sets = tess::test::FolderFiles(folder.path() / "w");
+  sets.erase(FolderLock::FileName);
+  FolderLock other = FolderLock::Acquire(folder.path() / "w", "tessaran-cli experiment");
+  answers = {Path("w/_TOPOLOGY_Tr1_Topo1.txt")};
+  Trigger("Button9Click");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("is in use by another run: process " + std::to_string(::getpid()) +
+                             " (tessaran-cli experiment) holds it"),
             std::string::npos)
-      << seen;
-  EXPECT_TRUE(std::filesystem::exists(folder.path() / "ResultingMatlabDataTrial1Alg2.txt"));
-  EXPECT_TRUE(FolderLock::Acquire(folder.path(), "after the run").Held());
+      << messages[0];
+  auto now = tess::test::FolderFiles(folder.path() / "w");
+  now.erase(FolderLock::FileName);
+  EXPECT_TRUE(now == sets);
+}
+
+// The real question box of a refused run, and the window while a run goes on:
+// pictures of both (window-trial-refused.png, window-trial-running.png).
+TEST_F(WindowBatchTest, TheRefusalIsARealQuestionThatKeepsTheFilesByDefault) {
+  F().NumOfTrials = 4;
+  F().NumOfSimulationsPerTopology = 10;
+  Base("t");
+  Open("t/base.txt");
+  Actions().VariantHook = [](const QStringList&) { return 3; };  // Enhanced TIA
+  QPixmap during;
+  QTimer grabber;
+  QObject::connect(&grabber, &QTimer::timeout, [&] {
+    if (w->Running() && w->StatusText().contains("trial ")) during = w->grab();
+  });
+  grabber.start(20);
+  Trigger("Button7Click");
+  grabber.stop();
+  ASSERT_TRUE(messages.empty()) << messages[0];
+  const auto first = Results("t", {"base.txt"});
+  ASSERT_FALSE(during.isNull());
+  EXPECT_TRUE(during.save(QStringLiteral(TESSARAN_BUILD_DIR "/window-trial-running.png"), "PNG"));
+
+  AddNodeWithMouse(700, 500);
+  saveAnswers = {SaveChoice::Save};
+  answers = {Path("t/base.txt")};
+  QString text;
+  QStringList buttons;
+  QString defaultButton;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    poll.stop();
+    text = box->text();
+    for (QAbstractButton* b : box->buttons()) buttons << b->text();
+    if (box->defaultButton()) defaultButton = box->defaultButton()->text();
+    const QPixmap shot = box->grab();
+    shot.save(QStringLiteral(TESSARAN_BUILD_DIR "/window-trial-refused.png"), "PNG");
+    QTimer::singleShot(400, box, [box] {
+      // The whole screen under a display (the box over the window); nothing
+      // on the offscreen platform.
+      const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+      if (!screen.isNull() && screen.width() > box->width())
+        screen.save(QStringLiteral(TESSARAN_BUILD_DIR "/window-trial-refused-screen.png"), "PNG");
+      QTest::keyClick(box, Qt::Key_Return);  // Enter takes the default
+    });
+  });
+  poll.start(10);
+  Trigger("Button7Click");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty(); }, 10000));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(text.contains("holds the files of another run")) << text.toStdString();
+  buttons.sort();
+  EXPECT_EQ(buttons, QStringList({"Keep them", "Write over them"}));
+  EXPECT_EQ(defaultButton, "Keep them");
+  EXPECT_FALSE(w->Running());
+  EXPECT_TRUE(Results("t", {"base.txt"}) == first);
+  EXPECT_TRUE(w->StatusText().contains("the other run's files were kept")) << w->StatusText().toStdString();
+}
+
+// A second Trial Button run into a folder that holds another run's files is
+// refused with what differs, and writes over them only when the person says so.
+TEST_F(WindowBatchTest, ASecondTrialButtonRunAsksBeforeWritingOverTheFirst) {
+  Base("t");
+  Open("t/base.txt");
+  const int start = F().NumOfActiveNodes;
+  Actions().VariantHook = [](const QStringList&) { return 1; };
+  Trigger("Button7Click");
+  ASSERT_TRUE(messages.empty()) << messages[0];
+  const auto first = Results("t", {"base.txt"});
+  ASSERT_FALSE(first.at("ResultingMatlabDataTrial1.txt").empty());
+  // The map shows the network the run grew; the document knows it is not
+  // base.txt any more, and one undo brings base.txt back.
+  const int grown = F().NumOfActiveNodes;
+  EXPECT_GT(grown, start);
+  EXPECT_TRUE(w->Document().Modified());
+
+  // A second press grows from a file: the grown network is saved first (its
+  // own file offered), and the folder then holds another start's run.
+  std::vector<QString> questions;
+  std::deque<bool> replies = {false, true};
+  Actions().OverwriteHook = [&](const QString& q) {
+    questions.push_back(q);
+    const bool r = replies.front();
+    replies.pop_front();
+    return r;
+  };
+  saveAnswers = {SaveChoice::Save};
+  answers = {Path("t/grown.txt")};
+  Trigger("Button7Click");
+  ASSERT_EQ(saveQuestions.size(), 1u);
+  EXPECT_NE(saveQuestions[0].find("not saved (base.txt)"), std::string::npos) << saveQuestions[0];
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(questions[0].startsWith("The folder \"" + QString::fromStdString(Path("t")) +
+                                      "\" holds the files of another run: "))
+      << questions[0].toStdString();
+  EXPECT_NE(questions[0].indexOf("start"), -1) << questions[0].toStdString();
+  EXPECT_TRUE(Results("t", {"base.txt", "grown.txt"}) == first);  // kept
+
+  answers = {};
+  Trigger("Button7Click");  // asked again; this time written over
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_FALSE(Results("t", {"base.txt", "grown.txt"}) == first);
+  EXPECT_TRUE(messages.empty()) << messages[0];
 }
 
 }  // namespace tess::gui::test
@@ -267,18 +537,76 @@ TEST_F(WindowTest, BruteForceOnTheWorkerSendsRepeatedMessagesToTheLog) {
 
 namespace tess::gui::test {
 
-TEST_F(WindowTest, ClosingDuringARunStopsItFirst) {
+TEST_F(WindowTest, QuittingDuringARunAsksAndStopsItFirst) {
   ASSERT_TRUE(w->RunLong("endless", [](TForm1& f) {
     for (;;) {
       f.CheckStop();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }));
-  EXPECT_FALSE(w->close());  // refused while the run goes on ...
+  std::vector<QString> questions;
+  std::deque<bool> stop = {false, true};
+  w->Runs().StopQuestionHook = [&](const QString& q) {
+    questions.push_back(q);
+    const bool s = stop.front();
+    stop.pop_front();
+    return s;
+  };
+  EXPECT_FALSE(w->close());  // "Keep running": the run goes on
+  QTest::qWait(50);
+  EXPECT_TRUE(w->Running());
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(questions[0].startsWith("\"endless\" is running. Stop it before \"Quit\"?"))
+      << questions[0].toStdString();
+  EXPECT_FALSE(w->close());  // "Stop the run": refused while it ends ...
   EXPECT_TRUE(w->isVisible());
+  EXPECT_FALSE(w->close());  // a second Quit while it stops asks nothing more
+  EXPECT_EQ(questions.size(), 2u);
   ASSERT_TRUE(WaitForRun(*w, 10000));
   QCoreApplication::processEvents();
   EXPECT_FALSE(w->isVisible());  // ... and done once it has stopped
+}
+
+}  // namespace tess::gui::test
+
+namespace tess::gui::test {
+
+// The unsaved-changes question names the file the network came from and what
+// changed it, and its Save offers that file: never a name left from another
+// network.
+TEST_F(WindowTest, TheSavePromptOffersTheFileTheNetworkCameFrom) {
+  std::vector<std::string> offered;
+  w->Host().DialogHook = [&](bool save, const std::string&, const QString&, std::string& name) {
+    if (save) offered.push_back(name);
+    if (answers.empty()) return false;  // cancelled: nothing is written
+    name = *answers.front();
+    answers.pop_front();
+    return true;
+  };
+  // A network that never came from a file is offered no name, whatever the
+  // form's dialog last held.
+  F().SaveDialogNodeText.FileName = Path("stale.txt");
+  AddNodeWithMouse(200, 150);
+  answers = {Path("first.txt")};
+  Click(F().ButtonSaveFile);
+  ASSERT_TRUE(std::filesystem::exists(folder.path() / "first.txt"));
+  EXPECT_EQ(offered, std::vector<std::string>{""});
+
+  std::filesystem::copy_file(tess::test::ExamplePath("base-a.txt"), folder.path() / "base.txt");
+  answers = {Path("base.txt")};
+  Click(F().ButtonOpenFile);
+  ASSERT_EQ(F().NumOfActiveNodes, 13);
+  AddNodeWithMouse(600, 400);
+  w->Document().NoteChange("the run grew the network to 42 nodes");
+  saveAnswers = {SaveChoice::Save};
+  EXPECT_FALSE(w->close());
+  ASSERT_EQ(saveQuestions.size(), 1u);
+  EXPECT_EQ(saveQuestions[0],
+            "The network has changes that are not saved (base.txt): the run grew the network to "
+            "42 nodes.\nSave them before \"Quit\"?");
+  // Offered the file it came from, not first.txt.
+  EXPECT_EQ(offered, (std::vector<std::string>{"", Path("base.txt")}));
+  EXPECT_EQ(folder.Read("first.txt").rfind("Active Node Number= 1\r\n", 0), 0u);
 }
 
 }  // namespace tess::gui::test

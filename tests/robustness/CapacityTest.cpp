@@ -157,9 +157,11 @@ TEST_P(WholeSimulation, ReachesTheEndWithEveryTableWithinItsBounds) {
   if (run.videoBuffer) {
     EXPECT_EQ(maxVideo, run.videoBuffer);
   }
-  // A full buffer warns; every other message would be a fault.
+  // A full buffer warns, once a simulation with its count; every other
+  // message would be a fault.
   for (const std::string& m : f.host.Messages)
-    ASSERT_TRUE(m == "Warning: DATA buffer is full" || m == "Warning: VIDEO buffer is full" ||
+    ASSERT_TRUE(m.rfind("Warning: DATA buffer is full", 0) == 0 ||
+                m.rfind("Warning: VIDEO buffer is full", 0) == 0 ||
                 m == "Warning: event time list is full")
         << m;
   ASSERT_LE(f->NumOfActiveTransmissions, ACTIVE_TRANSMISSIONS_CAP);

@@ -1,9 +1,12 @@
-// Video stream generation at the source and the ON/OFF data sources.
+// The reference engine's traffic, step by step: the video stream at the
+// source and the ON/OFF data sources (the rules the simulation class is held
+// to by the differential tests).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "EngineFixture.h"
+#include "ReferenceEngine.h"
+#include "engine/EngineFixture.h"
 
 namespace tess::test {
 namespace {
@@ -34,7 +37,7 @@ struct VideoSourceTest : ::testing::Test {
 TEST_F(VideoSourceTest, StreamStartPutsTwoPacketsPerForwardingRateGroup) {
   Forward(3, 3);
   Forward(0, 2);
-  f->StartVideoStream(1, 0, 20, 20000000);
+  ref::StartVideoStream(*f, 1, 0, 20, 20000000);
   EXPECT_EQ(f->VideoPacketCounter, 2);
   EXPECT_EQ(f->NextVideoGenerationTime, 20100000);
   ASSERT_EQ(Source().NumOfElementsAtVideoBuffer, 4);
@@ -57,7 +60,7 @@ TEST_F(VideoSourceTest, StreamStartPutsTwoPacketsPerForwardingRateGroup) {
   // The generation time and the availability time of each blocked copy.
   EXPECT_EQ(EventTimes(*f), (std::vector<int>{20100000, 20100000, 20100000}));
 
-  f->GenerateNextVideoPacket(1, 0, 20, 20100000);
+  ref::GenerateNextVideoPacket(*f, 1, 0, 20, 20100000);
   EXPECT_EQ(f->VideoPacketCounter, 3);
   EXPECT_EQ(f->NextVideoGenerationTime, 20200000);
   ASSERT_EQ(Source().NumOfElementsAtVideoBuffer, 6);
@@ -71,14 +74,14 @@ TEST_F(VideoSourceTest, StreamStartPutsTwoPacketsPerForwardingRateGroup) {
 }
 
 TEST_F(VideoSourceTest, SourceThatForwardsNothingStillAdvancesTheGenerationTimes) {
-  f->StartVideoStream(1, 0, 10, 10000000);
-  f->GenerateNextVideoPacket(1, 0, 10, 10100000);
+  ref::StartVideoStream(*f, 1, 0, 10, 10000000);
+  ref::GenerateNextVideoPacket(*f, 1, 0, 10, 10100000);
   EXPECT_EQ(Source().NumOfElementsAtVideoBuffer, 0);
   EXPECT_EQ(f->VideoPacketCounter, 3);
   EXPECT_EQ(EventTimes(*f), (std::vector<int>{10100000, 10200000}));
   // A source number that is no node forwards in no rate group either.
-  f->StartVideoStream(151, 0, 10, 10000000);
-  f->StartVideoStream(0, 0, 10, 10000000);
+  ref::StartVideoStream(*f, 151, 0, 10, 10000000);
+  ref::StartVideoStream(*f, 0, 0, 10, 10000000);
   EXPECT_EQ(f->NumOfTimeValuesToBeJumped, 4);
 }
 
@@ -119,7 +122,7 @@ TEST(DataTraffic, OnOffThresholds) {
     const unsigned long long before = f->RandomDrawCount;
     f->NextDataPacketID = 5;
     // Node 2 (OFF) draws after node 1, and a second time if it turns ON.
-    f->GenerateDataTraffic(0);
+    ref::GenerateDataTraffic(*f, 0);
     EXPECT_EQ(n1.IsDataSourceOn, c.onAfter);
     ASSERT_EQ(n1.NumOfElementsAtDataBuffer, c.packet ? 1 : 0);
     if (c.packet) {
@@ -147,7 +150,7 @@ TEST(DataTraffic, LinkWithoutRateCarriesNoPacket) {
     f->NodeInformation[0].DataDestination = on ? 2 : -1;
     NextDrawWillBe(*f, 0);
     const unsigned long long before = f->RandomDrawCount;
-    f->GenerateDataTraffic(0);
+    ref::GenerateDataTraffic(*f, 0);
     EXPECT_TRUE(f->NodeInformation[0].IsDataSourceOn);
     EXPECT_EQ(f->NodeInformation[0].DataDestination, 2);
     EXPECT_EQ(f->NodeInformation[0].NumOfElementsAtDataBuffer, 0);
@@ -168,11 +171,11 @@ TEST(DataTraffic, SlotAtTimeZeroAndOverdueSlots) {
     n->DataDestination = n == &f->NodeInformation[0] ? 2 : 1;
   }
   unsigned long long before = f->RandomDrawCount;
-  f->GenerateDataTraffic(0);
+  ref::GenerateDataTraffic(*f, 0);
   EXPECT_EQ(f->NextDataGenerationTime, 13000);
   EXPECT_EQ(f->NextDataSlotTime, 13000);
   EXPECT_GE(f->RandomDrawCount - before, 2u);
-  f->GenerateDataTraffic(12999);  // not due: no draw
+  ref::GenerateDataTraffic(*f, 12999);  // not due: no draw
   EXPECT_EQ(f->NextDataGenerationTime, 13000);
   EXPECT_EQ(f->NextDataSlotTime, 26000);
 
@@ -181,7 +184,7 @@ TEST(DataTraffic, SlotAtTimeZeroAndOverdueSlots) {
   }
   before = f->RandomDrawCount;
   const int firstID = f->NextDataPacketID;
-  f->GenerateDataTraffic(40000);  // slots 13000, 26000 and 39000
+  ref::GenerateDataTraffic(*f, 40000);  // slots 13000, 26000 and 39000
   EXPECT_EQ(f->NextDataGenerationTime, 52000);
   EXPECT_EQ(f->NextDataSlotTime, 39000);
   EXPECT_GE(f->RandomDrawCount - before, 6u);

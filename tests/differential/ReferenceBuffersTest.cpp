@@ -1,9 +1,11 @@
-// The per-node video and data buffers.
+// The per-node video and data buffers of the reference engine, step by step:
+// the rules the simulation class is held to by the differential tests.
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "EngineFixture.h"
+#include "ReferenceEngine.h"
+#include "engine/EngineFixture.h"
 
 namespace tess::test {
 namespace {
@@ -19,10 +21,10 @@ struct BuffersTest : ::testing::Test {
     rec = &f->NodeInformation[0];
   }
   void Video(int id, int rate, bool avaliable = true, int until = -1, int inserted = 0) {
-    f->AddToVideoBuffer(*rec, kReceivers, 2, 0, id, rate, avaliable, until, inserted);
+    ref::AddToVideoBuffer(*f, *rec, kReceivers, 2, 0, id, rate, avaliable, until, inserted);
   }
   void Data(int id, bool avaliable = true, int until = -1, int inserted = 0) {
-    f->AddToDataBuffer(*rec, id, 2, 0, avaliable, until, inserted);
+    ref::AddToDataBuffer(*f, *rec, id, 2, 0, avaliable, until, inserted);
   }
 };
 
@@ -58,7 +60,7 @@ TEST_F(BuffersTest, FullBufferWarnsOnceAtCapacityAndDropsFurtherPackets) {
     EXPECT_EQ(f.host.Messages.size(), 1u);
   }
   // Taking one out leaves room; filling it again warns again.
-  f->RemoveFromDataBuffer(*rec, 0);
+  ref::RemoveFromDataBuffer(*f, *rec, 0);
   EXPECT_EQ(f.host.Messages.size(), 1u);
   Data(9999);
   EXPECT_EQ(f.host.Count("Warning: DATA buffer is full"), 2);
@@ -71,16 +73,16 @@ TEST_F(BuffersTest, BlockedPacketIsReleasedWhenItsTimeIsReached) {
   EXPECT_EQ(rec->NumOfElementsAtVideoBuffer, 1);
   EXPECT_EQ(rec->NumOfAvaliableElementsAtVideoBuffer, 0);
   EXPECT_EQ(rec->NumOfAvaliableElementsAtDataBuffer, 0);
-  f->ReleaseBlockedPackets(499);
+  ref::ReleaseBlockedPackets(*f, 499);
   EXPECT_FALSE(rec->VideoBuffer[0].avaliable);
   EXPECT_FALSE(rec->DataBuffer[0].avaliable);
-  f->ReleaseBlockedPackets(500);
+  ref::ReleaseBlockedPackets(*f, 500);
   EXPECT_TRUE(rec->VideoBuffer[0].avaliable);
   EXPECT_TRUE(rec->DataBuffer[0].avaliable);
   EXPECT_EQ(rec->NumOfAvaliableElementsAtVideoBuffer, 1);
   EXPECT_EQ(rec->NumOfAvaliableElementsAtDataBuffer, 1);
   EXPECT_EQ(rec->VideoBuffer[0].timeToBeReAvaliable, 500);  // kept
-  f->ReleaseBlockedPackets(600);                              // no second count
+  ref::ReleaseBlockedPackets(*f, 600);                              // no second count
   EXPECT_EQ(rec->NumOfAvaliableElementsAtVideoBuffer, 1);
 }
 
@@ -91,7 +93,7 @@ TEST_F(BuffersTest, RemovalTakesTheOldestMatchAndKeepsTheOrder) {
   Video(5, 0);
   Video(6, 0);
   Video(5, 0);
-  f->RemoveFromVideoBuffer(*rec, 0, 5, 0);
+  ref::RemoveFromVideoBuffer(*f, *rec, 0, 5, 0);
   ASSERT_EQ(rec->NumOfElementsAtVideoBuffer, 4);
   const int ids[] = {4, 5, 6, 5};
   const int rates[] = {0, 3, 0, 0};
@@ -101,22 +103,22 @@ TEST_F(BuffersTest, RemovalTakesTheOldestMatchAndKeepsTheOrder) {
   }
   EXPECT_EQ(rec->NumOfAvaliableElementsAtVideoBuffer, 3);
   // A blocked element lowers only the element count.
-  f->RemoveFromVideoBuffer(*rec, 0, 5, 3);
+  ref::RemoveFromVideoBuffer(*f, *rec, 0, 5, 3);
   EXPECT_EQ(rec->NumOfElementsAtVideoBuffer, 3);
   EXPECT_EQ(rec->NumOfAvaliableElementsAtVideoBuffer, 3);
   // Not in the buffer (other group, other rate): nothing changes.
-  f->RemoveFromVideoBuffer(*rec, 1, 4, 0);
-  f->RemoveFromVideoBuffer(*rec, 0, 4, 2);
+  ref::RemoveFromVideoBuffer(*f, *rec, 1, 4, 0);
+  ref::RemoveFromVideoBuffer(*f, *rec, 0, 4, 2);
   EXPECT_EQ(rec->NumOfElementsAtVideoBuffer, 3);
 
   Data(1);
   Data(2, false, 10);
   Data(3);
-  f->RemoveFromDataBuffer(*rec, 2);
+  ref::RemoveFromDataBuffer(*f, *rec, 2);
   EXPECT_EQ(rec->NumOfElementsAtDataBuffer, 2);
   EXPECT_EQ(rec->NumOfAvaliableElementsAtDataBuffer, 2);
   EXPECT_EQ(rec->DataBuffer[1].dataPacketID, 3);
-  f->RemoveFromDataBuffer(*rec, 42);
+  ref::RemoveFromDataBuffer(*f, *rec, 42);
   EXPECT_EQ(rec->NumOfElementsAtDataBuffer, 2);
 }
 
@@ -132,8 +134,8 @@ TEST_F(BuffersTest, FirstAvailableInsertionTimeSkipsBlockedElements) {
   Video(2, 0, true, -1, 30);
   Data(1, false, 50, 11);
   Data(2, true, -1, 21);
-  EXPECT_EQ(f->GetFirstAvailableVideoInsertionTime(1), 20);
-  EXPECT_EQ(f->GetFirstAvailableDataInsertionTime(1), 21);
+  EXPECT_EQ(ref::GetFirstAvailableVideoInsertionTime(*f, 1), 20);
+  EXPECT_EQ(ref::GetFirstAvailableDataInsertionTime(*f, 1), 21);
 }
 
 TEST_F(BuffersTest, BulkResets) {
@@ -144,7 +146,7 @@ TEST_F(BuffersTest, BulkResets) {
   rec->DataDestination = 2;
 
   // Emptying keeps the contents; the next append overwrites element 0.
-  f->EmptyAllBuffers();
+  ref::EmptyAllBuffers(*f);
   EXPECT_EQ(rec->NumOfElementsAtVideoBuffer + rec->NumOfAvaliableElementsAtVideoBuffer +
                 rec->NumOfElementsAtDataBuffer + rec->NumOfAvaliableElementsAtDataBuffer,
             0);
@@ -155,7 +157,7 @@ TEST_F(BuffersTest, BulkResets) {
 
   // The video reset leaves the data buffer and the data source alone.
   Data(8, false, 70, 40);
-  f->ClearAllVideoBuffers();
+  ref::ClearAllVideoBuffers(*f);
   EXPECT_EQ(rec->NumOfElementsAtVideoBuffer, 0);
   EXPECT_EQ(rec->VideoBuffer[0].videoPacketID, -1);
   EXPECT_EQ(rec->VideoBuffer[0].insertionTime, 0);  // kept
@@ -163,7 +165,7 @@ TEST_F(BuffersTest, BulkResets) {
   EXPECT_EQ(rec->NumOfElementsAtDataBuffer, 1);
   EXPECT_TRUE(rec->IsDataSourceOn);
 
-  f->ResetAllBuffers();
+  ref::ResetAllBuffers(*f);
   EXPECT_EQ(rec->NumOfElementsAtDataBuffer, 0);
   EXPECT_EQ(rec->DataBuffer[0].dataPacketID, -1);
   EXPECT_TRUE(rec->DataBuffer[0].avaliable);

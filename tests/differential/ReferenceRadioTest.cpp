@@ -1,9 +1,12 @@
-// The radio model: conflicts, sending one packet, forwarding along the tree.
+// The reference engine's radio model, step by step: conflicts, sending one
+// packet, forwarding along the tree (the rules the simulation class is held
+// to by the differential tests).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "EngineFixture.h"
+#include "ReferenceEngine.h"
+#include "engine/EngineFixture.h"
 
 namespace tess::test {
 namespace {
@@ -48,7 +51,7 @@ TEST_F(RadioTest, ConflictConditions) {
       {6, 7, false, "far away"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(f->IsConflicting(1, 2, c.n, c.r), c.conflict) << c.why;
+    EXPECT_EQ(ref::IsConflicting(*f, 1, 2, c.n, c.r), c.conflict) << c.why;
 }
 
 // While 1 sends to 2, a queued packet waits for the latest end among the
@@ -58,8 +61,8 @@ TEST_F(RadioTest, EnqueuedPacketIsBlockedUntilTheLastConflictingTransmissionEnds
   Transmission(4, 5, 9000);
   Transmission(6, 7, 20000);
   f->NextDataPacketID = 17;
-  f->EnqueueDataPacket(3, 4, 0, 100);  // heard by 2 and sending to a node that sends
-  f->EnqueueDataPacket(8, 1, 0, 100);  // to the sender 1 only
+  ref::EnqueueDataPacket(*f, 3, 4, 0, 100);  // heard by 2 and sending to a node that sends
+  ref::EnqueueDataPacket(*f, 8, 1, 0, 100);  // to the sender 1 only
   const TDataBufferElement& a = Rec(3).DataBuffer[0];
   EXPECT_EQ(a.dataPacketID, 17);
   EXPECT_FALSE(a.avaliable);
@@ -70,14 +73,14 @@ TEST_F(RadioTest, EnqueuedPacketIsBlockedUntilTheLastConflictingTransmissionEnds
   f->NumOfActiveTransmissions = 0;
   Transmission(6, 7, 20000);
   const int receivers[] = {5};
-  f->EnqueueVideoPacket(4, receivers, 1, 0, 3, 0, 100);
+  ref::EnqueueVideoPacket(*f, 4, receivers, 1, 0, 3, 0, 100);
   EXPECT_TRUE(Rec(4).VideoBuffer[0].avaliable);
   EXPECT_EQ(Rec(4).VideoBuffer[0].timeToBeReAvaliable, -1);
   // Without receivers only "heard by the other receiver" is tested: the
   // receiver 7 itself may queue, its neighbour 6 may not.
-  f->EnqueueVideoPacket(7, receivers, 0, 0, 3, 0, 100);
+  ref::EnqueueVideoPacket(*f, 7, receivers, 0, 0, 3, 0, 100);
   EXPECT_TRUE(Rec(7).VideoBuffer[0].avaliable);
-  f->EnqueueVideoPacket(6, receivers, 0, 0, 3, 0, 100);
+  ref::EnqueueVideoPacket(*f, 6, receivers, 0, 0, 3, 0, 100);
   EXPECT_FALSE(Rec(6).VideoBuffer[0].avaliable);
   EXPECT_EQ(Rec(6).VideoBuffer[0].timeToBeReAvaliable, 20000);
 }
@@ -90,10 +93,10 @@ TEST_F(RadioTest, OlderOfTheFirstAvailableVideoAndDataPacketIsSent) {
   const int receivers[] = {2};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.videoInserted) + " / " + std::to_string(c.dataInserted));
-    f->PrepareSimulation();
-    if (c.videoInserted >= 0) f->AddToVideoBuffer(Rec(1), receivers, 1, 0, 0, 3, true, -1, c.videoInserted);
-    if (c.dataInserted >= 0) f->AddToDataBuffer(Rec(1), 1, 2, 1, true, -1, c.dataInserted);
-    const int d = f->SendThePacket(1, 100);
+    ref::PrepareSimulation(*f);
+    if (c.videoInserted >= 0) ref::AddToVideoBuffer(*f, Rec(1), receivers, 1, 0, 0, 3, true, -1, c.videoInserted);
+    if (c.dataInserted >= 0) ref::AddToDataBuffer(*f, Rec(1), 1, 2, 1, true, -1, c.dataInserted);
+    const int d = ref::SendThePacket(*f, 1, 100);
     EXPECT_EQ(d, c.video ? 1788 : 6926);
     EXPECT_EQ(Rec(1).NumOfElementsAtVideoBuffer, c.video ? 0 : (c.videoInserted >= 0 ? 1 : 0));
     EXPECT_EQ(Rec(1).TotalTransmissionTime, d);
@@ -103,9 +106,9 @@ TEST_F(RadioTest, OlderOfTheFirstAvailableVideoAndDataPacketIsSent) {
 }
 
 TEST_F(RadioTest, DataPacketTravelsOneHopAndDeliversNothing) {
-  f->AddToDataBuffer(Rec(3), 1, 4, 0, false, 50, 0);
-  f->AddToDataBuffer(Rec(3), 2, 2, 2, true, -1, 0);
-  EXPECT_EQ(f->SendThePacket(3, 1000), 2930);
+  ref::AddToDataBuffer(*f, Rec(3), 1, 4, 0, false, 50, 0);
+  ref::AddToDataBuffer(*f, Rec(3), 2, 2, 2, true, -1, 0);
+  EXPECT_EQ(ref::SendThePacket(*f, 3, 1000), 2930);
   EXPECT_EQ(Rec(3).NumOfElementsAtDataBuffer, 1);
   EXPECT_EQ(Rec(3).DataBuffer[0].dataPacketID, 1);
   EXPECT_EQ(Rec(2).NumOfElementsAtDataBuffer + Rec(2).NumOfElementsAtVideoBuffer, 0);
@@ -120,8 +123,8 @@ TEST_F(RadioTest, ReceiverForwardingAtTwoRateGroupsGetsTwoHeldCopies) {
   Forward(1, 0, {2});
   Forward(2, 2, {3});
   Forward(2, 0, {3});
-  f->AddToVideoBuffer(Rec(1), Duty(1).Receivers[0], 1, 0, 5, 0, true, -1, 0);
-  EXPECT_EQ(f->SendThePacket(1, 1000), 13206);
+  ref::AddToVideoBuffer(*f, Rec(1), Duty(1).Receivers[0], 1, 0, 5, 0, true, -1, 0);
+  EXPECT_EQ(ref::SendThePacket(*f, 1, 1000), 13206);
   const int end = 14206;
   ASSERT_EQ(Rec(2).NumOfElementsAtVideoBuffer, 2);
   EXPECT_EQ(Rec(2).NumOfAvaliableElementsAtVideoBuffer, 0);
@@ -144,8 +147,8 @@ TEST_F(RadioTest, ReceiverForwardingAtTwoRateGroupsGetsTwoHeldCopies) {
 TEST_F(RadioTest, MemberThatDoesNotForwardNotesTheReception) {
   Rec(8).IsMemberOfMulticastGroup[0] = true;
   Forward(1, 1, {8, 2});
-  f->AddToVideoBuffer(Rec(1), Duty(1).Receivers[1], 2, 0, 7, 1, true, -1, 0);
-  f->SendThePacket(1, 0);
+  ref::AddToVideoBuffer(*f, Rec(1), Duty(1).Receivers[1], 2, 0, 7, 1, true, -1, 0);
+  ref::SendThePacket(*f, 1, 0);
   EXPECT_EQ(Rec(8).VideoPacketReceptionTime[7], 6926);
   EXPECT_EQ(Rec(2).VideoPacketReceptionTime[7], -1);  // neither member nor forwarder
   EXPECT_EQ(f->NumOfActiveTransmissions, 2);
@@ -168,8 +171,8 @@ TEST_F(RadioTest, UGWHandsThePacketToTheOtherAreasGateways) {
   Forward(6, 3, {});
   Forward(7, 0, {});
   Forward(4, 0, {});
-  f->AddToVideoBuffer(Rec(1), Duty(1).Receivers[0], 1, 0, 9, 0, true, -1, 0);
-  f->SendThePacket(1, 100);
+  ref::AddToVideoBuffer(*f, Rec(1), Duty(1).Receivers[0], 1, 0, 9, 0, true, -1, 0);
+  ref::SendThePacket(*f, 1, 100);
   const int end = 13306;
   for (int n : {2, 6, 7}) {
     SCOPED_TRACE(n);
@@ -187,8 +190,8 @@ TEST_F(RadioTest, UGWHandsThePacketToTheOtherAreasGateways) {
 }
 
 TEST_F(RadioTest, SendingWithNothingAvailableReportsAndSendsNothing) {
-  f->AddToDataBuffer(Rec(4), 1, 5, 0, false, 900, 0);
-  EXPECT_EQ(f->SendThePacket(4, 0), -1);
+  ref::AddToDataBuffer(*f, Rec(4), 1, 5, 0, false, 900, 0);
+  EXPECT_EQ(ref::SendThePacket(*f, 4, 0), -1);
   EXPECT_EQ(f.host.Messages,
             (std::vector<std::string>{
                 "there should be a coding error/nSendThePacket func could not find any avaliable "
@@ -204,15 +207,15 @@ TEST_F(RadioTest, SendingWithNothingAvailableReportsAndSendsNothing) {
 // would collide are blocked until the end; a far node keeps its packet.
 TEST_F(RadioTest, SendBlocksConflictingPacketsOfEveryNode) {
   const int to5[] = {5};
-  f->AddToDataBuffer(Rec(1), 1, 2, 0, true, -1, 0);
-  f->AddToDataBuffer(Rec(1), 2, 8, 0, true, -1, 0);
-  f->AddToDataBuffer(Rec(3), 3, 4, 0, true, -1, 0);
-  f->AddToDataBuffer(Rec(3), 6, 4, 0, false, 99999, 0);
-  f->AddToVideoBuffer(Rec(4), to5, 1, 0, 1, 0, true, -1, 0);
-  f->AddToDataBuffer(Rec(6), 4, 7, 0, true, -1, 0);
+  ref::AddToDataBuffer(*f, Rec(1), 1, 2, 0, true, -1, 0);
+  ref::AddToDataBuffer(*f, Rec(1), 2, 8, 0, true, -1, 0);
+  ref::AddToDataBuffer(*f, Rec(3), 3, 4, 0, true, -1, 0);
+  ref::AddToDataBuffer(*f, Rec(3), 6, 4, 0, false, 99999, 0);
+  ref::AddToVideoBuffer(*f, Rec(4), to5, 1, 0, 1, 0, true, -1, 0);
+  ref::AddToDataBuffer(*f, Rec(6), 4, 7, 0, true, -1, 0);
   const int first = f->NumOfActiveTransmissions;
-  f->SendThePacket(1, 0);
-  f->BlockConflictingPackets(first);
+  ref::SendThePacket(*f, 1, 0);
+  ref::BlockConflictingPackets(*f, first);
   EXPECT_FALSE(Rec(1).DataBuffer[0].avaliable);
   EXPECT_EQ(Rec(1).DataBuffer[0].timeToBeReAvaliable, 13206);
   EXPECT_EQ(Rec(1).NumOfAvaliableElementsAtDataBuffer, 0);
@@ -226,7 +229,7 @@ TEST_F(RadioTest, SendBlocksConflictingPacketsOfEveryNode) {
 
 TEST_F(RadioTest, TransmissionsEndingExactlyNowAreRemoved) {
   for (int end : {100, 200, 150, 100, 151}) Transmission(1, 2, end);
-  f->RemoveEndedTransmissions(150);
+  ref::RemoveEndedTransmissions(*f, 150);
   ASSERT_EQ(f->NumOfActiveTransmissions, 2);
   std::vector<int> left = {f->ActiveTransmissions[0].endingTime,
                            f->ActiveTransmissions[1].endingTime};
@@ -236,10 +239,10 @@ TEST_F(RadioTest, TransmissionsEndingExactlyNowAreRemoved) {
 
 TEST_F(RadioTest, FullTransmissionListKeepsItsCapacityAndWarnsOnce) {
   for (int i = 0; i < ACTIVE_TRANSMISSIONS_CAP; ++i) Transmission(6, 7, 1 << 30);
-  f->AddToDataBuffer(Rec(4), 1, 5, 0, true, -1, 0);
-  f->AddToDataBuffer(Rec(4), 2, 5, 0, true, -1, 0);
-  EXPECT_EQ(f->SendThePacket(4, 0), 13206);
-  EXPECT_EQ(f->SendThePacket(4, 0), 13206);
+  ref::AddToDataBuffer(*f, Rec(4), 1, 5, 0, true, -1, 0);
+  ref::AddToDataBuffer(*f, Rec(4), 2, 5, 0, true, -1, 0);
+  EXPECT_EQ(ref::SendThePacket(*f, 4, 0), 13206);
+  EXPECT_EQ(ref::SendThePacket(*f, 4, 0), 13206);
   EXPECT_EQ(f->NumOfActiveTransmissions, ACTIVE_TRANSMISSIONS_CAP);
   EXPECT_EQ(f.host.Messages, std::vector<std::string>{"Warning: too many transmissions in progress"});
 }
@@ -249,14 +252,14 @@ TEST_F(RadioTest, InstantThroughputIsShownAbovePacket40) {
   Rec(2).VideoPacketReceptionTime[40] = 1000 + 4000000;
   Rec(2).VideoPacketReceptionTime[41] = 1000 + 4100000;
   const int refreshes = f.host.Refreshes;
-  f->ShowInstantThroughput(2, 40);
+  ref::ShowInstantThroughput(*f, 2, 40);
   EXPECT_EQ(f->Label8.Caption, "instantThrVal: ");
   EXPECT_EQ(f.host.Refreshes, refreshes);
-  f->ShowInstantThroughput(2, 41);
+  ref::ShowInstantThroughput(*f, 2, 41);
   EXPECT_EQ(f->Label8.Caption, "instantThrVal: 120");
   EXPECT_EQ(f.host.Refreshes, refreshes + 1);
   Rec(2).VideoPacketReceptionTime[41] = 2000 + 4100000;
-  f->ShowInstantThroughput(2, 41);
+  ref::ShowInstantThroughput(*f, 2, 41);
   EXPECT_EQ(f->Label8.Caption, "instantThrVal: " + FloatToStr(41 * 12 * 1000000.0f / 4101000.0f));
 }
 

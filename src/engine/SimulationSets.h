@@ -1,0 +1,98 @@
+// The simulation class's small tools, for its own files only: sets of slots
+// on the first W words (the words beyond hold no slot in use), the remainder
+// by multiplication that the draws use, and the data sources' ON bits read
+// and written 64 at a time.
+#pragma once
+
+#include <cstdint>
+
+#include "app/Parameters.h"
+#include "engine/EngineState.h"
+
+namespace tess {
+
+namespace {
+inline bool InNodeRange(int n) { return n >= 1 && n <= MAXNODENUM_CAP; }
+
+// Set operations on slots without range checks, on the first W words (the
+// words beyond hold no slot in use).
+inline bool Has(const NodeBits& a, int n) { return (a.w[n >> 6] >> (n & 63)) & 1u; }
+// The same for a slot in use by a loop made for W words (n < 64 W).
+template <int W>
+inline bool In(const NodeBits& a, int n) {
+  if constexpr (W == 1)
+    return (a.w[0] >> n) & 1u;
+  else
+    return Has(a, n);
+}
+template <int W>
+inline void Or(NodeBits& a, const NodeBits& b) {
+  for (int i = 0; i < W; ++i) a.w[i] |= b.w[i];
+}
+template <int W>
+inline void Copy(NodeBits& a, const NodeBits& b) {
+  for (int i = 0; i < W; ++i) a.w[i] = b.w[i];
+}
+template <int W>
+inline void Clear(NodeBits& a) {
+  for (int i = 0; i < W; ++i) a.w[i] = 0;
+}
+template <int W>
+inline bool Meet(const NodeBits& a, const NodeBits& b) {
+  unsigned long long any = 0;
+  for (int i = 0; i < W; ++i) any |= a.w[i] & b.w[i];
+  return any != 0;
+}
+// Whether a holds a slot that b does not.
+template <int W>
+inline bool Beyond(const NodeBits& a, const NodeBits& b) {
+  unsigned long long any = 0;
+  for (int i = 0; i < W; ++i) any |= a.w[i] & ~b.w[i];
+  return any != 0;
+}
+template <int W, class F>
+inline void ForEach(const NodeBits& a, F&& f) {
+  for (int i = 0; i < W; ++i)
+    for (unsigned long long x = a.w[i]; x != 0; x &= x - 1) f(i * 64 + __builtin_ctzll(x));
+}
+inline bool Meet3(const NodeBits& a, const NodeBits& b) { return Meet<NodeBits::kWords>(a, b); }
+
+// x % d for a 32-bit x and 0 < d, from the inverse ~0 / d + 1 (the remainder
+// by multiplication: exact for every 32-bit x and d).
+inline std::uint64_t Inverse(unsigned d) { return ~std::uint64_t{0} / d + 1; }
+inline unsigned Remainder(std::uint32_t x, std::uint64_t inverse, unsigned d) {
+  const std::uint64_t low = inverse * x;
+#if defined(__SIZEOF_INT128__)
+  // The high word of the product low * d, from one multiplication where the
+  // compiler has a 128-bit type (a shorter wait for the remainder).
+  __extension__ using Wide = unsigned __int128;
+  return static_cast<unsigned>((static_cast<Wide>(low) * d) >> 64);
+#else
+  // The high word of the 96-bit product low * d, from its two 32-bit halves.
+  const std::uint64_t upper = (low >> 32) * d + (((low & 0xffffffffu) * d) >> 32);
+  return static_cast<unsigned>(upper >> 32);
+#endif
+}
+// The sources' ON bits a word at a time, from any source on (the sets have a
+// word beyond their last source's for that). Bits i .. i + 63:
+inline std::uint64_t ReadBits(const std::uint64_t* w, int i) {
+  const int q = i >> 6, r = i & 63;
+  return (w[q] >> r) | ((w[q + 1] << 1) << (63 - r));
+}
+// and the same bits or-ed with those of x.
+inline void OrBits(std::uint64_t* w, int i, std::uint64_t x) {
+  const int q = i >> 6, r = i & 63;
+  w[q] |= x << r;
+  w[q + 1] |= (x >> 1) >> (63 - r);
+}
+struct Inverses {
+  std::uint64_t of[CANDIDATES_CAP + 1];
+  Inverses() {
+    of[0] = 0;
+    for (unsigned d = 1; d <= CANDIDATES_CAP; ++d) of[d] = Inverse(d);
+  }
+};
+inline const Inverses kInverses;
+}  // namespace
+
+}  // namespace tess
