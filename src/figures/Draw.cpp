@@ -23,7 +23,7 @@ namespace {
 // What a gnuplot started ahead of its script does first: it waits for the
 // word "go" on its standard input and ends at once, drawing nothing, when the
 // input closes without it (the run ended without a report, or died).
-constexpr const char* kWaitForGo = "if (system('head -n 1') ne 'go') exit";
+constexpr const char* kWaitForGo = "if (system('head -n 1') ne 'go') exit gnuplot";
 
 // Process ids that say why there is no process.
 constexpr int kNotRun = -1;             // gnuplot could not be run

@@ -452,36 +452,46 @@ bool Ended(pid_t pid) {
 }
 
 // A run killed while its pictures are drawn: its gnuplot processes end with
-// it, and the run again draws every picture with no temporary left.
+// it (those drawing, and those an experiment started ahead that wait for
+// their scripts), and the run again draws every picture with no temporary
+// left.
 TEST(Plots, AKilledRunLeavesNoGnuplotAndTheRerunNoTemporary) {
   if (!GnuplotInstalled()) GTEST_SKIP() << "gnuplot is not installed here";
   TempFolder dir;
   Write(dir.path() / "results.csv", ExperimentCsv());
-  std::vector<pid_t> orphans;
-  for (int attempt = 0; attempt < 20 && orphans.empty(); ++attempt) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-      for (;;) RunCli({"plot", dir.path().string(), "--style", "screen"});
+  const std::vector<std::vector<std::string>> runs{
+      {"plot", dir.path().string(), "--style", "screen"},
+      {"experiment", "--dir", (dir.path() / "experiment").string(), "--trials", "2",
+       "--simulations", "1", "--jobs", "3"}};
+  for (const auto& args : runs) {
+    SCOPED_TRACE(args[0]);
+    std::vector<pid_t> orphans;
+    for (int attempt = 0; attempt < 20 && orphans.empty(); ++attempt) {
+      const pid_t child = ::fork();
+      if (child == 0) {
+        for (;;) RunCli(args);
+      }
+      // Kill it as soon as it has a gnuplot.
+      for (int i = 0; i < 4000 && orphans.empty(); ++i) {
+        orphans = GnuplotsOf(child);
+        if (orphans.empty()) std::this_thread::sleep_for(std::chrono::microseconds(500));
+      }
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
     }
-    // Kill it as soon as it draws.
-    for (int i = 0; i < 2000 && orphans.empty(); ++i) {
-      orphans = GnuplotsOf(child);
-      if (orphans.empty()) std::this_thread::sleep_for(std::chrono::microseconds(500));
+    ASSERT_FALSE(orphans.empty()) << "no gnuplot seen";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (pid_t pid : orphans) {
+      while (!Ended(pid) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      EXPECT_TRUE(Ended(pid)) << "gnuplot " << pid << " still runs after its run was killed";
     }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+    const CliRunResult again = RunCli(args);
+    EXPECT_EQ(again.rc, 0) << again.err;
+    const fs::path folder = args[0] == "plot" ? dir.path() : dir.path() / "experiment";
+    EXPECT_EQ(BrokenPictures(folder), "");
+    EXPECT_TRUE(fs::is_regular_file(folder / "jitter.svg"));
   }
-  ASSERT_FALSE(orphans.empty()) << "no gnuplot seen drawing";
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  for (pid_t pid : orphans) {
-    while (!Ended(pid) && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(Ended(pid)) << "gnuplot " << pid << " still runs after its run was killed";
-  }
-  const CliRunResult again = RunCli({"plot", dir.path().string(), "--style", "screen"});
-  EXPECT_EQ(again.rc, 0) << again.err;
-  EXPECT_EQ(BrokenPictures(dir.path()), "");
-  EXPECT_TRUE(fs::is_regular_file(dir.path() / "jitter.svg"));
 }
 
 }  // namespace
