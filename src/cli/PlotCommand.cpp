@@ -137,7 +137,8 @@ void AddPlotCommand(CLI::App& app, Context& ctx, Handler& handler) {
                   "for an experiment, each swept member for a study)");
   sub->add_flag("--log-y", opt->logY, "Logarithmic y axis");
   sub->add_option("--style", opt->style,
-                  "paper: 3.5 in wide (7 in for panels), error bars; screen: large, bands")
+                  "paper: 3.5 in wide (7 in for panels), 8 pt, error bars; screen: large pixels, "
+                  "bands where at most three curves overlap")
       ->check(CLI::IsMember({"paper", "screen"}))
       ->capture_default_str();
   sub->add_flag("--panels", opt->panels,

@@ -18,7 +18,7 @@ namespace tess::figures {
 
 enum class Style {
   Paper,   // sized for a paper's column (one plot) or its full width (panels), error bars
-  Screen,  // large pixels, translucent bands
+  Screen,  // large pixels; translucent bands where at most three curves overlap
 };
 
 struct PlotOptions {

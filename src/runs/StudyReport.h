@@ -1,7 +1,8 @@
 // What a study's folder holds beside the folders of its points: one
 // results.csv of every point's rows with the swept members as columns, the
 // plots of each figure against each swept member (one curve per variant,
-// the mean over the trials with its 95 % band), and a summary table.
+// the mean over the trials with its Student t 95 % interval), and a summary
+// table (summary.txt, and summary.tex for a paper).
 #pragma once
 
 #include <filesystem>
