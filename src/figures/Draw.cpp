@@ -348,6 +348,14 @@ DrawResult DrawPictures(const fs::path& dir, const std::vector<std::string>& ste
       }
     }
   }
+  // A picture of an earlier run under the name of one that did not come
+  // would stand for data it was not drawn from: it goes.
+  auto removeOld = [&](const std::string& name) { fs::remove(dir / name, ec); };
+  for (const std::string& f : result.failed) removeOld(f.substr(0, f.find(':')));
+  for (const std::string& n : notDrawn) removeOld(n);
+  if (result.gnuplotMissing)
+    for (const std::string& stem : stems)
+      for (const std::string& f : formats) removeOld(stem + "." + f);
   if (!notDrawn.empty() && !result.gnuplotMissing) {
     std::string list;
     for (const std::string& n : notDrawn) list += (list.empty() ? "" : ", ") + n;

@@ -66,7 +66,8 @@ struct DrawResult {
 // come on `err`; once one did not, no further one is drawn (as when they are
 // drawn one after the other) and those are named too. A stem that `ahead`
 // has a gnuplot waiting for is drawn by that one. Temporaries of the
-// pictures left by a run that was killed are removed first.
+// pictures left by a run that was killed are removed first, and a picture of
+// an earlier run under the name of one that does not come is removed.
 DrawResult DrawPictures(const std::filesystem::path& dir, const std::vector<std::string>& stems,
                         const std::vector<std::string>& formats, int atOnce, std::ostream& out,
                         std::ostream& err, PlotsAhead* ahead = nullptr);

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -355,8 +356,11 @@ TEST(Plots, AFullDiskLeavesNoPictureCutAndSaysWhichDidNotCome) {
   std::vector<std::string> args{"experiment", "--dir", experiment.string()};
   args.insert(args.end(), experimentArgs.begin(), experimentArgs.end());
   ASSERT_EQ(RunCli(args).rc, 0);
-  for (const bool ofPlot : {true, false}) {
-    SCOPED_TRACE(ofPlot ? "plot" : "experiment");
+  // `plot` into the folder without its pictures, `plot` over them, and the
+  // experiment's own report.
+  for (const int kind : {0, 1, 2}) {
+    const bool ofPlot = kind < 2, over = kind == 1;
+    SCOPED_TRACE(kind == 0 ? "plot" : kind == 1 ? "plot over the pictures" : "experiment");
     TempFolder dir;
     ChildProcess run([&]() -> std::string {
       if (::unshare(CLONE_NEWNS) != 0) return "skip: no mount namespace";
@@ -380,16 +384,20 @@ TEST(Plots, AFullDiskLeavesNoPictureCutAndSaysWhichDidNotCome) {
         fs::copy(experiment, folder, fs::copy_options::recursive);
         for (const auto& e : fs::directory_iterator(folder)) {
           const std::string ext = e.path().extension().string();
-          if (ext == ".png" || ext == ".pdf" || ext == ".svg" || ext == ".gp" || ext == ".dat")
-            fs::remove(e.path());
+          if (!over && (ext == ".png" || ext == ".pdf" || ext == ".svg")) fs::remove(e.path());
         }
       }
       if (::statvfs(dir.path().c_str(), &sv) != 0) return "skip: no statvfs";
-      // `plot`: room for its data and scripts and half the pictures. The
-      // experiment: for every other file and half its first picture, so that
-      // no picture comes and the record still can say so.
-      const size_t room = ofPlot ? 40 * block + pictures / 2
-                                 : others + Blocks(fs::file_size(experiment / "throughput.png"), block) / 2;
+      // `plot` (its data and scripts replace those of the run, a few blocks
+      // more at a time): room for half the pictures, or over
+      // the pictures (each new one takes the room of the old one it
+      // replaces) half the first one. The experiment: for every other file
+      // and half its first picture, so that no picture comes and the record
+      // still can say so.
+      const size_t first = Blocks(fs::file_size(experiment / "throughput.png"), block);
+      const size_t room = kind == 0 ? 4 * block + pictures / 2
+                          : kind == 1 ? 4 * block + first / 2
+                                      : others + first / 2;
       const size_t free = sv.f_bavail * sv.f_frsize;
       if (free > room) Write(dir.path() / "filler", std::string(free - room, 'x'));
       std::vector<std::string> a = ofPlot ? std::vector<std::string>{"plot", folder.string()}
@@ -397,16 +405,25 @@ TEST(Plots, AFullDiskLeavesNoPictureCutAndSaysWhichDidNotCome) {
       if (!ofPlot) a.insert(a.end(), experimentArgs.begin(), experimentArgs.end());
       const CliRunResult r = RunCli(a);
       fs::remove(dir.path() / "filler");
-      // Every picture the run says it wrote is there, whole.
+      // Every picture the run says it wrote is there, whole, and every
+      // picture there is one it says it wrote (none of the earlier run stands
+      // in for one that did not come).
       std::string unsaid;
+      std::set<std::string> said;
       std::istringstream out(r.out);
       for (std::string line; std::getline(out, line);) {
         if (line.rfind("wrote ", 0) != 0) continue;
         const fs::path file = line.substr(6, line.find(" (") == std::string::npos ? std::string::npos : line.find(" (") - 6);
         const std::string ext = file.extension().string();
+        said.insert(file.filename().string());
         if ((ext == ".png" || ext == ".pdf" || ext == ".svg") &&
             !figures::WholePicture(ext.substr(1), Read(file)))
           unsaid += file.filename().string() + " said written; ";
+      }
+      for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string ext = e.path().extension().string();
+        if ((ext == ".png" || ext == ".pdf" || ext == ".svg") && !said.count(e.path().filename().string()))
+          unsaid += e.path().filename().string() + " there, not written by this run; ";
       }
       return std::to_string(r.rc) + "\n" + r.err + "\n--record--\n" +
              (ofPlot ? std::string() : Read(folder / "run-info.txt")) + "\n--broken--\n" +
