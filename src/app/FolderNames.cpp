@@ -46,6 +46,10 @@ std::string TaskLockFile(int variant, int trial) {
   return "Trial" + std::to_string(trial) + "Alg" + std::to_string(variant) + ".lock";
 }
 
+std::string TaskMessagesFile(int variant, int trial) {
+  return "Trial" + std::to_string(trial) + "Alg" + std::to_string(variant) + ".messages";
+}
+
 std::string PointFolder(int number, int count) {
   const std::string digits = std::to_string(number);
   const size_t width = std::to_string(count).size();

@@ -9,7 +9,8 @@
 //   _Topology_<k>of<t>.txt               stage k of trial t of the Trial Button
 //   ResultingMatlabDataTrial<t>Alg<v>.txt  result file of variant v, trial t (Run Simulation)
 //   ResultingMatlabDataTrial<t>.txt      result file of trial t (Trial Button)
-//   tasks/Trial<t>Alg<v>.txt             the rows of task (v, t); tasks/Trial<t>Alg<v>.lock its lock
+//   tasks/Trial<t>Alg<v>.txt             the rows of task (v, t); tasks/Trial<t>Alg<v>.lock its lock,
+//   tasks/Trial<t>Alg<v>.messages        and its messages, when it had any
 //   plan.txt, run-info.txt, .tessaran.lock
 //   results.csv, simulations.csv, paired.csv, summary.txt, points.csv
 //   point-<n>                            a study's point, zero-padded to the width of the count
@@ -38,6 +39,8 @@ std::string ResultFile(int trial, int variant);
 // In RowsFolder.
 std::string RowsFile(int variant, int trial);
 std::string TaskLockFile(int variant, int trial);
+// The messages of task (v, t), beside its rows when it had any: "Trial<t>Alg<v>.messages".
+std::string TaskMessagesFile(int variant, int trial);
 // Point `number` of a study of `count` points.
 std::string PointFolder(int number, int count);
 

@@ -1,18 +1,12 @@
+// A user's topology file into the form, through the one reader of a user's
+// file (line ends, a byte-order mark, a file that is no topology file).
 #include "cli/Cli.h"
-#include "topology/TopologyText.h"
+#include "runs/Network.h"
 
 namespace tess::cli {
 
 bool LoadTopology(TForm1& form, const std::string& file, std::string& error) {
-  try {
-    form.MemoNodeText.Lines.LoadFromFile(form.PathOf(file));
-    DropByteOrderMark(form.MemoNodeText.Lines);
-    form.ParseTopologyText();
-    return true;
-  } catch (const std::exception& e) {
-    error = e.what();
-    return false;
-  }
+  return runs::ReadNetworkFile(form, file, error);
 }
 
 }  // namespace tess::cli

@@ -33,7 +33,8 @@ int RunStudy(const Context& ctx, const StudyOptions& opt) {
     return 1;
   }
   study::Study st;
-  if (!LoadStudyFile(ctx, opt.file, opt.trials, opt.simulations, "run", st)) return 1;
+  if (!LoadStudyFile(ctx, opt.file, opt.trials, opt.simulations, "run", st))
+    return Interrupted() ? 130 : 1;
   PrintStudy(*ctx.out, st);
   if (opt.check) return 0;
   StudyRunSettings settings;

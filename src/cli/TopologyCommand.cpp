@@ -1,14 +1,21 @@
 // `tessaran-cli topology FILE [--write OUT]`: reads a topology file as "Open
-// File" does (a byte-order mark skipped, a file without either header line
-// refused) and prints what the network holds and every message the reader
-// gave; a reading that stops prints what was read before the line. --write
-// saves the network as the writer builds it.
+// File" does (the one reader of a user's file: line ends, a byte-order mark,
+// a file that is no topology file refused by name) and prints what the
+// network holds, every message the reader gave and every problem the network
+// check finds; a reading that stops prints what was read before the line.
+// --write saves the network as the writer builds it.
+//
+// `tessaran-cli topology --check FILE [--format json] [--source S] [--k K]`
+// prints only the check's problems, each as file:line, and exits 2 when there
+// is any (1 when the file is not read at all).
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <ostream>
 
 #include "cli/Cli.h"
+#include "topology/TopologyFile.h"
 #include "topology/TopologyText.h"
 
 namespace tess::cli {
@@ -17,9 +24,89 @@ namespace {
 struct TopologyOptions {
   std::string file;
   std::string write;
+  bool check = false;
+  std::string format = "text";
+  int source = 12;
+  int k = 1;
 };
 
+// The problems printed in full; a file of 90,000 broken lines gets a count.
+constexpr size_t kShown = 100;
+
+const char* KindName(NetworkProblemKind k) {
+  switch (k) {
+    case NetworkProblemKind::NotRead: return "not-read";
+    case NetworkProblemKind::Unreadable: return "unreadable-line";
+    case NetworkProblemKind::Counts: return "counts";
+    case NetworkProblemKind::NodeType: return "node-type";
+    case NetworkProblemKind::NodeNumber: return "node-number";
+    case NetworkProblemKind::DuplicateNode: return "duplicate-node";
+    case NetworkProblemKind::Position: return "position";
+    case NetworkProblemKind::Capacity: return "capacity";
+    case NetworkProblemKind::EdgeRate: return "edge-rate";
+    case NetworkProblemKind::EdgeEnds: return "edge-ends";
+    case NetworkProblemKind::Reach: return "reach";
+  }
+  return "";
+}
+
+std::string JsonString(const std::string& s) {
+  std::string out = "\"";
+  for (const unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+int RunCheck(const Context& ctx, const TopologyOptions& opt) {
+  NetworkCheckOptions options;
+  options.set = ctx.Set();
+  options.source = opt.source;
+  options.startK = opt.k;
+  const std::vector<NetworkProblem> problems = CheckNetworkFile(opt.file, opt.file, options);
+  const bool unread = !problems.empty() && problems[0].kind == NetworkProblemKind::NotRead;
+  if (opt.format == "json") {
+    std::ostream& out = *ctx.out;
+    out << "{\"file\": " << JsonString(opt.file) << ", \"read\": " << (unread ? "false" : "true")
+        << ", \"problems\": [";
+    for (size_t i = 0; i < problems.size(); ++i) {
+      const NetworkProblem& p = problems[i];
+      out << (i == 0 ? "\n" : ",\n") << "  {\"line\": " << p.line
+          << ", \"kind\": " << JsonString(KindName(p.kind))
+          << ", \"warning\": " << (p.warning ? "true" : "false")
+          << ", \"message\": " << JsonString(p.message) << "}";
+    }
+    out << (problems.empty() ? "]}\n" : "\n]}\n");
+  } else {
+    for (size_t i = 0; i < problems.size() && i < kShown; ++i)
+      *ctx.err << (problems[i].warning ? "warning: " : "error: ") << problems[i].Text() << "\n";
+    if (problems.size() > kShown)
+      *ctx.err << "... and " << problems.size() - kShown << " more\n";
+    if (!HasFaults(problems))
+      *ctx.out << opt.file << ": no problem found"
+               << (problems.empty() ? ""
+                   : problems.size() == 1
+                       ? " (1 warning)"
+                       : " (" + std::to_string(problems.size()) + " warnings)")
+               << "\n";
+    else
+      *ctx.err << problems.size() << (problems.size() == 1 ? " problem" : " problems")
+               << " in " << opt.file << "\n";
+  }
+  return !HasFaults(problems) ? 0 : unread ? 1 : 2;
+}
+
 int RunTopology(const Context& ctx, const TopologyOptions& opt) {
+  if (opt.check) return RunCheck(ctx, opt);
   std::ostream& out = *ctx.out;
   std::ostream& err = *ctx.err;
   CliHost host(err);
@@ -29,21 +116,15 @@ int RunTopology(const Context& ctx, const TopologyOptions& opt) {
 
   std::string error;
   bool stopped = false;
+  std::vector<std::string> lines;
   try {
-    f.MemoNodeText.Lines.LoadFromFile(f.PathOf(opt.file));
-  } catch (const std::exception& e) {
+    lines = ReadTopologyFileLines(f.PathOf(opt.file), opt.file);
+  } catch (const TopologyFileRefused& e) {
     err << "error: " << e.what() << "\n";
-    return 1;
-  }
-  DropByteOrderMark(f.MemoNodeText.Lines);
-  // A file without either header would read as an empty network.
-  if (!HasTopologyHeader(f.MemoNodeText.Lines)) {
-    err << "error: " << opt.file
-        << " is not a topology file: it holds neither the node header line nor the edge header "
-           "line\n";
     if (!opt.write.empty()) err << "nothing written to " << opt.write << "\n";
     return 1;
   }
+  f.MemoNodeText.Lines.Items = lines;
   try {
     f.ParseTopologyText();
   } catch (const std::exception& e) {
@@ -80,6 +161,15 @@ int RunTopology(const Context& ctx, const TopologyOptions& opt) {
     out << "\n";
   }
   PrintMessages(out, host.Messages);
+  NetworkCheckOptions options;
+  options.set = ctx.Set();
+  options.source = opt.source;
+  options.startK = opt.k;
+  const std::vector<NetworkProblem> problems = CheckNetworkLines(lines, opt.file, options);
+  out << "problems: " << problems.size() << "\n";
+  for (size_t i = 0; i < problems.size() && i < kShown; ++i)
+    out << "  " << (problems[i].warning ? "warning: " : "") << problems[i].Text() << "\n";
+  if (problems.size() > kShown) out << "  ... and " << problems.size() - kShown << " more\n";
 
   if (stopped) {
     err << "error: reading stopped at line " << f.LastParsedLine << ": " << OneLine(error) << "\n";
@@ -91,8 +181,9 @@ int RunTopology(const Context& ctx, const TopologyOptions& opt) {
     f.MemoNodeText.Lines.SaveToFile(f.PathOf(opt.write));
     out << "written: " << opt.write << "\n";
   }
-  // Lines the reader refused (a message each) make the read unclean.
-  return host.Messages.empty() ? 0 : 2;
+  // Lines the reader refused (a message each) and the network's problems make
+  // the read unclean.
+  return host.Messages.empty() && !HasFaults(problems) ? 0 : 2;
 }
 }  // namespace
 
@@ -102,6 +193,17 @@ void AddTopologyCommand(CLI::App& app, Context& ctx, Handler& handler) {
       "topology", "Read a topology file, print a summary of the network and the reader's messages");
   sub->add_option("FILE", opt->file, "Topology text file")->required();
   sub->add_option("--write", opt->write, "Write the network back as a topology text file");
+  sub->add_flag("--check", opt->check,
+                "Only check the network: every problem with file:line; exit 2 when there is any, "
+                "1 when the file is not read");
+  sub->add_option("--format", opt->format, "Output of --check: text (on stderr) or json (on stdout)")
+      ->check(CLI::IsMember({"text", "json"}));
+  sub->add_option("--source", opt->source,
+                  "Source node the check expects a gateway near (0: no source check)")
+      ->capture_default_str();
+  sub->add_option("--k", opt->k, "Starting K of the routing, for the check of the source")
+      ->check(CLI::Range(1, MAX_K_CAP))
+      ->capture_default_str();
   sub->callback([&ctx, &handler, opt] { handler = [&ctx, opt] { return RunTopology(ctx, *opt); }; });
 }
 

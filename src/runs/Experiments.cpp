@@ -49,6 +49,7 @@ int RunSets(const Context& ctx, Session& s, FolderRun& run, RunRecord record, co
   run.Plan(TasksOf(variants, trials));
   run.Pairing(opt.baseline, kDefaultTraffic);
   o.onTaskFinished = [&](const TaskRecord& r) { run.TaskFinished(r); };
+  s.host.Tally = &run.Messages();
 
   // The experiment command grows its sets first, as part of the run.
   if (before) {
@@ -59,7 +60,10 @@ int RunSets(const Context& ctx, Session& s, FolderRun& run, RunRecord record, co
   if (!FirstSetCounts(ctx, dir, nonGW, gateways)) return run.Finish(1, "error: no topology set");
   Progress progress(ctx, static_cast<int>(variants.size()), trials, sims,
                     nonGW, gateways, f.MaxNumOfNonGWNodes, f.NonGWNodeStep, false);
-  o.onSimulationStart = [&](const ExperimentProgress& p) { progress(p); };
+  o.onSimulationStart = [&](const ExperimentProgress& p) {
+    s.host.Where = PlaceOf(p);
+    progress(p);
+  };
   const auto start = std::chrono::steady_clock::now();
   std::string endedBy;
   const int rc = RunLoop(
@@ -97,7 +101,12 @@ int RunSets(const Context& ctx, Session& s, FolderRun& run, RunRecord record, co
 int ExperimentInFolder(const Context& ctx, const RunOptions& opt,
                        const std::function<void(TForm1&)>& prepare) {
   const std::string base = opt.base.empty() ? DefaultBase(ctx) : opt.base;
+  std::vector<std::string> problems;
+  if (const Status checked = CheckNetworkOf(ctx, opt, base, "the base network", problems);
+      !checked)
+    return checked.ExitCode();
   FolderRun run(ctx, PrepareFolder(opt.dir), opt.command);
+  run.HeldBy(opt.holder);
   if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
   run.ReportRowsTo(opt.reported);
   std::string checksum;
@@ -109,6 +118,7 @@ int ExperimentInFolder(const Context& ctx, const RunOptions& opt,
   const int trials = opt.trials > 0 ? opt.trials : s.form->NumOfTrials;
   RunRecord record = CommonRecord(ctx, opt.command, "Run Simulation");
   AddSetKeys(record, base, checksum, trials, opt.base.empty());
+  RecordNetworkProblems(record, problems);
   const auto start = std::chrono::steady_clock::now();
   const FolderUse use{{Products::Sets, Products::Run}, {}, {}};
   const int rc =
@@ -125,7 +135,12 @@ int ExperimentInFolder(const Context& ctx, const RunOptions& opt,
 }
 
 int GenerateSetsInFolder(const Context& ctx, const RunOptions& opt) {
+  std::vector<std::string> problems;
+  if (const Status checked = CheckNetworkOf(ctx, opt, opt.base, "the base network", problems);
+      !checked)
+    return checked.ExitCode();
   FolderRun run(ctx, PrepareFolder(opt.dir), "generate-sets");
+  run.HeldBy(opt.holder);
   if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
   std::string checksum;
   if (!FileChecksum(ctx, opt.base, "the base network", checksum)) return 1;
@@ -135,6 +150,7 @@ int GenerateSetsInFolder(const Context& ctx, const RunOptions& opt) {
   const int trials = opt.trials > 0 ? opt.trials : s.form->NumOfTrials;
   RunRecord record = CommonRecord(ctx, "generate-sets", "Run Simulation");
   AddSetKeys(record, opt.base, checksum, trials);
+  RecordNetworkProblems(record, problems);
   // The result files of older sets depend on them: their record must agree.
   const FolderUse use{{Products::Sets}, {}, {Products::Run}};
   if (const Status claimed = run.Claim(record, use, opt.overwrite); !claimed)
@@ -148,6 +164,7 @@ int GenerateSetsInFolder(const Context& ctx, const RunOptions& opt) {
 
 int RunSetsInFolder(const Context& ctx, const RunOptions& opt) {
   FolderRun run(ctx, PrepareFolder(opt.dir), "run-sets");
+  run.HeldBy(opt.holder);
   if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
   int nonGW = 0, gateways = 0;
   if (!FirstSetCounts(ctx, run.Dir(), nonGW, gateways)) return 1;
@@ -167,7 +184,13 @@ int RunSetsInFolder(const Context& ctx, const RunOptions& opt) {
 }
 
 int TrialExperimentInFolder(const Context& ctx, const RunOptions& opt) {
+  std::vector<std::string> problems;
+  if (const Status checked =
+          CheckNetworkOf(ctx, opt, opt.file, "the starting network", problems);
+      !checked)
+    return checked.ExitCode();
   FolderRun run(ctx, PrepareFolder(opt.dir), "trial-experiment");
+  run.HeldBy(opt.holder);
   if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
   std::string checksum;
   if (!FileChecksum(ctx, opt.file, "the starting network", checksum)) return 1;
@@ -186,6 +209,7 @@ int TrialExperimentInFolder(const Context& ctx, const RunOptions& opt) {
   RunRecord record = CommonRecord(ctx, "trial-experiment", "Trial Button");
   record.Set("start", fs::absolute(opt.file).string());
   record.Set("start checksum", checksum);
+  RecordNetworkProblems(record, problems);
   record.Set("algorithm",
              std::to_string(opt.algorithm) + " (" + VariantCaption(opt.algorithm) + ")");
   record.Set("trials", std::to_string(trials));
@@ -200,6 +224,7 @@ int TrialExperimentInFolder(const Context& ctx, const RunOptions& opt) {
   if (const Status claimed = run.Claim(record, use, opt.overwrite); !claimed)
     return Fail(ctx, claimed);
   run.Plan(TasksOf({opt.algorithm}, trials));
+  s.host.Tally = &run.Messages();
 
   ExperimentOptions o;
   o.trials = opt.trials;
@@ -207,7 +232,10 @@ int TrialExperimentInFolder(const Context& ctx, const RunOptions& opt) {
   o.onTaskFinished = [&](const TaskRecord& r) { run.TaskFinished(r); };
   Progress progress(ctx, 1, trials, sims, f.NumOfNonGWNodes, f.NumOfGWs,
                     f.MaxNumOfNonGWNodes, f.NonGWNodeStep, true);
-  o.onSimulationStart = [&](const ExperimentProgress& p) { progress(p); };
+  o.onSimulationStart = [&](const ExperimentProgress& p) {
+    s.host.Where = PlaceOf(p);
+    progress(p);
+  };
   std::string endedBy;
   const int rc =
       RunLoop(ctx, progress, "interrupted: every result file finished so far is whole",
@@ -230,6 +258,7 @@ int RunExperimentFolder(const Context& ctx, const ExperimentRun& run) {
   opt.runInfo = run.runInfo;
   opt.reported = run.reported;
   if (!run.command.empty()) opt.command = run.command;
+  opt.checkNetwork = run.checkNetwork;
   return ExperimentInFolder(ctx, opt, run.prepare);
 }
 

@@ -1,7 +1,5 @@
 #include "runs/RunFolder.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -37,7 +35,6 @@ std::string Clock(double seconds) {
   return buf;
 }
 
-bool IsTerminal(const Context& ctx) { return ctx.terminal; }
 
 // ---- progress ----------------------------------------------------------------
 
@@ -252,11 +249,14 @@ std::optional<TaskRows> DoneTaskRows(const fs::path& dir, const TaskKey& task,
 // ---- the run in its folder -----------------------------------------------------
 
 FolderRun::FolderRun(const Context& ctx, fs::path dir, std::string command)
-    : ctx_(ctx), dir_(std::move(dir)), command_(std::move(command)) {}
+    : ctx_(ctx),
+      dir_(std::move(dir)),
+      command_(std::move(command)),
+      messages_([this](const std::string& line) { *ctx_.err << line << "\n"; }) {}
 
 Status FolderRun::Lock() {
   try {
-    lock_ = FolderLock::Acquire(dir_, "tessaran-cli " + command_);
+    lock_ = FolderLock::Acquire(dir_, holder_.empty() ? "tessaran-cli " + command_ : holder_);
     // The folder is ours now: a record that says another run is running
     // belongs to one that ended before it finished.
     FolderState before;
@@ -281,7 +281,8 @@ Status FolderRun::Claim(RunRecord record, const FolderUse& use, bool overwrite) 
     return {Code::OtherRun,
             "the folder \"" + dir_.string() + "\" holds the files of another run: " + list +
                 ". Give --overwrite to write over them, or choose another folder; nothing was "
-                "written"};
+                "written",
+            differences};
   if (!differences.empty())
     *ctx_.err << "note: writing over the files of another run (" << list << ")\n";
   record_ = std::move(record);
@@ -347,6 +348,7 @@ int FolderRun::Finish(int rc, const std::string& endedBy,
     else if (ran && (read = DoneTaskRows(dir_, task, identity_, why)))
       done = &*read;
     if (done) {
+      if (everyDoneTask_) ReadTaskMessages(task);
       const auto r = RowsOfTask(*done);
       rows.insert(rows.end(), r.begin(), r.end());
       const auto s = SimulationRowsOfTask(*done);
@@ -389,6 +391,7 @@ int FolderRun::Finish(int rc, const std::string& endedBy,
   std::ostringstream summary;
   PrintSummary(rows, summary, partial);
   if (pairs) PrintPaired(paired, baseline, traffic_, summary);
+  RecordMessages(&summary);
   // A report that is not whole (a picture, a file) makes the run partial.
   auto notWhole = [&](const std::string& what) {
     const std::string status = record_.Get("status");
@@ -415,7 +418,36 @@ int FolderRun::Finish(int rc, const std::string& endedBy,
   return WriteRecord(rc);
 }
 
+void FolderRun::ReadTaskMessages(const TaskKey& task) {
+  const fs::path file =
+      dir_ / TaskRowsFolder / names::TaskMessagesFile(task.variant, task.trial);
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return;
+  try {
+    if (AddTallyText(taskMessages_, ReadFileBytes(file))) return;
+  } catch (const std::exception&) {
+  }
+  *ctx_.err << "warning: " << file.string()
+            << " is not a list of messages; the report leaves its messages out\n";
+}
+
+void FolderRun::RecordMessages(std::ostream* summary) {
+  // The task mode's from the tasks' files, in the order of the plan (the
+  // same wherever the tasks ran); otherwise as they came.
+  const MessageTally& messages = everyDoneTask_ ? taskMessages_ : messages_;
+  if (messages.Empty()) return;
+  const std::vector<std::string> lines = messages.Lines();
+  std::string value;
+  for (const std::string& l : lines) value += (value.empty() ? "" : "\n") + l;
+  record_.Set("messages", value);
+  if (!summary) return;
+  *summary << "\nmessages of the run: " << lines.size() << (lines.size() == 1 ? " kind" : " kinds")
+           << "\n";
+  for (const std::string& l : lines) *summary << "  " << l << "\n";
+}
+
 int FolderRun::FinishWithoutReport(int rc, const std::string& endedBy, const std::string& what) {
+  RecordMessages(nullptr);
   record_.Set("status", rc == 0 ? "complete" : "ended early (" + endedBy + ")");
   if (!what.empty()) record_.Set("written", what);
   return WriteRecord(rc);
@@ -591,9 +623,10 @@ bool CountsOf(const fs::path& file, int& nonGW, int& gateways) {
 
 bool FirstSetCounts(const Context& ctx, const fs::path& dir, int& nonGW, int& gateways) {
   if (CountsOf(dir / names::SetFile(1, 1), nonGW, gateways)) return true;
-  ErrorLine(ctx, Code::BadInput)
-      << "no topology set in " << dir.string()
-      << " (_TOPOLOGY_Tr1_Topo1.txt is missing or unreadable); make one with generate-sets\n";
+  Fail(ctx, Status(Code::Missing,
+                   "no topology set in " + dir.string() + " (" + names::SetFile(1, 1) +
+                       " is missing or unreadable); make one with generate-sets",
+                   {names::SetFile(1, 1)}));
   return false;
 }
 

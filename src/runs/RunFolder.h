@@ -16,6 +16,7 @@
 #include "app/FolderLock.h"
 #include "runs/Context.h"
 #include "runs/ExperimentReport.h"
+#include "runs/Messages.h"
 #include "runs/RunRecord.h"
 #include "experiment/TaskRows.h"
 
@@ -52,19 +53,26 @@ struct RunOptions {
   // The session's form after the run's loop ended, however it ended (run-sets
   // and trial-experiment in order: the network the run ended with).
   std::function<void(const TForm1&)> finished;
+  // What the folder's lock names as the run's holder; empty: "tessaran-cli <command>".
+  std::string holder;
+  // Go on with a user's network that the check finds faults in (they are
+  // recorded); otherwise such a run stops before it writes anything.
+  bool acceptNetworkProblems = false;
+  // Whether the call checks the user's network at all (a study's points
+  // were checked with the study).
+  bool checkNetwork = true;
 };
 
 // The form of a command, as a session of the window starts it, with the
 // multicast rate chosen.
 struct Session {
   Session(const Context& ctx, const std::string& multicastRate);
-  CliHost host;
+  SessionHost host;
   std::unique_ptr<TForm1> form;
 };
 
 std::string Seconds(double s);
 std::string Clock(double seconds);
-bool IsTerminal(const Context& ctx);
 
 // The progress of a run, as numbers for the sink (ProgressReport): at every
 // simulation, how far the run is and an estimate of the time left. The
@@ -176,6 +184,9 @@ class FolderRun {
   // Takes the folder's lock. FolderInUse (nothing written) when another run
   // holds it.
   Status Lock();
+  // What the lock names as its holder (a front end's "tessaran window (Trial
+  // Button)"); empty: "tessaran-cli <command>".
+  void HeldBy(std::string holder) { holder_ = std::move(holder); }
   // Takes the folder for the run of `record`, after comparing it with the
   // folder's record, and records the run as running. OtherRun (with the
   // differences, nothing written) when the folder holds another run's files
@@ -188,6 +199,9 @@ class FolderRun {
   void UseIdentity(std::string identity) { identity_ = std::move(identity); }
   // Finish gives the rows of its report to `rows` too (none: nowhere).
   void ReportRowsTo(std::vector<ResultRow>* rows) { reportTo_ = rows; }
+  // The messages of the run's forms, each distinct one shown once as it
+  // first comes and listed with its count in the record and the summary.
+  MessageTally& Messages() { return messages_; }
 
   // The run's tasks, in the order of the report. With `everyDoneTask` the
   // report holds every planned task whose rows are whole and of this run,
@@ -226,11 +240,16 @@ class FolderRun {
 
  private:
   void NoteOtherResultFiles() const;
+  // The distinct messages into the record and, when given, the summary.
+  void RecordMessages(std::ostream* summary);
+  // The messages a task of the report kept beside its rows.
+  void ReadTaskMessages(const TaskKey& task);
   int WriteRecord(int rc);
 
   const Context& ctx_;
   std::filesystem::path dir_;
   std::string command_;
+  std::string holder_;
   int plotsAtOnce_ = 1;
   std::unique_ptr<PlotsAhead> plotsAhead_;
   FolderLock lock_;
@@ -244,6 +263,8 @@ class FolderRun {
   std::vector<std::string> written_;  // result files this process wrote
   std::vector<ResultRow>* reportTo_ = nullptr;
   bool claimed_ = false;
+  MessageTally messages_;      // as they come, shown the first time
+  MessageTally taskMessages_;  // the report's tasks', task by task
 };
 
 // The bundled base network of the context's parameter set.

@@ -15,6 +15,7 @@ const char* CodeName(Code code) {
     case Code::Stopped: return "Stopped";
     case Code::FolderInUse: return "FolderInUse";
     case Code::OtherRun: return "OtherRun";
+    case Code::Missing: return "Missing";
     case Code::PlanRefused: return "PlanRefused";
     case Code::Corrupt: return "Corrupt";
     case Code::BadInput: return "BadInput";

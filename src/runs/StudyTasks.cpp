@@ -201,6 +201,7 @@ RunOptions PointOptions(const study::StudyPoint& p, const fs::path& dir, bool ov
   o.variants = p.settings.variants;
   o.runInfo = study::RunInfoLines(p);
   o.command = "study";
+  o.checkNetwork = false;  // the study checked its base
   return o;
 }
 
@@ -477,6 +478,7 @@ int RunStudyInOrder(const Context& ctx, const study::Study& st, const fs::path& 
       run.variants = o.variants;
       run.runInfo = o.runInfo;
       run.reported = &rows.rows;
+      run.checkNetwork = false;  // the study checked its base
       run.prepare = [&p](TForm1& f) { static_cast<SimulationParameters&>(f) = p.parameters; };
       r = RunExperimentFolder(ctx, run);
     }
@@ -629,9 +631,13 @@ bool LoadStudyFile(const Context& ctx, const std::string& file, int trials, int 
   study::StudyOverrides overrides;
   overrides.trials = trials;
   overrides.simulations = simulations;
+  overrides.stop = [&ctx] { return ctx.StopRequested(); };
   try {
     st = study::LoadStudy(file, ExamplesFolder(), overrides);
     return true;
+  } catch (const study::StudyStopped&) {
+    *ctx.err << "interrupted: the study was not " << what << "; nothing was written\n";
+    return false;
   } catch (const study::StudyRefused& e) {
     for (const study::StudyProblem& p : e.Problems())
       ErrorLine(ctx, Code::BadInput) << p.Text() << "\n";
@@ -642,7 +648,8 @@ bool LoadStudyFile(const Context& ctx, const std::string& file, int trials, int 
 
 int StudyPlanCommand(const Context& ctx, const RunOptions& opt) {
   study::Study st;
-  if (!LoadStudyFile(ctx, opt.study, opt.trials, opt.simulations, "planned", st)) return 1;
+  if (!LoadStudyFile(ctx, opt.study, opt.trials, opt.simulations, "planned", st))
+    return ctx.StopRequested() ? 130 : 1;
   PrintStudy(*ctx.out, st);
   Context sctx = ctx;
   sctx.parameterSet = ParameterSetName(st.settings.parameterSet);

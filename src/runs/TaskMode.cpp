@@ -17,6 +17,7 @@
 #include "app/Files.h"
 #include "app/FolderNames.h"
 #include "runs/ExperimentReport.h"
+#include "runs/Network.h"
 #include "runs/RunFolder.h"
 #include "runs/Runs.h"
 #include "runs/StudyTasks.h"
@@ -157,7 +158,7 @@ void PlanInMaking::RemoveCreated() {
 
 bool RunPlannedTask(const TaskPlan& plan, const fs::path& dir, int n, const TForm1& settings,
                     THost& host, const ExperimentOptions& callbacks, bool force,
-                    PlanInMaking* making) {
+                    PlanInMaking* making, MessageTally* tally) {
   const TaskKey& task = plan.tasks[static_cast<size_t>(n - 1)];
   std::error_code ec;
   if (making && !fs::exists(TaskLockFile(dir, task), ec)) making->Created(TaskLockFile(dir, task));
@@ -179,11 +180,26 @@ bool RunPlannedTask(const TaskPlan& plan, const fs::path& dir, int n, const TFor
   o.trials = NumberOf(plan.record, "trials");
   o.simulations = NumberOf(plan.record, "simulations");
   o.seed = static_cast<unsigned>(std::stoul(plan.record.Get("seed")));
+  // The task's messages, with the place each came first, are kept beside its
+  // rows (written before them: rows that are there have their messages), so
+  // that the report lists them the same wherever and in whichever order the
+  // tasks ran; `tally`, the run's, shows each the first time it comes.
+  MessageTally messages;
+  TallyHost tallied(host, messages, tally);
+  o.onSimulationStart = [&](const ExperimentProgress& p) {
+    tallied.At(p);
+    if (callbacks.onSimulationStart) callbacks.onSimulationStart(p);
+  };
   o.onTaskFinished = [&](const TaskRecord& r) {
+    const fs::path file = dir / TaskRowsFolder / names::TaskMessagesFile(task.variant, task.trial);
+    if (!messages.Empty())
+      WriteFileWhole(file, TallyText(messages));
+    else if (fs::exists(file, ec))
+      fs::remove(file);
     WriteTaskRows(dir, r, identity());
     if (callbacks.onTaskFinished) callbacks.onTaskFinished(r);
   };
-  settings.RunExperimentTask(task.variant - 1, task.trial - 1, o, host);
+  settings.RunExperimentTask(task.variant - 1, task.trial - 1, o, tallied);
   return true;
 }
 
@@ -284,7 +300,12 @@ bool UsablePlan(const Context& ctx, const fs::path& dir, TaskPlan& plan, const s
 int PlanFolder(const Context& ctx, const RunOptions& opt,
                const std::function<void(TForm1&)>& prepare, TaskPlan& plan) {
   const std::string base = opt.base.empty() ? DefaultBase(ctx) : opt.base;
+  std::vector<std::string> problems;
+  if (const Status checked = CheckNetworkOf(ctx, opt, base, "the base network", problems);
+      !checked)
+    return checked.ExitCode();
   FolderRun run(ctx, PrepareFolder(opt.dir), opt.command);
+  run.HeldBy(opt.holder);
   if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
   std::string checksum;
   if (!FileChecksum(ctx, base, "the base network", checksum)) return 1;
@@ -294,6 +315,7 @@ int PlanFolder(const Context& ctx, const RunOptions& opt,
   const int trials = opt.trials > 0 ? opt.trials : s.form->NumOfTrials;
   RunRecord record = CommonRecord(ctx, opt.command, "Run Simulation");
   AddSetKeys(record, base, checksum, trials, opt.base.empty());
+  RecordNetworkProblems(record, problems);
   std::string endedBy;
   const int rc = MakePlan(ctx, *s.form, run, record, {{Products::Sets, Products::Run}, {}, {}}, opt,
                           true, plan, endedBy);
@@ -579,6 +601,7 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
   int rc = growSets ? ClaimPlan(ctx, *session.form, run, record, use, opt, plan)
                     : MakePlan(ctx, *session.form, run, record, use, opt, false, plan, endedBy);
   if (rc != 0) return planFailed(rc);
+  session.host.Tally = &run.Messages();
   const fs::path& dir = run.Dir();
   PlanInMaking* making = nullptr;
   auto planEnded = [&] {
@@ -640,7 +663,8 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
                 ++taken;
                 if (making && !making->WaitForTrial(task.trial)) throw EAbort();
                 const bool ran =
-                    RunPlannedTask(plan, dir, i + 1, f, host, callbacks, false, making);
+                    RunPlannedTask(plan, dir, i + 1, f, host, callbacks, false, making,
+                                   &run.Messages());
                 if (ran) reader.Add(task);
                 // Every task is under way: this thread has none left, and the
                 // report's gnuplot processes can start on it.

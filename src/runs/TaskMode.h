@@ -72,10 +72,12 @@ class PlanInMaking {
 // run again unless `force`; returns false for such a one. `callbacks` gives
 // the progress (and is told of the finished task). With `making`, the plan is
 // still being made: the task waits for its identity before it reads or
-// writes any rows.
+// writes any rows. The task's messages are kept beside its rows
+// (TaskMessagesFile) with the place each came first, and go to `tally` too
+// when given (which shows each the first time it comes), never to `host`.
 bool RunPlannedTask(const TaskPlan& plan, const std::filesystem::path& dir, int n,
                     const TForm1& settings, THost& host, const ExperimentOptions& callbacks,
-                    bool force, PlanInMaking* making = nullptr);
+                    bool force, PlanInMaking* making = nullptr, MessageTally* tally = nullptr);
 
 // How many of the plan's tasks are done.
 int DoneCount(const TaskPlan& plan, const std::filesystem::path& dir);

@@ -103,6 +103,14 @@ TaskPlan ParsePlan(const std::string& text) {
     plan.tasks.push_back({v, t});
   }
   if (plan.tasks.empty()) throw EPlanRefused(std::string(PlanFileName) + " lists no task");
+  // Only the program writes a plan: one whose lines it would not write back
+  // holds a line the record's reader skipped.
+  TaskPlan written = plan;
+  written.Text();
+  if (written.identity != plan.identity)
+    throw EPlanRefused(std::string(PlanFileName) +
+                       " has lines that no plan of tessaran-cli holds (it was changed after it "
+                       "was made)");
   return plan;
 }
 

@@ -24,12 +24,22 @@
 // A study without [sweep] has one point.
 //
 // LoadStudy checks everything before anything runs: the file, every name,
-// type and value, every point's block as a whole, and the base network. A
-// refused study comes back as a StudyRefused with every problem found, each
-// with the file, the line and a message; nothing is written.
+// type and value, every point's block as a whole, and the base network (read
+// and checked as every command reads and checks a user's network). A refused
+// study comes back as a StudyRefused with every problem found, each with the
+// file, the line and a message; nothing is written.
+//
+// The reading is bounded: only a regular file is read (a folder, a FIFO, a
+// device is refused before anything is read from it), at most
+// kMaxStudyFileBytes; a swept list holds at most kMaxStudyPoints values and
+// the product of the lists is checked before any value is; every check is
+// linear in the file. A stop asked for through StudyOverrides::stop ends any
+// phase at once with StudyStopped.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -47,6 +57,10 @@ struct StudyProblem {
   std::string message;
   std::string Text() const;  // "file:line: message"
 };
+
+constexpr std::uintmax_t kMaxStudyFileBytes = 1u << 20;
+// A study beyond this many points is almost surely a mistake in the lists.
+constexpr size_t kMaxStudyPoints = 10000;
 
 class StudyRefused : public std::runtime_error {
  public:
@@ -83,8 +97,17 @@ struct StudyPoint {
   StudySettings settings;
 };
 
+// The reading was stopped on request (StudyOverrides::stop).
+class StudyStopped : public std::runtime_error {
+ public:
+  StudyStopped() : std::runtime_error("the study check was stopped") {}
+};
+
 struct Study {
   std::filesystem::path file;
+  // The base network's problems, "file:line: message" each, when the study
+  // was read with acceptBaseProblems (empty otherwise: they refuse it).
+  std::vector<std::string> baseProblems;
   StudySettings settings;
   std::vector<std::string> overridden;  // the [model] names, in file order
   std::vector<std::string> swept;       // the [sweep] names, in file order
@@ -96,6 +119,11 @@ struct Study {
 struct StudyOverrides {
   int trials = 0;
   int simulations = 0;
+  // Go on with a base network that the network check finds faults in (they
+  // are kept in Study::baseProblems) instead of refusing the study.
+  bool acceptBaseProblems = false;
+  // Polled while the study is read; true stops the reading (StudyStopped).
+  std::function<bool()> stop;
 };
 
 // Reads, checks and resolves a study file. `bundledExamples` is the folder of

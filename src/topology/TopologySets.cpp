@@ -2,8 +2,10 @@
 // ordinary nodes, every stage saved as a topology file for the experiments.
 #include <string>
 
+#include "app/FolderNames.h"
 #include "app/Unit1.h"
 #include "controls/SysUtils.h"
+#include "topology/TopologyFile.h"
 
 namespace tess {
 
@@ -20,7 +22,7 @@ const char* const kNoFreeNodeNumber =
     "please increment the MAXNODENUM constant";
 
 std::string SetFileName(int trial, int step) {
-  return "_TOPOLOGY_Tr" + IntToStr(trial) + "_Topo" + IntToStr(step) + ".txt";
+  return names::SetFile(trial, step);
 }
 
 }  // namespace
@@ -78,7 +80,9 @@ int TForm1::CreateTopologySets(int trials, const std::function<void(int)>& trial
   }
   const FolderLock folder = HoldWorkingFolder("Create Topology Sets");
   if (!chosen.empty()) {
-    MemoNodeText.Lines.LoadFromFile(chosen);
+    // A user's file: the reader of every user's file (line ends, a byte-order
+    // mark); the set files below are the program's own.
+    MemoNodeText.Lines.Items = ReadTopologyFileLines(chosen, OpenDialogNodeText.FileName);
     ParseTopologyText();
   }
   const std::string base = SetFileName(1, 1);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "topology/TopologyFile.h"
 
 namespace tess {
 
@@ -93,7 +94,56 @@ bool Holds(const std::string& line, const char* part) {
 }
 
 const char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+std::string Capitalized(std::string s) {
+  if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
+  return s;
+}
 }  // namespace
+
+TopologyLineKind KindOfTopologyLine(const std::string& text) {
+  if (Holds(text, kNodeCount)) return TopologyLineKind::NodeCount;
+  if (Holds(text, kEdgeCount)) return TopologyLineKind::EdgeCount;
+  if (Holds(text, kNodeHeader)) return TopologyLineKind::NodeHeader;
+  if (Holds(text, kEdgeHeader)) return TopologyLineKind::EdgeHeader;
+  return TopologyLineKind::Other;
+}
+
+int CountOfTopologyLine(const std::string& text) { return StrToInt(text.substr(20)); }
+
+NodeLine ReadNodeLine(const std::string& text, int groups) {
+  const size_t firstBlank = text.find(' ');
+  const std::string numText = firstBlank == std::string::npos ? "" : text.substr(0, firstBlank);
+  if (static_cast<int>(numText.size()) >= kNodeNum.room)
+    throw EConvertError("'" + numText + "' is wider than the " + IntToStr(kNodeNum.room - 1) +
+                        " characters of field NodeNum");
+  NodeLine line;
+  line.number = StrToInt(numText);
+  line.x = IntField(text, kXCoord);
+  line.y = IntField(text, kYCoord);
+  line.type = IntField(text, kNodeType);
+  for (int g = 0; g < groups && g < NUM_MULTICAST_GROUPS; ++g)
+    line.flags[g] = IntField(text, Field{"VMcastID", kGroupColumn + kGroupRoom * g, kGroupRoom});
+  return line;
+}
+
+EdgeLine ReadEdgeLine(const std::string& text) {
+  const size_t firstBlank = text.find(' ');
+  const std::string numText = firstBlank == std::string::npos ? "" : text.substr(0, firstBlank);
+  if (static_cast<int>(numText.size()) >= kEdgeNum.room)
+    throw EConvertError("'" + numText + "' is wider than the " + IntToStr(kEdgeNum.room - 1) +
+                        " characters of field EdgeNum");
+  EdgeLine line;
+  line.slot = StrToInt(numText);  // the form's reader does not use it: edges take new slots
+  line.first = IntField(text, kFirst);
+  line.second = IntField(text, kSecond);
+  line.valueText = FieldText(text, kValue);
+  line.value = static_cast<float>(StrToFloat(line.valueText));
+  line.island = IntField(text, kIsland);
+  if (!std::isfinite(line.value))
+    throw EConvertError("'" + line.valueText + "' is not a valid EdgeValue");
+  return line;
+}
 
 std::vector<std::string> TopologyTextOf(const TForm1& form) {
   std::vector<std::string> lines;
@@ -173,18 +223,9 @@ void TForm1::ParseTopologyText() {
       if (text.empty()) {
         nodeSection = false;
       } else {
-        const size_t firstBlank = text.find(' ');
-        const std::string numText = firstBlank == std::string::npos ? "" : text.substr(0, firstBlank);
-        if (static_cast<int>(numText.size()) >= kNodeNum.room)
-          throw EConvertError("'" + numText + "' is wider than the " +
-                              IntToStr(kNodeNum.room - 1) + " characters of field NodeNum");
-        const int n = StrToInt(numText);
-        const int x = IntField(text, kXCoord);
-        const int y = IntField(text, kYCoord);
-        const int type = IntField(text, kNodeType);
-        int flags[NUM_MULTICAST_GROUPS] = {};
-        for (int g = 0; g < numGroups; ++g)
-          flags[g] = IntField(text, Field{"VMcastID", kGroupColumn + kGroupRoom * g, kGroupRoom});
+        const NodeLine line = ReadNodeLine(text, numGroups);
+        const int n = line.number, x = line.x, y = line.y, type = line.type;
+        const int* flags = line.flags;
 
         bool known = false;  // the line's flags belong to an existing node
         if (n < 1 || n > MAXNODENUM) {
@@ -217,19 +258,10 @@ void TForm1::ParseTopologyText() {
       if (text.empty()) {
         edgeSection = false;
       } else {
-        const size_t firstBlank = text.find(' ');
-        const std::string numText = firstBlank == std::string::npos ? "" : text.substr(0, firstBlank);
-        if (static_cast<int>(numText.size()) >= kEdgeNum.room)
-          throw EConvertError("'" + numText + "' is wider than the " +
-                              IntToStr(kEdgeNum.room - 1) + " characters of field EdgeNum");
-        StrToInt(numText);  // the slot number is not used: edges take new slots
-        const int a = IntField(text, kFirst);
-        const int b = IntField(text, kSecond);
-        const std::string valueText = FieldText(text, kValue);
-        const float value = static_cast<float>(StrToFloat(valueText));
-        const int island = IntField(text, kIsland);
-        if (!std::isfinite(value))
-          throw EConvertError("'" + valueText + "' is not a valid EdgeValue");
+        const EdgeLine line = ReadEdgeLine(text);
+        const int a = line.first, b = line.second, island = line.island;
+        const float value = line.value;
+        const std::string& valueText = line.valueText;
         if (static_cast<int>(FloatToStr(value).size()) >= kValue.room) {
           ShowMessage("Edge line skipped\nThe EdgeValue " + valueText + " of the edge " +
                       IntToStr(a) + "-" + IntToStr(b) + " can not be written back in " +
@@ -314,16 +346,18 @@ std::unique_ptr<ScratchNetwork> NewScratchNetwork(ParameterSet set) {
 void OpenTopologyFile(TForm1& form, const std::filesystem::path& file, const std::string& shownName) {
   const std::string name = "\"" + shownName + "\"";
   const std::string unchanged = "\nThe network was left as it was";
-  std::error_code ec;
-  if (std::filesystem::is_directory(file, ec))
-    throw EFileError(name + " is a folder, not a topology file" + unchanged);
   TStrings lines;
-  lines.LoadFromFile(file);
-  DropByteOrderMark(lines);
-  if (!HasTopologyHeader(lines))
-    throw EConvertError(name + " is not a topology file\nIt holds neither the node header line (\"" +
-                        kNodeHeader + " ...\") nor the edge header line (\"" + kEdgeHeader +
-                        " ...\")" + unchanged);
+  try {
+    lines.Items = ReadTopologyFileLines(file, shownName);
+  } catch (const TopologyFileRefused& e) {
+    const std::string& why = e.Problem().message;
+    if (why.rfind("is not a topology file: ", 0) == 0)
+      throw EConvertError(name + " is not a topology file\n" + Capitalized(why.substr(24)) +
+                          unchanged);
+    if (why == "is a folder, not a file")
+      throw EFileError(name + " is a folder, not a topology file" + unchanged);
+    throw EFileError(name + " " + why + unchanged);
+  }
   // The whole file is read aside first: a line that stops the reader leaves
   // the form as it was. Whether the reading ends well depends on the text
   // alone, so the form's own reading below reads to the end as well.

@@ -20,6 +20,28 @@ class TForm1;
 // it. A field that does not fit its column raises the writer's error.
 std::vector<std::string> TopologyTextOf(const TForm1& form);
 
+// What a line is to the form's reader, tested in the reader's order: the
+// count lines are found anywhere in a line, the headers by their words.
+enum class TopologyLineKind { NodeCount, EdgeCount, NodeHeader, EdgeHeader, Other };
+TopologyLineKind KindOfTopologyLine(const std::string& text);
+// The number of a count line (from its 21st character); the conversion error
+// when it is none.
+int CountOfTopologyLine(const std::string& text);
+
+// One data line as the form's reader reads it, field by field in the same
+// order; the reader's conversion error at the first field that does not read.
+struct NodeLine {
+  int number = 0, x = 0, y = 0, type = 0;
+  int flags[NUM_MULTICAST_GROUPS] = {};
+};
+NodeLine ReadNodeLine(const std::string& text, int groups);
+struct EdgeLine {
+  int slot = 0, first = 0, second = 0, island = 0;
+  float value = 0;
+  std::string valueText;
+};
+EdgeLine ReadEdgeLine(const std::string& text);
+
 // Drops a UTF-8 byte-order mark at the start of the first line (editors add
 // one; it would shift every column of that line).
 void DropByteOrderMark(TStrings& lines);

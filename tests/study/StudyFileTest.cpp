@@ -209,9 +209,9 @@ TEST(StudyFile, BadFilesAreRefusedWithFileLineAndMessageAndNothingIsWritten) {
   WriteFile(file, "base = \"empty.txt\"\n");
   r = RunCli({"study", file.string(), "--dir", out.string()});
   EXPECT_NE(r.err.find(file.string() + ":1: the base network"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("has no node"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("empty.txt is not a topology file: it is empty"), std::string::npos) << r.err;
   r = RunCli({"study", (dir.path() / "missing.toml").string(), "--dir", out.string()});
-  EXPECT_NE(r.err.find("cannot open the study file"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("missing.toml: the study file does not exist"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(out));
 }
 

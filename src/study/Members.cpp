@@ -1,0 +1,338 @@
+// The member table of the parameter block and the checks of one value.
+#include "study/Members.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#include "app/Unit1.h"
+#include "study/Study.h"
+
+namespace tess::study {
+
+using P = SimulationParameters;
+
+namespace {
+
+const char* const kClock =
+    "does not fit the simulation clock, an int count of microseconds (at most 2147483647 "
+    "µs, 2147 s)";
+
+Member IntMember(const char* name, int P::*m, long long lo, long long hi, const char* below,
+                 const char* above) {
+  Member x{name, Kind::Int};
+  x.i = m;
+  x.lo = lo;
+  x.hi = hi;
+  x.below = below;
+  x.above = above;
+  return x;
+}
+Member FloatMember(const char* name, float P::*m, FloatRule rule) {
+  Member x{name, Kind::Float};
+  x.f = m;
+  x.rule = rule;
+  return x;
+}
+Member BoolMember(const char* name, bool P::*m) {
+  Member x{name, Kind::Bool};
+  x.b = m;
+  return x;
+}
+Member FixedInt(const char* name, int P::*m, const char* why) {
+  Member x{name, Kind::Int};
+  x.i = m;
+  x.fixed = why;
+  return x;
+}
+Member FixedFloat(const char* name, float P::*m, const char* why) {
+  Member x{name, Kind::Float};
+  x.f = m;
+  x.fixed = why;
+  return x;
+}
+
+const char* const kCapacity =
+    "is a fixed capacity of the model (an array bound); a study cannot change it";
+const char* const kArea =
+    "is a border of the window's simulation area, where the topology files place their nodes; a "
+    "study cannot change it";
+
+}  // namespace
+
+// Every member, in the block's order.
+const std::vector<Member>& Members() {
+  static const std::vector<Member> m = {
+      IntMember("SimulationDuration", &P::SimulationDuration, 1, 2147,
+                "a simulation lasts at least 1 s", kClock),
+      IntMember("TreeConstructionTime", &P::TreeConstructionTime, 0, 2147,
+                "a time of the simulation cannot be negative", kClock),
+      IntMember("VideoStartTime", &P::VideoStartTime, 0, 2147,
+                "a time of the simulation cannot be negative", kClock),
+      IntMember("VideoPacketInterval", &P::VideoPacketInterval, 1, kClockLimit,
+                "the interval between video packets is at least 1 µs", kClock),
+      IntMember("VideoDuration", &P::VideoDuration, 1, VIDEO_RECEPTION_SLOTS,
+                "the measured video lasts at least 1 s",
+                "exceeds the reception times a node keeps, one for each of 800 measured video "
+                "packets (VIDEO_RECEPTION_SLOTS)"),
+      IntMember("VideoPacketsPerSecond", &P::VideoPacketsPerSecond, 1, VIDEO_RECEPTION_SLOTS,
+                "at least one video packet a second is measured",
+                "exceeds the reception times a node keeps, one for each of 800 measured video "
+                "packets (VIDEO_RECEPTION_SLOTS)"),
+      FixedInt("PacketSizeKbit", &P::PacketSizeKbit,
+               "is fixed: the airtimes of the four rate groups (13206, 6926, 2930 and 1788 µs) are "
+               "those of a 12 kbit packet"),
+      BoolMember("DataTrafficEnabled", &P::DataTrafficEnabled),
+      BoolMember("VideoTrafficEnabled", &P::VideoTrafficEnabled),
+      IntMember("DataGenerationInterval", &P::DataGenerationInterval, 1, kClockLimit,
+                "the data sources need at least 1 µs between slots", kClock),
+      FloatMember("OnToOnProbability", &P::OnToOnProbability, FloatRule::Probability),
+      FloatMember("OffToOnProbability", &P::OffToOnProbability, FloatRule::Probability),
+      IntMember("VideoBufferSize", &P::VideoBufferSize, 1, VIDEO_BUFFER_CAP,
+                "a buffer holds at least one packet",
+                "exceeds the capacity of a node's video buffer, 5000 packets (VIDEO_BUFFER_CAP)"),
+      IntMember("DataBufferSize", &P::DataBufferSize, 1, DATA_BUFFER_CAP,
+                "a buffer holds at least one packet",
+                "exceeds the capacity of a node's data buffer, 4000 packets (DATA_BUFFER_CAP)"),
+      FixedInt("NumOfRateGroups", &P::NumOfRateGroups, kCapacity),
+      FixedInt("InstantThroughputStartPacket", &P::InstantThroughputStartPacket,
+               "only chooses the packets whose instantaneous throughput the window shows; it "
+               "changes no result"),
+      IntMember("MaxK", &P::MaxK, 1, MAX_K_CAP, "the routing starts with K = 1",
+                "exceeds the levels of the route tree tables, K up to 20 (MAX_K_CAP)"),
+      FixedFloat("IdleRatioScale", &P::IdleRatioScale,
+                 "is fixed: it scales the idle ratio of every node alike"),
+      FixedInt("MaxNumOfAccessAreas", &P::MaxNumOfAccessAreas,
+               "is fixed: the routing sets it to 20 at the start of every run"),
+      FixedInt("MAXGWNUM", &P::MAXGWNUM, kCapacity),
+      FixedInt("MaxNumOfLevelMembers", &P::MaxNumOfLevelMembers, kCapacity),
+      FixedInt("MAXNODENUM", &P::MAXNODENUM, kCapacity),
+      FixedInt("MAXEDGENUM", &P::MAXEDGENUM, kCapacity),
+      FixedInt("NumOfMulticastGroups", &P::NumOfMulticastGroups, kCapacity),
+      FixedInt("AreaTopBorder", &P::AreaTopBorder, kArea),
+      FixedInt("AreaBottomBorder", &P::AreaBottomBorder, kArea),
+      FixedInt("AreaLeftBorder", &P::AreaLeftBorder, kArea),
+      FixedInt("AreaRightBorder", &P::AreaRightBorder, kArea),
+      FloatMember("MinDRRangeFactor", &P::MinDRRangeFactor, FloatRule::Fraction),
+      FixedInt("NumOfSimulationsPerTopology", &P::NumOfSimulationsPerTopology,
+               "is set by the study's `simulations` key"),
+      FixedInt("NumOfTrials", &P::NumOfTrials, "is set by the study's `trials` key"),
+      FixedInt(
+          "NumOfAlgorithms", &P::NumOfAlgorithms,
+          "is fixed: the eight routing variants; the study's `variants` key chooses which run"),
+      IntMember("MaxNumOfNonGWNodes", &P::MaxNumOfNonGWNodes, 0, MAXNODENUM_CAP,
+                "a node count cannot be negative",
+                "exceeds the 150 node numbers of the model (MAXNODENUM)"),
+      IntMember("NonGWNodeStep", &P::NonGWNodeStep, 1, MAXNODENUM_CAP,
+                "a step adds at least one node",
+                "exceeds the 150 node numbers of the model (MAXNODENUM)"),
+      FixedInt("MaxNumOfTopologiesPerTrial", &P::MaxNumOfTopologiesPerTrial,
+               "is derived: floor(MaxNumOfNonGWNodes / NonGWNodeStep) + 1"),
+  };
+  return m;
+}
+
+const Member* FindMember(const std::string& name) {
+  for (const Member& m : Members())
+    if (name == m.name) return &m;
+  return nullptr;
+}
+
+std::vector<std::string> MemberNames() {
+  std::vector<std::string> v;
+  for (const Member& m : Members()) v.push_back(m.name);
+  return v;
+}
+
+std::vector<std::string> SettableMembers() {
+  std::vector<std::string> v;
+  for (const Member& m : Members())
+    if (!m.fixed) v.push_back(m.name);
+  return v;
+}
+
+std::string FloatText(float v) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::string TextOf(const Value& v) {
+  switch (v.kind) {
+    case Kind::Int: return std::to_string(v.i);
+    case Kind::Float: return FloatText(v.f);
+    case Kind::Bool: return v.b ? "true" : "false";
+  }
+  return "";
+}
+
+void Apply(P& p, const Member& m, const Value& v) {
+  switch (m.kind) {
+    case Kind::Int: p.*m.i = static_cast<int>(v.i); break;
+    case Kind::Float: p.*m.f = v.f; break;
+    case Kind::Bool: p.*m.b = v.b; break;
+  }
+}
+
+Value ValueOf(const P& p, const Member& m) {
+  Value v{m.kind};
+  switch (m.kind) {
+    case Kind::Int: v.i = p.*m.i; break;
+    case Kind::Float: v.f = p.*m.f; break;
+    case Kind::Bool: v.b = p.*m.b; break;
+  }
+  return v;
+}
+
+int LineOf(const toml::node& n) { return static_cast<int>(n.source().begin.line); }
+
+std::string TypeName(const toml::node& n) {
+  switch (n.type()) {
+    case toml::node_type::string: return "a string";
+    case toml::node_type::integer: return "a whole number";
+    case toml::node_type::floating_point: return "a number with a fraction";
+    case toml::node_type::boolean: return "true or false";
+    case toml::node_type::array: return "a list";
+    case toml::node_type::table: return "a table";
+    default: return "a date or time";
+  }
+}
+
+// What a member takes, for the messages about types.
+std::string Takes(const Member& m) {
+  switch (m.kind) {
+    case Kind::Int: return "a whole number";
+    case Kind::Float: return "a number";
+    case Kind::Bool: return "true or false";
+  }
+  return "";
+}
+
+std::string ValueText(const toml::node& n) {
+  if (const auto d = n.value_exact<double>()) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, *d);
+    return std::string(buf, r.ptr);
+  }
+  std::ostringstream os;
+  n.visit([&](auto&& x) { os << x; });
+  return os.str();
+}
+
+std::string Example(const Member& m) {
+  switch (m.kind) {
+    case Kind::Int: return "1, 2";
+    case Kind::Float: return "0.2, 0.3";
+    case Kind::Bool: return "true, false";
+  }
+  return "";
+}
+
+std::optional<Value> ValueFor(const Member& m, const toml::node& n, const std::string& where,
+                              std::string& why) {
+  const int line = LineOf(n);
+  const std::string name = m.name;
+  if (m.fixed) {
+    why = name + " " + m.fixed;
+    return std::nullopt;
+  }
+  Value v{m.kind};
+  v.line = line;
+  switch (m.kind) {
+    case Kind::Int: {
+      const auto x = n.value_exact<int64_t>();
+      if (!x) {
+        why = where + name + " takes " + Takes(m) + "; got " + TypeName(n);
+        return std::nullopt;
+      }
+      if (*x < m.lo || *x > m.hi) {
+        why = where + name + " = " + std::to_string(*x) + ": " + (*x < m.lo ? m.below : m.above);
+        return std::nullopt;
+      }
+      v.i = *x;
+      return v;
+    }
+    case Kind::Float: {
+      if (!n.is_number()) {
+        why = where + name + " takes " + Takes(m) + "; got " + TypeName(n);
+        return std::nullopt;
+      }
+      const double x = *n.value<double>();
+      const std::string shown = where + name + " = " + ValueText(n) + ": ";
+      if (!std::isfinite(x)) {
+        why = shown + "takes a finite number";
+        return std::nullopt;
+      }
+      // -0.0 is 0: one value, one label.
+      v.f = x == 0 ? 0.0f : static_cast<float>(x);
+      if (m.rule == FloatRule::Probability) {
+        if (x < 0 || x > 1) {
+          why = shown + "a probability lies between 0 and 1";
+          return std::nullopt;
+        }
+        // The data sources draw whole percents (a draw below 100 x p).
+        const long percent = std::lround(100.0 * v.f);
+        if (static_cast<float>(percent / 100.0) != v.f) {
+          why = shown + "the data sources draw whole percents, so this would act as " +
+                FloatText(static_cast<float>(percent / 100.0)) + "; give a multiple of 0.01";
+          return std::nullopt;
+        }
+      } else if (m.rule == FloatRule::Fraction && (x <= 0 || x > 1)) {
+        why = shown + "the fraction of the longest link distance lies above 0 and at most 1";
+        return std::nullopt;
+      }
+      return v;
+    }
+    case Kind::Bool: {
+      const auto x = n.value_exact<bool>();
+      if (!x) {
+        why = where + name + " takes " + Takes(m) + "; got " + TypeName(n);
+        return std::nullopt;
+      }
+      v.b = *x;
+      return v;
+    }
+  }
+  return std::nullopt;
+}
+
+
+// A recorded value of a member, read back exactly as TextOf wrote it.
+bool ReadBack(const Member& m, const std::string& text, Value& v) {
+  const char* end = text.data() + text.size();
+  switch (m.kind) {
+    case Kind::Int: {
+      int x = 0;
+      const auto r = std::from_chars(text.data(), end, x);
+      v.i = x;
+      return r.ec == std::errc() && r.ptr == end;
+    }
+    case Kind::Float: {
+      const auto r = std::from_chars(text.data(), end, v.f);
+      return r.ec == std::errc() && r.ptr == end && std::isfinite(v.f);
+    }
+    case Kind::Bool:
+      v.b = text == "true";
+      return text == "true" || text == "false";
+  }
+  return false;
+}
+
+// Whether a read-back value is one a study could have given: the members a
+// study sets within their ranges, the others as the set has them (the
+// counts that the study's keys set, within their capacities).
+bool Acceptable(const Member& m, const Value& v, const P& set) {
+  if (m.kind == Kind::Float) {
+    if (m.rule == FloatRule::Probability) return v.f >= 0 && v.f <= 1;
+    if (m.rule == FloatRule::Fraction) return v.f > 0 && v.f <= 1;
+    return v.f == set.*m.f;
+  }
+  if (m.kind == Kind::Bool) return true;
+  if (!m.fixed) return v.i >= m.lo && v.i <= m.hi;
+  if (m.i == &P::NumOfTrials) return v.i >= 1 && v.i <= kMaxTrials;
+  if (m.i == &P::NumOfSimulationsPerTopology) return v.i >= 1 && v.i <= NUM_SIMULATIONS_CAP;
+  if (m.i == &P::MaxNumOfTopologiesPerTrial) return v.i >= 1 && v.i <= MAX_TOPOLOGIES_CAP;
+  return v.i == set.*m.i;
+}
+
+}  // namespace tess::study

@@ -1,0 +1,73 @@
+// The messages of a batch: a model message that comes at every packet is
+// shown once as it first comes, and the run's record and summary list it
+// once with its count and the simulation it first came in, in the order
+// of the form's one generator and in the task mode alike.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "cli/CliRun.h"
+#include "runs/Runs.h"
+
+namespace tess::test {
+namespace {
+
+TEST(BatchMessages, AFloodingMessageIsShownOnceAndRecordedWithItsCount) {
+  TempFolder in;
+  std::map<std::string, std::string> taskMode;  // the folder of the first task-mode run
+  for (const int jobs : {0, 2, 1}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    TempFolder dir;
+    std::ostringstream out, err;
+    runs::StreamSink sink(out, err);
+    runs::Context ctx;
+    ctx.out = &out;
+    ctx.err = &err;
+    ctx.sink = &sink;
+    runs::ExperimentRun run;
+    run.base = WriteBase(in);
+    run.dir = dir.path().string();
+    run.trials = 1;
+    run.simulations = 2;
+    run.jobs = jobs;
+    run.variants = {2, 3};
+    // Sources always ON that make a packet every microsecond: the data
+    // buffers are full after the first few packets of every simulation.
+    run.prepare = [](TForm1& f) {
+      f.DataGenerationInterval = 1;
+      f.SimulationDuration = 3;
+      f.OnToOnProbability = 1.0f;
+      f.OffToOnProbability = 1.0f;
+    };
+    ASSERT_EQ(runs::RunExperimentFolder(ctx, run), 0) << err.str();
+
+    int shown = 0;
+    for (const std::string& line : TextLines(err.str()))
+      shown += line.rfind("message: Warning: DATA buffer is full", 0) == 0;
+    EXPECT_EQ(shown, 1) << err.str();
+
+    const std::string record = dir.Read("run-info.txt");
+    const size_t at = record.find("Warning: DATA buffer is full: ");
+    ASSERT_NE(at, std::string::npos) << record;
+    const std::string line = record.substr(at, record.find('\n', at) - at);
+    EXPECT_TRUE(Has(line, " times, first at Alg2 trial 1, topology 1 (")) << line;
+    EXPECT_TRUE(Has(line, " non-GW), simulation 1")) << line;
+    const unsigned long long count =
+        std::stoull(line.substr(std::string("Warning: DATA buffer is full: ").size()));
+    EXPECT_GT(count, 4u) << line;  // more than once in each of the four simulations
+    EXPECT_EQ(record.find("Warning: DATA buffer is full", at + 1), std::string::npos) << record;
+    EXPECT_TRUE(Has(dir.Read("summary.txt"), "\nmessages of the run: ")) << dir.Read("summary.txt");
+    EXPECT_TRUE(Has(dir.Read("summary.txt"), "  " + line + "\n")) << dir.Read("summary.txt");
+    // The task mode lists them from what each task kept beside its rows: the
+    // same bytes on one thread as on two, whichever task met them first.
+    if (jobs == 0) continue;
+    if (taskMode.empty())
+      taskMode = FolderFiles(dir.path());
+    else
+      EXPECT_EQ(FolderFiles(dir.path()), taskMode);
+  }
+}
+
+}  // namespace
+}  // namespace tess::test
