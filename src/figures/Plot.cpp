@@ -303,12 +303,21 @@ PlotFile MakePlot(const Table& t, const std::vector<const Row*>& rows, size_t fi
     gp += "  set logscale y\n  set mytics 10\n";
     if (cutBelow) cutNote = "intervals reaching 0 or below are cut at the bottom (log scale)";
   } else {
+    // From 0 when the data start near it, else from just below the lowest
+    // interval, so that curves close together are told apart; a share's
+    // range reaches 100 %.
     const double top = info.share ? std::max(100.0, hi) : hi;
-    const double bottom = std::min(0.0, lo);
-    const double span = top - bottom;
-    yrange = span > 0 ? "[" + Num(bottom < 0 ? bottom - span * 0.04 : 0.0, 6) + ":" +
-                            Num(top + span * 0.05, 6) + "]"
-                      : "[" + Num(bottom - 1, 6) + ":" + Num(top + 1, 6) + "]";
+    const double span = top - lo;
+    if (span <= 1e-6 * std::max(std::fabs(top), std::fabs(lo))) {
+      // One value everywhere.
+      const double pad = top != 0 ? std::fabs(top) * 0.1 : 1.0;
+      yrange = info.share ? "[0:105]"
+                          : "[" + Num(lo >= 0 && lo - pad < 0 ? 0.0 : lo - pad, 6) + ":" +
+                                Num(top + pad, 6) + "]";
+    } else {
+      const double bottom = lo >= 0 && lo < 0.3 * top ? 0.0 : lo - span * 0.05;
+      yrange = "[" + Num(bottom, 6) + ":" + Num(top + span * 0.05, 6) + "]";
+    }
   }
   gp += "  set yrange " + yrange + "\n";
   if (!cutNote.empty())
