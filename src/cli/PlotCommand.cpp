@@ -1,6 +1,7 @@
 // `tessaran-cli plot DIR [--format png|pdf|svg ...] [--variants N ...]
 // [--figures NAME ...] [--x non_gw_nodes|MEMBER] [--log-y] [--style
-// paper|screen] [--panels] [--baseline N] [--units ms|us] [--out DIR]`:
+// paper|screen] [--width column|full] [--panels] [--baseline N] [--units
+// ms|us] [--out DIR]`:
 // draws the figures of a results folder (an experiment's, a study's, a
 // partial run's) again from its results.csv alone (or its simulations.csv
 // when that is all there is), with the same code as the run's own figures.
@@ -32,6 +33,7 @@ struct PlotCommandOptions {
   bool panels = false;
   int baseline = 0;
   std::string units = "ms";
+  std::string width = "column";
 };
 
 int RunPlot(const Context& ctx, const PlotCommandOptions& opt) {
@@ -81,6 +83,7 @@ int RunPlot(const Context& ctx, const PlotCommandOptions& opt) {
   o.panels = opt.panels;
   o.baseline = opt.baseline;
   o.timeInMs = opt.units == "ms";
+  o.fullWidth = opt.width == "full";
   std::vector<figures::PlotFile> plots;
   try {
     plots = figures::MakePlots(table, o);
@@ -147,6 +150,11 @@ void AddPlotCommand(CLI::App& app, Context& ctx, Handler& handler) {
       ->check(CLI::Range(1, 8));
   sub->add_option("--units", opt->units, "Unit of delay and jitter")
       ->check(CLI::IsMember({"ms", "us"}))
+      ->capture_default_str();
+  sub->add_option("--width", opt->width,
+                  "Width of a single plot in the paper style: column (3.5 in) or full (7 in); "
+                  "panels are always 7 in")
+      ->check(CLI::IsMember({"column", "full"}))
       ->capture_default_str();
   sub->add_option("--out", opt->out, "Folder of the files drawn (default: DIR)");
   sub->callback([&ctx, &handler, opt] { handler = [&ctx, opt] { return RunPlot(ctx, *opt); }; });

@@ -124,12 +124,15 @@ std::string VariantTitle(int variant) {
 
 // The terminals of the formats, and the canvas of a plot of `cols` x `rows`
 // panels in a style.
-std::string Terminals(Style style, size_t cols, size_t rows, bool keyBelow) {
+std::string Terminals(Style style, size_t cols, size_t rows, bool keyBelow, bool fullWidth) {
   std::string s;
   if (style == Style::Paper) {
-    // One panel: a column of a paper (3.5 in); several: its full width (7 in).
-    const double w = cols == 1 ? 3.5 : 7.0;
-    const double h = cols == 1 && rows == 1 ? (keyBelow ? 3.2 : 2.6) : 0.35 + rows * (keyBelow ? 2.6 : 2.0);
+    // One panel: a column of a paper (3.5 in), or its full width (7 in) when
+    // asked; several: its full width.
+    const bool one = cols == 1 && rows == 1;
+    const double w = one && !fullWidth ? 3.5 : 7.0;
+    const double h = one ? (fullWidth ? (keyBelow ? 4.2 : 3.6) : (keyBelow ? 3.2 : 2.6))
+                         : 0.35 + rows * (keyBelow ? 2.6 : 2.0);
     const std::string size = Num(w, 4) + "in," + Num(h, 4) + "in";
     const std::string px = std::to_string(static_cast<int>(w * 300)) + "," +
                            std::to_string(static_cast<int>(h * 300));
@@ -269,7 +272,7 @@ PlotFile MakePlot(const Table& t, const std::vector<const Row*>& rows, size_t fi
   gp += "picture = 0\n";
   gp += "do for [fmt in formats] {\n";
   gp += "  picture = picture + 1\n";
-  gp += Terminals(o.style, cols, rowsOfPanels, keyBelow);
+  gp += Terminals(o.style, cols, rowsOfPanels, keyBelow, o.fullWidth);
   // Run by the program, the pictures go to the pipes it reads (descriptors 3, 4, ...).
   gp += "  if (piped) { set output '/dev/fd/'.(2 + picture) } else { set output '" + stem + ".'.fmt }\n";
   const double lw = paper ? 1.2 : 2.0, ps = paper ? 0.65 : 0.9;
@@ -287,7 +290,7 @@ PlotFile MakePlot(const Table& t, const std::vector<const Row*>& rows, size_t fi
   gp += "  set bars small\n";
   if (keyBelow)
     gp += std::string("  set key outside below center horizontal maxcols ") +
-          (paper ? "2" : "4") + " samplen 3.5 spacing 1.05 width 1 title " + Quote(statistic) + "\n";
+          (paper && !(o.fullWidth || count > 1) ? "2" : "4") + " samplen 3.5 spacing 1.05 width 1 title " + Quote(statistic) + "\n";
   else
     gp += "  unset key\n";
   // The range holds every interval whole (gnuplot's autoscale goes by the means).

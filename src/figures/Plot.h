@@ -33,6 +33,7 @@ struct PlotOptions {
   bool panels = false;  // a panel per variant, with the baseline in grey in each
   int baseline = 0;     // the baseline of the panels; 0: the first variant
   bool timeInMs = true; // delay and jitter in ms (else in µs, as the CSVs)
+  bool fullWidth = false;  // the paper style's single plot 7 in wide (else 3.5 in, a column)
 };
 
 // The data and the script of one picture.

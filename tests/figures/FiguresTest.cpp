@@ -283,7 +283,7 @@ std::vector<std::string> NamedPictures(const std::string& gp) {
 TEST(PlotCommand, EveryScriptRunByHandWritesThePicturesItNames) {
   if (!GnuplotInstalled()) GTEST_SKIP() << "gnuplot is not installed here";
   const std::vector<std::vector<std::string>> options{
-      {}, {"--style", "screen", "--log-y"}, {"--panels", "--baseline", "3"}, {"--log-y", "--format", "pdf", "svg"}};
+      {}, {"--style", "screen", "--log-y"}, {"--panels", "--baseline", "3"}, {"--log-y", "--width", "full", "--format", "pdf", "svg"}};
   for (const auto& extra : options) {
     TempFolder dir;
     std::string label;
