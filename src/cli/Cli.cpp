@@ -80,6 +80,7 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   AddStudyCommand(app, ctx, handler);
   AddTaskCommands(app, ctx, handler);
   AddParametersCommand(app, ctx, handler);
+  AddPlotCommand(app, ctx, handler);
   AddHelpExamples(app);
   app.require_subcommand(0, 1);
   try {

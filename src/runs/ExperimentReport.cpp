@@ -1,20 +1,15 @@
 #include "runs/ExperimentReport.h"
 
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <ostream>
+#include <sstream>
 
 #include "app/Files.h"
 #include "app/FolderNames.h"
-#include "controls/SysUtils.h"
+#include "figures/Table.h"
 
 namespace tess::runs {
 
@@ -24,8 +19,6 @@ namespace {
 
 const char* const kCaptions[] = {"Original Paper", "TIA Enh1",  "TIA Enh2",      "Enhanced TIA",
                                  "LCRT Enh1",      "LCRT Enh2", "Enhanced LCRT", "AllEnhancements"};
-const char* const kColours[] = {"#666666", "#1b9e77", "#d95f02", "#7570b3",
-                                "#e7298a", "#66a61e", "#e6ab02", "#a6761d"};
 
 double ParseValue(const std::string& text) {
   double v = NAN;
@@ -36,236 +29,27 @@ double ParseValue(const std::string& text) {
 
 }  // namespace
 
-// Numbers written by this file never depend on the process locale.
-std::string Num(double v, int precision) {
-  if (!std::isfinite(v)) return "NaN";
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, precision);
-  return std::string(buf, r.ptr);
-}
-std::string Fixed(double v, int decimals) {
-  if (!std::isfinite(v)) return "-";
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-  return std::string(buf, r.ptr);
-}
-
-const char* VariantColour(int variant) { return kColours[(variant - 1) & 7]; }
-
-const std::vector<Figure>& Figures() {
-  static const std::vector<Figure> figures = {
-      {"throughput", "Average video throughput", "Throughput (kbit/s)", &ResultRow::throughput,
-       1.0},
-      {"delay", "Average video delay", "Delay (ms)", &ResultRow::delay, 0.001},
-      {"jitter", "Average video jitter", "Jitter (ms)", &ResultRow::jitter, 0.001},
-      {"coverage", "Covered receivers", "Coverage (%)", &ResultRow::coverage, 1.0},
-      {"delivery", "Video packets delivered to the covered receivers", "Delivery ratio (%)",
-       &ResultRow::delivery, 1.0},
-  };
-  return figures;
-}
-
-bool Figure::Share() const {
-  return field == &ResultRow::coverage || field == &ResultRow::delivery;
-}
-
-Stat StatOf(const std::vector<double>& v) {
-  Stat s;
-  s.n = static_cast<int>(v.size());
-  if (s.n == 0) return s;
-  double sum = 0;
-  for (double x : v) sum += x;
-  s.mean = sum / s.n;
-  if (s.n > 1) {
-    double ss = 0;
-    for (double x : v) ss += (x - s.mean) * (x - s.mean);
-    s.half = TQuantile95(s.n - 1) * std::sqrt(ss / (s.n - 1)) / std::sqrt(double(s.n));
-  }
-  return s;
-}
-
-namespace {
-
-// variant -> node count -> finite values of one figure, over the trials.
-using Groups = std::map<int, std::map<int, std::vector<double>>>;
-Groups GroupOf(const std::vector<ResultRow>& rows, const Figure& f) {
-  Groups g;
-  for (const ResultRow& r : rows) {
-    auto& cell = g[r.variant][r.nodes];
-    const double v = r.*(f.field) * f.scale;
-    if (std::isfinite(v)) cell.push_back(v);
-  }
-  return g;
-}
-
-// What a gnuplot started ahead of its script does first: it waits for the
-// word "go" on its standard input and ends at once, drawing nothing, when the
-// input closes without it (the run ended without a report, or died).
-constexpr const char* kWaitForGo = "if (system('head -n 1') ne 'go') exit";
-
-// What StartGnuplot gives for a folder that cannot be entered.
-constexpr pid_t kFolderNotEntered = -2;
-
-// Starts gnuplot on a script in dir with fixed arguments (no shell): its
-// process id; -1 when gnuplot could not be run, kFolderNotEntered when the
-// folder could not be entered. With `waitFor` (a socket), gnuplot reads it
-// as its standard input and first waits there for the word to go on
-// (kWaitForGo), in a process group of its own, so that a Ctrl-C at the
-// terminal while it waits does not reach it.
-// The process is spawned, not forked: a fork would copy the page tables of
-// this process and leave every page its running tasks write next to be
-// faulted in again, while the plots are started beside the last tasks.
-pid_t StartGnuplot(const fs::path& dir, const std::string& script, int waitFor = -1) {
-  const std::string folder = dir.string();
-  if (access(folder.c_str(), X_OK) != 0) return kFolderNotEntered;
-  posix_spawn_file_actions_t actions;
-  if (posix_spawn_file_actions_init(&actions) != 0) return -1;
-  posix_spawnattr_t attributes;
-  if (posix_spawnattr_init(&attributes) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    return -1;
-  }
-  bool ready = posix_spawn_file_actions_addchdir_np(&actions, folder.c_str()) == 0;
-  if (waitFor >= 0)
-    ready = ready && posix_spawn_file_actions_adddup2(&actions, waitFor, STDIN_FILENO) == 0 &&
-            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP) == 0 &&
-            posix_spawnattr_setpgroup(&attributes, 0) == 0;
-  std::string program = "gnuplot", option = "-e", wait = kWaitForGo, file = script;
-  std::vector<char*> args{program.data()};
-  if (waitFor >= 0) {
-    args.push_back(option.data());
-    args.push_back(wait.data());
-  }
-  args.push_back(file.data());
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  if (!ready || posix_spawnp(&pid, "gnuplot", &actions, &attributes, args.data(), environ) != 0)
-    pid = -1;
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-// The exit status of a gnuplot that StartGnuplot started: 126 when its
-// folder could not be entered, 127 when it could not be run.
-int WaitGnuplot(pid_t pid) {
-  if (pid == kFolderNotEntered) return 126;
-  if (pid < 0) return 127;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return 127;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-}
-
-// What gnuplot's exit status rc means for stem.png: the picture takes its
-// name, or the reason it did not come goes to `err`.
-bool FinishPlot(const fs::path& dir, const std::string& stem, int rc, std::ostream& out,
-                std::ostream& err) {
-  const std::string script = stem + ".gp";
-  const std::string picture = stem + ".png";
-  if (rc == 127) {
-    err << "gnuplot is not installed (Debian package gnuplot-nox): the plot data (*.dat) and "
-           "scripts (*.gp) are in "
-        << dir.string() << "; run gnuplot on each script there to draw them\n";
-    return false;
-  }
-  std::error_code ec;
-  if (rc != 0) {
-    err << "gnuplot failed on " << script << " (exit status " << rc << ")\n";
-    fs::remove(dir / (picture + ".tmp~"), ec);
-    return false;
-  }
-  fs::rename(dir / (picture + ".tmp~"), dir / picture, ec);
-  if (ec) {
-    err << "cannot create " << (dir / picture).string() << ": " << ec.message() << "\n";
-    return false;
-  }
-  out << "wrote " << (dir / picture).string() << "\n";
-  return true;
-}
-
-}  // namespace
-
-PlotsAhead::PlotsAhead(const fs::path& dir, const std::vector<std::string>& stems) {
-  for (const std::string& stem : stems) {
-    int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) break;
-    Waiting w{stem, StartGnuplot(dir, stem + ".gp", ends[0]), ends[1]};
-    close(ends[0]);
-    if (w.pid < 0) {
-      close(w.go);
-      break;
-    }
-    waiting_.push_back(w);
-  }
-}
-
-PlotsAhead::~PlotsAhead() {
-  // Not drawn: their input closes without the word, and they end.
-  for (const Waiting& w : waiting_) {
-    close(w.go);
-    WaitGnuplot(w.pid);
-  }
-}
-
-int PlotsAhead::Go(const std::string& stem) {
-  for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
-    if (it->stem != stem) continue;
-    const int pid = it->pid;
-    // A gnuplot that could not start has gone: the word goes nowhere, and
-    // its exit status says why.
-    (void)send(it->go, "go\n", 3, MSG_NOSIGNAL);
-    close(it->go);
-    waiting_.erase(it);
-    return pid;
-  }
-  return -1;
-}
-
-std::vector<std::string> PlotStems() {
-  std::vector<std::string> stems;
-  for (const Figure& fig : Figures()) stems.push_back(fig.name);
-  return stems;
-}
-
 bool DrawPlots(const fs::path& dir, const std::vector<std::string>& stems, int atOnce,
                std::ostream& out, std::ostream& err, PlotsAhead* ahead) {
-  const size_t batch = static_cast<size_t>(std::max(1, atOnce));
-  bool pictures = true;
-  for (size_t first = 0; first < stems.size() && pictures; first += batch) {
-    const size_t last = std::min(stems.size(), first + batch);
-    std::vector<pid_t> started;
-    for (size_t k = first; k < last; ++k) {
-      const pid_t waiting = ahead ? ahead->Go(stems[k]) : -1;
-      started.push_back(waiting >= 0 ? waiting : StartGnuplot(dir, stems[k] + ".gp"));
-    }
-    std::vector<int> status;
-    for (const pid_t pid : started) status.push_back(WaitGnuplot(pid));
-    for (size_t k = first; k < last; ++k) {
-      if (pictures) {
-        pictures = FinishPlot(dir, stems[k], status[k - first], out, err);
-      } else {
-        // Drawn beside one that failed: as if it had not been started.
-        std::error_code ec;
-        fs::remove(dir / (stems[k] + ".png.tmp~"), ec);
-      }
-    }
-  }
-  return pictures;
+  return figures::DrawPictures(dir, stems, figures::PictureFormats(), atOnce, out, err, ahead)
+      .Whole();
 }
 
-double TQuantile95(int df) {
-  static const double table[] = {12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365, 2.306,
-                                 2.262,  2.228, 2.201, 2.179, 2.160, 2.145, 2.131, 2.120,
-                                 2.110,  2.101, 2.093, 2.086, 2.080, 2.074, 2.069, 2.064,
-                                 2.060,  2.056, 2.052, 2.048, 2.045, 2.042};
-  if (df < 1) return NAN;
-  if (df <= 30) return table[df - 1];
-  if (df <= 40) return 2.021;
-  if (df <= 60) return 2.000;
-  if (df <= 120) return 1.980;
-  return 1.960;
+std::vector<std::string> PlotStems() { return figures::ExperimentPlotStems(); }
+
+figures::Table TableOf(const std::vector<ResultRow>& rows, const std::string& partial) {
+  figures::Table t;
+  t.partial = partial;
+  for (const ResultRow& r : rows) {
+    figures::Row f;
+    f.variant = r.variant;
+    f.trial = r.trial;
+    f.topology = r.topology;
+    f.nodes = r.nodes;
+    f.value = {r.throughput, r.delay, r.jitter, r.coverage, r.delivery};
+    t.rows.push_back(std::move(f));
+  }
+  return t;
 }
 
 std::string VariantCaption(int variant) {
@@ -318,69 +102,21 @@ std::string ResultsCsv(const std::vector<ResultRow>& rows, const std::string& pa
   return s;
 }
 
-bool WriteReport(const fs::path& dir, const std::vector<ResultRow>& rows, std::ostream& out,
-                 std::ostream& err, const std::string& partial, int plotsAtOnce,
-                 PlotsAhead* ahead) {
+figures::DrawResult WriteReport(const fs::path& dir, const std::vector<ResultRow>& rows,
+                                std::ostream& out, std::ostream& err, const std::string& partial,
+                                int plotsAtOnce, PlotsAhead* ahead) {
   WriteFileWhole(dir / names::ResultsCsv, ResultsCsv(rows, partial));
   out << "wrote " << (dir / names::ResultsCsv).string() << " (" << rows.size() << " rows"
       << (partial.empty() ? "" : ", partial run") << ")\n";
   if (rows.empty()) {
     err << "nothing to plot: no task of this run finished\n";
-    return false;
+    return {};
   }
-  int trials = 0;
-  for (const ResultRow& r : rows) trials = std::max(trials, r.trial);
-
-  std::vector<std::string> stems;
-  for (const Figure& fig : Figures()) {
-    const Groups groups = GroupOf(rows, fig);
-    std::string dat = std::string("# ") + fig.title + " against the non-GW node count, mean of " +
-                      "the trials with the 95 % confidence interval\n" +
-                      "# columns: non_gw_nodes mean low high trials\n";
-    std::string plot;
-    int index = 0;
-    for (const auto& [variant, byNodes] : groups) {
-      dat += "# Alg" + std::to_string(variant) + " " + VariantCaption(variant) + "\n";
-      int points = 0;
-      for (const auto& [nodes, values] : byNodes) {
-        const Stat s = StatOf(values);
-        if (s.n == 0) continue;
-        dat += std::to_string(nodes) + " " + Num(s.mean) + " " + Num(s.mean - s.half) + " " +
-               Num(s.mean + s.half) + " " + std::to_string(s.n) + "\n";
-        ++points;
-      }
-      dat += "\n\n";
-      if (points > 0) {
-        const std::string c = VariantColour(variant);
-        const std::string src = std::string("'") + fig.name + ".dat' index " + std::to_string(index);
-        if (!plot.empty()) plot += ", \\\n     ";
-        plot += src + " using 1:3:4 with filledcurves lc rgb '" + c + "' notitle, \\\n     " + src +
-                " using 1:2 with linespoints lw 2 pt 7 ps 0.7 lc rgb '" + c + "' title 'Alg" +
-                std::to_string(variant) + " " + VariantCaption(variant) + "'";
-      }
-      ++index;
-    }
-    WriteFileWhole(dir / (std::string(fig.name) + ".dat"), dat);
-    const std::string script = std::string(fig.name) + ".gp";
-    std::string gp = "set terminal pngcairo size 1100,680 font 'Sans,11'\n";
-    // gnuplot draws into a temporary name that takes the picture's name only
-    // when it has finished, so a stopped run never leaves half a picture.
-    const std::string picture = std::string(fig.name) + ".png";
-    gp += "set output '" + picture + ".tmp~'\n";
-    gp += std::string("set title '") + fig.title + " (mean of " + std::to_string(trials) +
-          (trials == 1 ? " trial" : " trials") + ", 95 % confidence band" +
-          (partial.empty() ? "" : "; partial run") + ")'\n";
-    gp += "set xlabel 'Non-GW nodes'\n";
-    gp += std::string("set ylabel '") + fig.ylabel + "'\n";
-    gp += "set grid\nset key outside right top\nset style fill transparent solid 0.07 noborder\n";
-    // Coverage and delivery are shares: a fixed range keeps a flat 100 % line readable.
-    gp += fig.Share() ? "set yrange [0:105]\n" : "set yrange [0:*]\n";
-    gp += plot.empty() ? "set label 'no finite values' at graph 0.4, 0.5\nplot [0:1] NaN notitle\n"
-                       : "plot " + plot + "\n";
-    WriteFileWhole(dir / script, gp);
-    stems.push_back(fig.name);
-  }
-  return DrawPlots(dir, stems, plotsAtOnce, out, err, ahead);
+  WriteFileWhole(dir / "summary.tex", SummaryTex(rows, partial));
+  // The same figures as `plot` draws from results.csv: the paper style, in
+  // every format.
+  return figures::WritePlots(dir, TableOf(rows, partial), figures::PlotOptions{}, plotsAtOnce,
+                             out, err, ahead);
 }
 
 std::vector<SimulationRow> SimulationRowsOfTask(const TaskRows& task) {
@@ -408,26 +144,77 @@ std::string SimulationsCsv(const std::vector<SimulationRow>& rows, const std::st
   return s;
 }
 
+bool RecordPictures(const figures::DrawResult& r, RunRecord& record) {
+  if (r.gnuplotMissing) {
+    record.Set("pictures", "not drawn: gnuplot is not installed (the .dat and .gp files are whole)");
+    return true;
+  }
+  if (r.Whole()) {
+    record.Remove("pictures");
+    return true;
+  }
+  std::string list;
+  for (const std::string& f : r.failed) list += (list.empty() ? "" : "; ") + f;
+  if (!r.notDrawn.empty()) {
+    list += "; not drawn after that:";
+    for (const std::string& n : r.notDrawn) list += " " + n;
+  }
+  record.Set("pictures", std::to_string(r.failed.size() + r.notDrawn.size()) +
+                             " not written: " + list);
+  return false;
+}
+
 namespace {
 
-struct PairedFigure {
+// The figures of the tables, in the units of the CSVs.
+struct TableFigure {
   const char* column;  // as results.csv names it
   const char* caption;
+  const char* tex;     // its heading in summary.tex
   double ResultRow::*field;
-  double scale;  // to the unit of the summary
   int decimals;
 };
-const PairedFigure kPairedFigures[] = {
-    {"throughput_kbps", "throughput kbit/s", &ResultRow::throughput, 1.0, 2},
-    {"delay_us", "delay ms", &ResultRow::delay, 0.001, 3},
-    {"jitter_us", "jitter ms", &ResultRow::jitter, 0.001, 3},
-    {"coverage_pct", "coverage %", &ResultRow::coverage, 1.0, 2},
-    {"delivery_pct", "delivery %", &ResultRow::delivery, 1.0, 2},
+const TableFigure kTableFigures[] = {
+    {"throughput_kbps", "throughput kbit/s", "Throughput (kbit/s)", &ResultRow::throughput, 2},
+    {"delay_us", "delay us", "Delay (\\textmu s)", &ResultRow::delay, 1},
+    {"jitter_us", "jitter us", "Jitter (\\textmu s)", &ResultRow::jitter, 1},
+    {"coverage_pct", "coverage %", "Coverage (\\%)", &ResultRow::coverage, 2},
+    {"delivery_pct", "delivery %", "Delivery (\\%)", &ResultRow::delivery, 2},
 };
 
 std::string Signed(double v, int decimals) {
   const std::string s = Fixed(v, decimals);
   return std::isfinite(v) && s[0] != '-' ? "+" + s : s;
+}
+
+std::string Pad(std::string s, size_t w, bool left = false) {
+  // Widths count characters, not bytes ("±" is two bytes).
+  size_t chars = 0;
+  for (unsigned char c : s) chars += (c & 0xC0) != 0x80;
+  if (chars < w) s = left ? s + std::string(w - chars, ' ') : std::string(w - chars, ' ') + s;
+  return s;
+}
+
+// Per variant and figure: the mean over the trials of each trial's mean over
+// its topologies (those with the node count `nodes`, or all for -1).
+Stat TrialStat(const std::vector<const ResultRow*>& rows, double ResultRow::*field, int nodes) {
+  std::map<int, std::pair<double, int>> byTrial;
+  for (const ResultRow* r : rows) {
+    if ((nodes >= 0 && r->nodes != nodes) || !std::isfinite(r->*field)) continue;
+    auto& [sum, n] = byTrial[r->trial];
+    sum += r->*field;
+    ++n;
+  }
+  std::vector<double> means;
+  for (const auto& [trial, sn] : byTrial) means.push_back(sn.first / sn.second);
+  return StatOf(means);
+}
+
+int TrialCount(const std::vector<ResultRow>& rows) {
+  std::vector<int> trials;
+  for (const ResultRow& r : rows)
+    if (std::find(trials.begin(), trials.end(), r.trial) == trials.end()) trials.push_back(r.trial);
+  return static_cast<int>(trials.size());
 }
 
 }  // namespace
@@ -441,7 +228,7 @@ std::vector<PairedDifference> PairedDifferences(const std::vector<ResultRow>& ro
   if (base == index.end()) return out;
   for (const auto& [variant, trials] : index) {
     if (variant == baseline) continue;
-    for (const PairedFigure& fig : kPairedFigures) {
+    for (const TableFigure& fig : kTableFigures) {
       std::vector<double> d;
       for (const auto& [trial, topologies] : trials) {
         const auto other = base->second.find(trial);
@@ -465,6 +252,7 @@ std::vector<PairedDifference> PairedDifferences(const std::vector<ResultRow>& ro
       p.figure = fig.column;
       p.trials = static_cast<int>(d.size());
       p.mean = p.low = p.high = NAN;
+      p.p = figures::PValueAgainstZero(d);
       if (!d.empty()) {
         // Equal differences in every trial have no spread at all.
         const bool equal = std::all_of(d.begin(), d.end(), [&](double x) { return x == d[0]; });
@@ -478,20 +266,35 @@ std::vector<PairedDifference> PairedDifferences(const std::vector<ResultRow>& ro
       out.push_back(p);
     }
   }
+  // Holm over the whole table: every variant and figure is one comparison.
+  std::vector<double> ps;
+  for (const PairedDifference& p : out) ps.push_back(p.p);
+  const std::vector<double> holm = figures::HolmAdjusted(ps);
+  for (size_t k = 0; k < out.size(); ++k) out[k].pHolm = holm[k];
   return out;
 }
 
 std::string PairedCsv(const std::vector<PairedDifference>& differences,
                       const std::string& partial) {
   std::string s = partial.empty() ? std::string() : "# partial run: " + partial + "\n";
+  int tested = 0;
+  for (const PairedDifference& p : differences) tested += std::isfinite(p.p);
+  s += "# paired by trial: per trial the mean over the trial's topologies of the variant minus "
+       "that of the baseline; mean_difference, ci95_low, ci95_high: the mean of these over the "
+       "trials with its Student t 95 % interval (n - 1 degrees of freedom); differs: the "
+       "interval leaves out 0; p_value: two-sided paired t test; p_holm: p_value adjusted by "
+       "Holm's step-down method over the " +
+       std::to_string(tested) + " comparisons of this file; differs_holm: p_holm < 0.05\n";
   s += "variant,variant_caption,baseline,baseline_caption,figure,trials,mean_difference,"
-       "ci95_low,ci95_high,differs\n";
+       "ci95_low,ci95_high,differs,p_value,p_holm,differs_holm\n";
   for (const PairedDifference& p : differences) {
     auto num = [](double v) { return std::isfinite(v) ? Num(v) : std::string(); };
+    const bool tested = p.trials > 1;
     s += std::to_string(p.variant) + "," + VariantCaption(p.variant) + "," +
          std::to_string(p.baseline) + "," + VariantCaption(p.baseline) + "," + p.figure + "," +
          std::to_string(p.trials) + "," + num(p.mean) + "," + num(p.low) + "," + num(p.high) +
-         "," + (p.trials > 1 ? (p.Differs() ? "yes" : "no") : "") + "\n";
+         "," + (tested ? (p.Differs() ? "yes" : "no") : "") + "," + num(p.p) + "," +
+         num(p.pHolm) + "," + (tested ? (p.DiffersHolm() ? "yes" : "no") : "") + "\n";
   }
   return s;
 }
@@ -499,34 +302,34 @@ std::string PairedCsv(const std::vector<PairedDifference>& differences,
 void PrintPaired(const std::vector<PairedDifference>& differences, int baseline,
                  const std::string& traffic, std::ostream& out) {
   if (differences.empty()) return;
-  auto pad = [](std::string s, size_t w, bool left = false) {
-    if (s.size() < w)
-      s = left ? s + std::string(w - s.size(), ' ') : std::string(w - s.size(), ' ') + s;
-    return s;
-  };
-  int trials = 0;
-  for (const PairedDifference& p : differences) trials = std::max(trials, p.trials);
+  int trials = 0, tested = 0;
+  for (const PairedDifference& p : differences) {
+    trials = std::max(trials, p.trials);
+    tested += std::isfinite(p.p);
+  }
   out << "\nDifference to Alg" << baseline << " " << VariantCaption(baseline)
       << ", paired by trial: mean over " << trials << (trials == 1 ? " trial" : " trials")
-      << " [95 % interval]; * the interval leaves out 0\n";
+      << " of the per-trial differences [Student t 95 % interval]; * the interval leaves out 0, "
+         "** and still after Holm's adjustment over the "
+      << tested << " comparisons (paired.csv has the p values)\n";
   if (!traffic.empty()) out << "(" << traffic << ")\n";
-  out << pad("variant", 22, true);
-  for (const PairedFigure& fig : kPairedFigures) out << pad(fig.caption, 32);
+  out << Pad("variant", 22, true);
+  for (const TableFigure& fig : kTableFigures) out << Pad(fig.caption, 34);
   out << "\n";
   for (size_t i = 0; i < differences.size();) {
     const int variant = differences[i].variant;
-    out << pad("Alg" + std::to_string(variant) + " " + VariantCaption(variant), 22, true);
-    for (const PairedFigure& fig : kPairedFigures) {
+    out << Pad("Alg" + std::to_string(variant) + " " + VariantCaption(variant), 22, true);
+    for (const TableFigure& fig : kTableFigures) {
       std::string cell = "-";
       for (size_t j = i; j < differences.size() && differences[j].variant == variant; ++j) {
         const PairedDifference& p = differences[j];
         if (p.figure != fig.column) continue;
-        cell = Signed(p.mean * fig.scale, fig.decimals);
+        cell = Signed(p.mean, fig.decimals);
         if (p.trials > 1)
-          cell += " [" + Signed(p.low * fig.scale, fig.decimals) + ", " +
-                  Signed(p.high * fig.scale, fig.decimals) + "]" + (p.Differs() ? " *" : "  ");
+          cell += " [" + Signed(p.low, fig.decimals) + ", " + Signed(p.high, fig.decimals) + "]" +
+                  (p.DiffersHolm() ? " **" : p.Differs() ? " * " : "   ");
       }
-      out << pad(cell, 32);
+      out << Pad(cell, 34);
     }
     out << "\n";
     while (i < differences.size() && differences[i].variant == variant) ++i;
@@ -544,35 +347,55 @@ void PrintSummary(const std::vector<ResultRow>& rows, std::ostream& out,
     minNodes = std::min(minNodes, r.nodes);
     maxNodes = std::max(maxNodes, r.nodes);
   }
-  auto mean = [](const std::vector<const ResultRow*>& v, double ResultRow::*f, int nodes) {
-    double sum = 0;
-    int n = 0;
-    for (const ResultRow* r : v)
-      if ((nodes < 0 || r->nodes == nodes) && std::isfinite(r->*f)) {
-        sum += r->*f;
-        ++n;
-      }
-    return n ? sum / n : NAN;
-  };
-  auto pad = [](std::string s, size_t w, bool left = false) {
-    if (s.size() < w) s = left ? s + std::string(w - s.size(), ' ') : std::string(w - s.size(), ' ') + s;
-    return s;
-  };
-  out << "\nMeans over every trial and topology (at " << minNodes << " and at " << maxNodes
-      << " non-GW nodes in brackets):\n";
-  out << pad("variant", 22, true) << pad("throughput kbit/s", 30) << pad("delay ms", 30)
-      << pad("jitter ms", 30) << pad("coverage %", 26) << pad("delivery %", 26) << "\n";
+  const int trials = TrialCount(rows);
+  out << "\nMean over " << trials << (trials == 1 ? " trial" : " trials")
+      << " of each trial's mean over its topologies, ± the half width of the Student t 95 % "
+         "interval over the trials; in brackets the means at "
+      << minNodes << " and at " << maxNodes << " non-GW nodes; units as in the CSVs:\n";
+  out << Pad("variant", 22, true);
+  for (const TableFigure& f : kTableFigures) out << Pad(f.caption, 44);
+  out << "\n";
   for (const auto& [variant, v] : byVariant) {
-    auto cell = [&, &v = v](double ResultRow::*f, double scale, int decimals) {
-      return Fixed(mean(v, f, -1) * scale, decimals) + " [" +
-             Fixed(mean(v, f, minNodes) * scale, decimals) + " .. " +
-             Fixed(mean(v, f, maxNodes) * scale, decimals) + "]";
-    };
-    out << pad("Alg" + std::to_string(variant) + " " + VariantCaption(variant), 22, true)
-        << pad(cell(&ResultRow::throughput, 1.0, 2), 30) << pad(cell(&ResultRow::delay, 0.001, 2), 30)
-        << pad(cell(&ResultRow::jitter, 0.001, 2), 30) << pad(cell(&ResultRow::coverage, 1.0, 1), 26)
-        << pad(cell(&ResultRow::delivery, 1.0, 1), 26) << "\n";
+    out << Pad("Alg" + std::to_string(variant) + " " + VariantCaption(variant), 22, true);
+    for (const TableFigure& f : kTableFigures) {
+      const Stat all = TrialStat(v, f.field, -1);
+      std::string cell = Fixed(all.mean, f.decimals);
+      if (all.n > 1) cell += " ± " + Fixed(all.half, f.decimals);
+      cell += " [" + Fixed(TrialStat(v, f.field, minNodes).mean, f.decimals) + " .. " +
+              Fixed(TrialStat(v, f.field, maxNodes).mean, f.decimals) + "]";
+      out << Pad("  " + cell, 44);
+    }
+    out << "\n";
   }
+}
+
+std::string SummaryTex(const std::vector<ResultRow>& rows, const std::string& partial) {
+  std::map<int, std::vector<const ResultRow*>> byVariant;
+  for (const ResultRow& r : rows) byVariant[r.variant].push_back(&r);
+  const int trials = TrialCount(rows);
+  std::ostringstream s;
+  s << "% Needs \\usepackage{booktabs} (and textcomp for \\textmu with older LaTeX).\n";
+  if (!partial.empty()) s << "% PARTIAL RUN: " << partial << "\n";
+  s << "% Mean over n = " << trials << (trials == 1 ? " trial" : " trials")
+    << " of each trial's mean over its topologies, $\\pm$ the half width of the Student t 95 % "
+       "interval over the trials (n - 1 degrees of freedom).\n";
+  s << "\\begin{tabular}{l";
+  for (size_t k = 0; k < std::size(kTableFigures); ++k) s << "r";
+  s << "}\n\\toprule\nVariant";
+  for (const TableFigure& f : kTableFigures) s << " & " << f.tex;
+  s << " \\\\\n\\midrule\n";
+  for (const auto& [variant, v] : byVariant) {
+    s << "Alg" << variant << " " << VariantCaption(variant);
+    for (const TableFigure& f : kTableFigures) {
+      const Stat st = TrialStat(v, f.field, -1);
+      s << " & $" << Fixed(st.mean, f.decimals);
+      if (st.n > 1) s << " \\pm " << Fixed(st.half, f.decimals);
+      s << "$";
+    }
+    s << " \\\\\n";
+  }
+  s << "\\bottomrule\n\\end{tabular}\n";
+  return s.str();
 }
 
 }  // namespace tess::runs

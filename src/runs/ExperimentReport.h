@@ -1,6 +1,7 @@
 // What the command line makes of the tasks of a run: a tidy table
-// (results.csv), figures averaged over the trials with 95 % confidence bands
-// (gnuplot data, script and pictures) and a summary table for the terminal.
+// (results.csv), figures averaged over the trials with Student t 95 %
+// intervals (gnuplot data, script and pictures, drawn by the figures'
+// library as every results folder's are) and a summary table.
 // A run that ended early says so in each of them (the `partial` note).
 #pragma once
 
@@ -11,6 +12,10 @@
 #include <vector>
 
 #include "experiment/TaskRows.h"
+#include "figures/Draw.h"
+#include "figures/Plot.h"
+#include "figures/Stats.h"
+#include "runs/RunRecord.h"
 
 namespace tess::runs {
 
@@ -42,81 +47,49 @@ std::string ResultsCsv(const std::vector<ResultRow>& rows, const std::string& pa
 const char* ResultsCsvHeader();
 std::string ResultsCsvFields(const ResultRow& row);
 
-// The figures that the plots draw, in the order of the files.
-struct Figure {
-  const char* name;  // file stem
-  const char* title;
-  const char* ylabel;
-  double ResultRow::*field;
-  double scale;  // file unit to plotted unit
-  bool Share() const;  // a share in % (coverage, delivery): plotted on 0 ... 105
-};
-const std::vector<Figure>& Figures();
-// The colour of a variant's curve in every plot.
-const char* VariantColour(int variant);
+// The statistics and the number texts of the figures' library.
+using figures::Fixed;
+using figures::Num;
+using figures::Stat;
+using figures::StatOf;
+using figures::TQuantile95;
 
-// The mean of some values with the half width of its Student t 95 % interval
-// (0 for fewer than two values; NaN mean for none).
-struct Stat {
-  int n = 0;
-  double mean = std::numeric_limits<double>::quiet_NaN(), half = 0;
-};
-Stat StatOf(const std::vector<double>& values);
+// gnuplot processes started before the scripts of the report's plots are
+// written (while the last tasks of a run still compute); see figures/Draw.h.
+using figures::PlotsAhead;
 
-// Numbers as the plot data and the summaries write them, whatever the locale.
-std::string Num(double v, int precision = 10);  // "NaN" when not finite
-std::string Fixed(double v, int decimals);      // "-" when not finite
-
-// gnuplot processes started in dir before their scripts are written (while
-// the last tasks of a run still compute), so that the report does not wait
-// for gnuplot to start: each waits until it is told to go on, then draws its
-// stem.gp as `gnuplot stem.gp` would (the same messages and exit status).
-// Those that are not told to go on end without drawing when the object goes.
-class PlotsAhead {
- public:
-  PlotsAhead(const std::filesystem::path& dir, const std::vector<std::string>& stems);
-  ~PlotsAhead();
-  PlotsAhead(const PlotsAhead&) = delete;
-  PlotsAhead& operator=(const PlotsAhead&) = delete;
-  // Lets the gnuplot that waits for stem.gp go on (the script is written) and
-  // gives its process id; -1 when none waits for it.
-  int Go(const std::string& stem);
-
- private:
-  struct Waiting {
-    std::string stem;
-    int pid = -1;
-    int go = -1;  // our end of its standard input
-  };
-  std::vector<Waiting> waiting_;
-};
-
-// Draws stem.png in dir from the script stem.gp there with gnuplot (which
-// writes stem.png.tmp~ first) for every stem, up to `atOnce` gnuplot
-// processes at a time. Says what it wrote on `out`, in the order of the
-// stems; false (with the reason on `err`: gnuplot not installed, failed, ...)
-// when a picture did not come, and then no further one is drawn, as when
-// they are drawn one after the other. A stem that `ahead` has a gnuplot
-// waiting for is drawn by that one.
+// Draws stem.png, stem.pdf and stem.svg in dir from the script stem.gp there
+// for every stem (see figures::DrawPictures); true when every picture came.
 bool DrawPlots(const std::filesystem::path& dir, const std::vector<std::string>& stems,
                int atOnce, std::ostream& out, std::ostream& err, PlotsAhead* ahead = nullptr);
 
 // The stems of the report's plots, in the order they are drawn.
 std::vector<std::string> PlotStems();
 
-// Writes results.csv, the .dat files and the .gp scripts into dir and runs
-// gnuplot there when it is installed, on up to `plotsAtOnce` plots at a time
-// (those that `ahead` has a gnuplot waiting for drawn by that one).
-// Reports what it wrote on `out` and problems on `err`. Returns false when
-// gnuplot could not make the pictures; EFileError when a file cannot be
-// written.
-bool WriteReport(const std::filesystem::path& dir, const std::vector<ResultRow>& rows,
+// The rows as the figures' library takes them.
+figures::Table TableOf(const std::vector<ResultRow>& rows, const std::string& partial = "");
+
+// Writes results.csv, summary.tex, the .dat files and the .gp scripts into
+// dir and runs gnuplot there when it is installed, on up to `plotsAtOnce`
+// plots at a time (those that `ahead` has a gnuplot waiting for drawn by that
+// one): each plot in png, pdf and svg, each picture written only when whole.
+// Reports what it wrote on `out` and problems on `err`. Returns what became
+// of the pictures (none drawn when there are no rows: gnuplotMissing false,
+// failed empty, written empty); EFileError when a file cannot be written.
+figures::DrawResult WriteReport(const std::filesystem::path& dir, const std::vector<ResultRow>& rows,
                  std::ostream& out, std::ostream& err, const std::string& partial = "",
                  int plotsAtOnce = 1, PlotsAhead* ahead = nullptr);
 
-// The summary table: per variant the mean over every trial and topology, and
-// the means at the smallest and the largest node count; a partial run's
-// table is headed by the note.
+// Records in a run's record what became of its pictures ("pictures: ..."):
+// each one that did not come, with the reason, or that gnuplot is not
+// installed. Returns false when a picture did not come (gnuplot failed, a
+// picture was not whole, a write failed): the run is then partial.
+bool RecordPictures(const figures::DrawResult& result, RunRecord& record);
+
+// The summary table: per variant the mean over the trials of each trial's
+// mean over its topologies with the half width of its Student t 95 %
+// interval, and the means at the smallest and the largest node count, in
+// the units of the CSVs; a partial run's table is headed by the note.
 void PrintSummary(const std::vector<ResultRow>& rows, std::ostream& out,
                   const std::string& partial = "");
 
@@ -144,14 +117,20 @@ struct PairedDifference {
   int trials = 0;      // trials in which both ran
   double mean = 0;     // NaN without a trial
   double low = 0, high = 0;  // NaN with fewer than two trials
+  double p = 0;        // two-sided p of the paired t test; NaN with fewer than two trials
+  double pHolm = 0;    // p adjusted by Holm's method over every difference of the table
   // The interval leaves out 0: the variant differs from the baseline.
   bool Differs() const { return trials > 1 && (low > 0 || high < 0); }
+  // It still does once the number of differences tested at once is counted.
+  bool DiffersHolm() const { return trials > 1 && pHolm < 0.05; }
 };
 
-// Every other variant of the rows against `baseline`, figure by figure.
+// Every other variant of the rows against `baseline`, figure by figure, with
+// the p values adjusted over all of them together.
 std::vector<PairedDifference> PairedDifferences(const std::vector<ResultRow>& rows, int baseline);
 
-// paired.csv: a header line and one line per variant and figure.
+// paired.csv: a comment line naming the method, a header line and one line
+// per variant and figure.
 std::string PairedCsv(const std::vector<PairedDifference>& differences,
                       const std::string& partial = "");
 
@@ -160,7 +139,7 @@ std::string PairedCsv(const std::vector<PairedDifference>& differences,
 void PrintPaired(const std::vector<PairedDifference>& differences, int baseline,
                  const std::string& traffic, std::ostream& out);
 
-// Student's t quantile for a two-sided 95 % interval with df degrees of freedom.
-double TQuantile95(int df);
+// summary.tex: the summary's means and intervals as a booktabs table.
+std::string SummaryTex(const std::vector<ResultRow>& rows, const std::string& partial = "");
 
 }  // namespace tess::runs

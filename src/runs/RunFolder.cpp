@@ -392,15 +392,25 @@ int FolderRun::Finish(int rc, const std::string& endedBy,
   PrintSummary(rows, summary, partial);
   if (pairs) PrintPaired(paired, baseline, traffic_, summary);
   RecordMessages(&summary);
+  // A report that is not whole (a picture, a file) makes the run partial.
+  auto notWhole = [&](const std::string& what) {
+    const std::string status = record_.Get("status");
+    record_.Set("status", status.rfind("partial (", 0) == 0
+                              ? status.substr(0, status.size() - 1) + "; " + what + ")"
+                              : "partial (" + what + ")");
+    if (rc == 0) rc = 1;
+  };
   try {
-    WriteReport(dir_, rows, *ctx_.out, *ctx_.err, partial, plotsAtOnce_, plotsAhead_.get());
+    const figures::DrawResult pictures =
+        WriteReport(dir_, rows, *ctx_.out, *ctx_.err, partial, plotsAtOnce_, plotsAhead_.get());
+    if (!RecordPictures(pictures, record_)) notWhole("pictures not written");
     WriteFileWhole(dir_ / names::SimulationsCsv, SimulationsCsv(simulations, partial));
     if (pairs) WriteFileWhole(dir_ / names::PairedCsv, PairedCsv(paired, partial));
     WriteFileWhole(dir_ / names::Summary, summary.str());
   } catch (const std::exception& e) {
     ErrorLine(ctx_, CodeOf(e)) << e.what() << "\n";
     record_.Set("report", std::string("not written: ") + e.what());
-    if (rc == 0) rc = 1;
+    notWhole("report not written");
   }
   plotsAhead_.reset();  // those not drawn
   *ctx_.out << summary.str();

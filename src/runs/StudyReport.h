@@ -1,7 +1,8 @@
 // What a study's folder holds beside the folders of its points: one
 // results.csv of every point's rows with the swept members as columns, the
 // plots of each figure against each swept member (one curve per variant,
-// the mean over the trials with its 95 % band), and a summary table.
+// the mean over the trials with its Student t 95 % interval), and a summary
+// table (summary.txt, and summary.tex for a paper).
 #pragma once
 
 #include <filesystem>
@@ -30,15 +31,16 @@ std::string StudyResultsCsv(const std::vector<std::string>& swept,
                             const std::string& partial = "");
 
 // Writes results.csv, the plot data, scripts and pictures
-// (<figure>-vs-<member>.dat/.gp/.png) and summary.txt into dir, and prints
-// the summary on `out`. Returns false when gnuplot could not draw; EFileError
-// when a file cannot be written.
+// (<figure>-vs-<member>.dat/.gp and .png, .pdf, .svg, drawn by the figures'
+// library as `plot` draws them), summary.txt and summary.tex into dir, and
+// prints the summary on `out`. Returns what became of the pictures;
+// EFileError when a file cannot be written.
 //
 // A point's figure is taken per trial as the mean over the trial's
 // topologies (every node count alike), then over the trials with the
 // Student t 95 % interval. With several swept members each plot against one
 // of them has a panel for every combination of the others' values.
-bool WriteStudyReport(const std::filesystem::path& dir, const std::vector<std::string>& swept,
+figures::DrawResult WriteStudyReport(const std::filesystem::path& dir, const std::vector<std::string>& swept,
                       const std::vector<StudyPointRows>& points, std::ostream& out,
                       std::ostream& err, const std::string& partial = "");
 

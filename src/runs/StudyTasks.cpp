@@ -248,18 +248,25 @@ std::string CommaList(const std::vector<std::string>& names) {
   return list;
 }
 
-// The study's combined report in dir; one that cannot be written is said,
-// recorded, and turns a successful exit code into 1.
-void WriteStudyReportRecorded(const Context& ctx, const fs::path& dir,
-                              const std::vector<std::string>& swept,
-                              const std::vector<StudyPointRows>& reports,
-                              const std::string& partial, RunRecord& record, int& rc) {
+// The study's combined report in dir; one that cannot be written, or a
+// picture that does not come, is said, recorded, and turns a successful exit
+// code into 1. Returns the reason when the report is not whole (the study is
+// then partial), else "".
+std::string WriteStudyReportRecorded(const Context& ctx, const fs::path& dir,
+                                     const std::vector<std::string>& swept,
+                                     const std::vector<StudyPointRows>& reports,
+                                     const std::string& partial, RunRecord& record, int& rc) {
   try {
-    WriteStudyReport(dir, swept, reports, *ctx.out, *ctx.err, partial);
+    const figures::DrawResult pictures =
+        WriteStudyReport(dir, swept, reports, *ctx.out, *ctx.err, partial);
+    if (RecordPictures(pictures, record)) return "";
+    if (rc == 0) rc = 1;
+    return "pictures not written";
   } catch (const std::exception& e) {
     ErrorLine(ctx, CodeOf(e)) << e.what() << "\n";
     record.Set("report", std::string("not written: ") + e.what());
     if (rc == 0) rc = 1;
+    return "report not written";
   }
 }
 
@@ -315,9 +322,12 @@ int CollectStudy(const Context& ctx, const fs::path& dir, const StudyPlan& sp, i
   if (!incomplete.empty())
     partial = std::to_string(complete) + " of " + std::to_string(points) +
               " points complete; tasks missing in " + CommaList(incomplete);
-  WriteStudyReportRecorded(ctx, dir, sp.swept, reports, partial, record, result);
+  const std::string notWhole =
+      WriteStudyReportRecorded(ctx, dir, sp.swept, reports, partial, record, result);
   const std::string why = endedBy.empty() ? "tasks not done yet" : endedBy;
-  record.Set("status", partial.empty() ? "complete" : "partial (" + why + ")");
+  record.Set("status", partial.empty() && notWhole.empty() ? std::string("complete")
+                       : partial.empty() ? "partial (" + notWhole + ")"
+                       : "partial (" + why + (notWhole.empty() ? "" : "; " + notWhole) + ")");
   record.Set("finished", std::to_string(complete) + " of " + std::to_string(points) + " points");
   try {
     record.Write(dir);
@@ -491,8 +501,11 @@ int RunStudyInOrder(const Context& ctx, const study::Study& st, const fs::path& 
     partial = std::to_string(complete) + " of " + std::to_string(st.points.size()) +
               " points complete; not complete: " + CommaList(incomplete);
   *ctx.out << "\n";
-  WriteStudyReportRecorded(ctx, dir, st.swept, reports, partial, record, rc);
-  record.Set("status", partial.empty() ? std::string("complete") : "partial (" + partial + ")");
+  const std::string notWhole =
+      WriteStudyReportRecorded(ctx, dir, st.swept, reports, partial, record, rc);
+  record.Set("status", partial.empty() && notWhole.empty() ? std::string("complete")
+                       : partial.empty() ? "partial (" + notWhole + ")"
+                       : "partial (" + partial + (notWhole.empty() ? "" : "; " + notWhole) + ")");
   record.Set("finished", std::to_string(complete) + " of " + std::to_string(st.points.size()) +
                              " points");
   try {

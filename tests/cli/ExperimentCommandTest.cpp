@@ -371,7 +371,13 @@ TEST(ExperimentReport, AveragesTheTrialsPerNodeCountWithAStudentTInterval) {
   std::ostringstream summary;
   cli::PrintSummary(rows, summary);
   EXPECT_TRUE(Has(summary.str(), "delivery %")) << summary.str();
-  EXPECT_TRUE(Has(summary.str(), "99.5 [99.5 .. 99.5]")) << summary.str();
+  // Per-trial means 20 and 25: mean 22.5, half width 12.706 * 3.5355 / sqrt(2) = 31.76;
+  // delay in µs, as in the CSVs.
+  EXPECT_TRUE(Has(summary.str(), "22.50 ± 31.76 [15.00 .. 30.00]")) << summary.str();
+  EXPECT_TRUE(Has(summary.str(), "99.50 ± 0.00 [99.50 .. 99.50]")) << summary.str();
+  EXPECT_TRUE(Has(summary.str(), "delay us")) << summary.str();
+  EXPECT_TRUE(Has(dir.Read("summary.tex"), "Alg2 TIA Enh1 & $22.50 \\pm 31.76$ & $2000.0 \\pm 6353.0$"))
+      << dir.Read("summary.tex");
   EXPECT_FALSE(Has(summary.str(), "PARTIAL")) << summary.str();
 }
 
@@ -430,12 +436,25 @@ TEST(ExperimentReport, PairedDifferencesAreTakenTrialByTrial) {
   EXPECT_TRUE(std::isnan(once.low));
   EXPECT_FALSE(once.Differs());
 
+  // t = 2 / (1 / sqrt 3) = 3.464 with 2 degrees of freedom: p = 0.0742; Holm
+  // over the five tested differences (variant 4 has one trial, no test): the
+  // second smallest p times 4.
+  EXPECT_NEAR(throughput.p, 0.07418, 1e-5);
+  EXPECT_NEAR(throughput.pHolm, 4 * throughput.p, 1e-12);
+  EXPECT_FALSE(throughput.DiffersHolm());
+  EXPECT_TRUE(delay.DiffersHolm());
+  EXPECT_TRUE(std::isnan(once.p));
+
   const std::string csv = cli::PairedCsv(d);
-  EXPECT_TRUE(Has(csv, "3,TIA Enh2,2,TIA Enh1,delay_us,3,-10,-10,-10,yes\n")) << csv;
-  EXPECT_TRUE(Has(csv, "4,Enhanced TIA,2,TIA Enh1,throughput_kbps,1,7,,,\n")) << csv;
+  EXPECT_TRUE(Has(csv, "Holm's step-down method over the 5 comparisons")) << csv;
+  EXPECT_TRUE(Has(csv, "3,TIA Enh2,2,TIA Enh1,delay_us,3,-10,-10,-10,yes,0,0,yes\n")) << csv;
+  EXPECT_TRUE(Has(csv, "3,TIA Enh2,2,TIA Enh1,throughput_kbps,3,2,-0.4843382083,4.484338208,no,"
+                       "0.07417990023,0.2967196009,no\n"))
+      << csv;
+  EXPECT_TRUE(Has(csv, "4,Enhanced TIA,2,TIA Enh1,throughput_kbps,1,7,,,,,,\n")) << csv;
   std::ostringstream table;
   cli::PrintPaired(d, 2, "", table);
-  EXPECT_TRUE(Has(table.str(), "-0.010 [-0.010, -0.010] *")) << table.str();  // ms
+  EXPECT_TRUE(Has(table.str(), "-10.0 [-10.0, -10.0] **")) << table.str();  // µs
   EXPECT_TRUE(cli::PairedDifferences(rows, 8).empty());
 }
 

@@ -197,7 +197,9 @@ TEST(RunFolder, ARefusedWriteSaysWhyAndLeavesTheFinishedFilesWhole) {
     // The report's own files are written after results.csv.
     if (name.rfind("_TOPOLOGY_", 0) == 0 || name == "results.csv" ||
         name == "simulations.csv" || name == "paired.csv" || name == "summary.txt" ||
-        name.find(".dat") != std::string::npos || name.find(".gp") != std::string::npos)
+        name == "summary.tex" || name.find(".dat") != std::string::npos ||
+        name.find(".gp") != std::string::npos || name.find(".png") != std::string::npos ||
+        name.find(".pdf") != std::string::npos || name.find(".svg") != std::string::npos)
       continue;
     ASSERT_LT(bytes.size() + 300, limit) << name << ": the limit cannot tell it from results.csv";
   }

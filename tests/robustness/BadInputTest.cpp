@@ -711,13 +711,13 @@ TEST(BadInput, ReportFilesAreWholeOrAbsent) {
   EXPECT_THROW(cli::WriteReport(dir.path(), {row}, out, err), EFileError);
   EXPECT_EQ(temporaries(), 0);
   fs::remove(dir.path() / "results.csv");
-  const bool pictures = cli::WriteReport(dir.path(), {row}, out, err);
+  const bool pictures = cli::WriteReport(dir.path(), {row}, out, err).Whole();
   EXPECT_EQ(temporaries(), 0);
   for (const char* name : {"results.csv", "throughput.dat", "coverage.gp"})
     EXPECT_TRUE(fs::is_regular_file(dir.path() / name)) << name;
   // Where gnuplot is installed, every picture is there under its own name.
   if (pictures) {
-    for (const char* name : {"throughput.png", "delay.png", "jitter.png", "coverage.png"})
+    for (const char* name : {"throughput.png", "delay.pdf", "jitter.svg", "coverage.png"})
       EXPECT_GT(fs::file_size(dir.path() / name), 0u) << name;
   }
 }
@@ -738,8 +738,11 @@ TEST(BadInput, PlotsDrawnAtOnceEndAsOneAfterTheOther) {
       if (startedAhead) ahead.emplace(dir.path(), stems);
       for (const std::string& stem : stems) {
         std::ofstream gp(dir.path() / (stem + ".gp"));
-        gp << "set terminal pngcairo size 200,150\nset output '" << stem << ".png.tmp~'\n"
-           << (stem == "broken" ? "plot (\n" : "plot x\n");
+        // The program reads the pictures from descriptors 3, 4 and 5.
+        gp << "set terminal pngcairo size 200,150\nset output '/dev/fd/3'\n"
+           << (stem == "broken" ? "plot (\n" : "plot x\n")
+           << "set terminal pdfcairo\nset output '/dev/fd/4'\nplot x\n"
+           << "set terminal svg\nset output '/dev/fd/5'\nplot x\n";
       }
       std::ostringstream out, err;
       EXPECT_FALSE(
@@ -762,8 +765,10 @@ TEST(BadInput, PlotsDrawnAtOnceEndAsOneAfterTheOther) {
             << entry.path().filename() << ", " << atOnce << " at once";
     }
   }
-  EXPECT_EQ(outs[0], "wrote D/first.png\n");
-  EXPECT_EQ(errs[0], "gnuplot failed on broken.gp (exit status 1)\n");
+  EXPECT_EQ(outs[0], "wrote D/first.png\nwrote D/first.pdf\nwrote D/first.svg\n");
+  EXPECT_EQ(errs[0],
+            "gnuplot failed on broken.gp (exit status 1)\nnot drawn after that: third.png, "
+            "third.pdf, third.svg, fourth.png, fourth.pdf, fourth.svg\n");
   for (size_t i = 1; i < outs.size(); ++i) {
     EXPECT_EQ(outs[i], outs[0]);
     EXPECT_EQ(errs[i], errs[0]);
@@ -793,7 +798,7 @@ TEST(BadInput, PlotsThatCannotStartSayWhy) {
     TempFolder dir;
     for (const std::string& stem : stems) {
       std::ofstream gp(dir.path() / (stem + ".gp"));
-      gp << "set terminal pngcairo size 200,150\nset output '" << stem << ".png.tmp~'\nplot x\n";
+      gp << "set terminal pngcairo size 200,150\nset output '/dev/fd/3'\nplot x\n";
     }
     std::string err;
     setenv("PATH", noGnuplot.path().c_str(), 1);
@@ -806,7 +811,9 @@ TEST(BadInput, PlotsThatCannotStartSayWhy) {
                   dir.path().string() + "; run gnuplot on each script there to draw them\n");
 
     EXPECT_FALSE(draw(dir.path() / "gone", err));
-    EXPECT_EQ(err, "gnuplot failed on first.gp (exit status 126)\n");
+    EXPECT_EQ(err, "gnuplot cannot run in " + (dir.path() / "gone").string() +
+                       ": the folder cannot be entered\nnot drawn after that: second.png, "
+                       "second.pdf, second.svg\n");
   }
 }
 
