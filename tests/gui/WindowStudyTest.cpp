@@ -116,8 +116,8 @@ TEST_F(WindowStudyTest, OpenStudyShowsThePointsAndRunsThemAsTheCommandLineDoes) 
   QCoreApplication::processEvents();
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_TRUE(questions[0].startsWith("The folder \"" + QString::fromStdString(Path("window")) +
-                                      "\" holds the files of another run (its points.csv lists "
-                                      "the points of another study)."))
+                                      "\" holds the files of another run: its points.csv lists "
+                                      "the points of another study."))
       << questions[0].toStdString();
   EXPECT_TRUE(tess::test::FolderFiles(folder.path() / "window") == fromWindow);
 }
