@@ -253,6 +253,7 @@ class Simulation {
   template <class F>
   void ForEachRecord(const Send& s, F&& f) const;
   int CandidateDraw();
+  void StopIfAsked();
   // A counted message (an index of kCountedMessages) came once more.
   void CountMessage(int which);
   void ShowCountedMessages();
