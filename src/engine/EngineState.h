@@ -13,9 +13,9 @@ class Simulation;
 
 // An array of N elements that takes its memory only when an element is
 // first written (or asked for to be written): until then every element reads
-// as its start value. The packet buffers of a node are 260 kB; a form whose
-// simulations run in the simulation class never writes them, so they cost
-// nothing there, and a task of the parallel experiment needs a few MB.
+// as its start value. The packet buffers of a node are 260 kB; the simulation
+// class never writes them, so they cost nothing in the product, and a task of
+// the parallel experiment needs a few MB.
 template <class T, int N>
 class LazyArray {
  public:
@@ -81,7 +81,12 @@ struct TDataBufferElement {
 };
 
 // The per-node record. Its first fields belong to the network model and the
-// multicast membership; the rest to the engine.
+// multicast membership; the rest to the engine. A run of the simulation
+// class writes the sending time (read by the routing's idle ratios, also at
+// tree construction time), the reception times (in place: read by the
+// statistics) and the data sources (read back by the next run); it keeps its
+// packets in its own queues (Simulation::QueuedPackets), so the buffers stay
+// empty here: only the step-by-step reference engine of the tests fills them.
 struct TNodeInformation {
   int NeighborList[MAX_NEIGHBORS];
   int NumOfNeighbors = 0;
@@ -136,6 +141,13 @@ struct NodeBits {
   }
 };
 
+// The engine's members of the form. The simulation class reads the counters,
+// the airtimes and the transmissions left in progress when a run starts, and
+// writes back every member below when it ends (the event and candidate lists
+// and the transmissions in progress as the run left them): the window shows
+// the progress and captions, the command line prints CurrentK and
+// SimulationEventCount, the experiment resets the counters, and the tests
+// compare all of them with the reference engine's.
 struct EngineState {
   TNodeInformation NodeInformation[MAXNODENUM_CAP];  // node n at n - 1
 

@@ -23,6 +23,10 @@ int Simulation::CandidateDraw() {
   return static_cast<int>(Remainder((*senderEngine_)() >> 1, kInverses.of[n], n));
 }
 
+// Ends the run with EAbort when the host was asked to stop: out of the loop's
+// way, so that the pass is made as it would be without the look.
+__attribute__((noinline, cold)) void Simulation::StopIfAsked() { f_->CheckStop(); }
+
 // The slots that are due at `now`, and the clock's offer of the next one.
 inline void Simulation::GenerateDataTraffic(int now) {
   if (now >= nextDataGenerationTime_) DataSlots(now);
@@ -93,7 +97,7 @@ int Simulation::Passes(int now) {
   for (;;) {
     now = Pass<W>(now);
     if (now < 0 || now >= end_ || now == treeTime_ || now == videoTime_) return now;
-    if (__builtin_expect(++events_ % kStopCheckPasses == 0, 0)) f_->CheckStop();
+    if (__builtin_expect(++events_ % kStopCheckPasses == 0, 0)) StopIfAsked();
     lastPass_ = now;
   }
 }

@@ -164,9 +164,10 @@ int Simulation::SendThePacket(int node, int now) {
 
 // One send of the pass (by the candidate at `index`), the blocking it causes,
 // and the candidates left without a packet that may go, removed as the
-// step-by-step engine does (from the front, the last entry into a removed
-// entry's place). A node that holds data packets only sends the oldest
-// packet whose receiver is free (its own SendThePacket, written out here).
+// step-by-step reference engine does (from the front, the last entry into a
+// removed entry's place). A node that holds data packets only sends the
+// oldest packet whose receiver is free (SendThePacket's data send, written
+// out here).
 // It runs a few times a pass, so it is part of the pass's own loop.
 template <int W>
 inline __attribute__((always_inline)) void Simulation::SendAndBlock(int index, int now) {

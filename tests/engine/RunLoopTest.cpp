@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
+#include "engine/Simulation.h"
 
 namespace tess::test {
 namespace {
@@ -126,6 +127,22 @@ TEST(WholeRun, LinksWithoutAssignedRateGroupsRunAsAssignedOnes) {
   EXPECT_EQ(unassigned->DelayOfSimulation[0], assigned->DelayOfSimulation[0]);
   EXPECT_EQ(unassigned->JitterOfSimulation[0], assigned->JitterOfSimulation[0]);
   EXPECT_EQ(unassigned->ThroughputOfSimulation[0], assigned->ThroughputOfSimulation[0]);
+}
+
+// A stop asked during the run ends it at the next look for it (every
+// kStopCheckPasses passes), not at its end.
+TEST(WholeRun, StopRequestDuringTheRunEndsItWithinAFewPasses) {
+  TestForm f;
+  BuildChain(*f, 1);
+  SetRun(*f, 1, 1, 1, true);
+  f.host.StopAfterRefreshes = 10000;  // two refreshes a pass
+  f->PrepareSimulation();
+  EXPECT_THROW(f->RunSimulation(0), EAbort);
+  const unsigned long long passes = f->SimulationEventCount;
+  EXPECT_EQ(passes % Simulation::kStopCheckPasses, 0u);
+  EXPECT_GE(passes, 5000u - Simulation::kStopCheckPasses);
+  EXPECT_LE(passes, 5000u + Simulation::kStopCheckPasses);
+  EXPECT_LT(f->ProgressBarSimulation.Position, f->ProgressBarSimulation.Max);
 }
 
 TEST(WholeRun, StopRequestEndsTheRunBeforeItStarts) {
