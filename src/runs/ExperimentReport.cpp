@@ -309,9 +309,15 @@ void PrintPaired(const std::vector<PairedDifference>& differences, int baseline,
   }
   out << "\nDifference to Alg" << baseline << " " << VariantCaption(baseline)
       << ", paired by trial: mean over " << trials << (trials == 1 ? " trial" : " trials")
-      << " of the per-trial differences [Student t 95 % interval]; * the interval leaves out 0, "
-         "** and still after Holm's adjustment over the "
-      << tested << " comparisons (paired.csv has the p values)\n";
+      << " of the per-trial differences";
+  // One trial gives no spread: no interval, nothing to test.
+  if (tested > 0)
+    out << " [Student t 95 % interval]; * the interval leaves out 0, ** and still after Holm's "
+           "adjustment over the "
+        << tested << " comparisons (paired.csv has the p values)";
+  else
+    out << " (one trial: no interval and no test; run two or more trials for them)";
+  out << "\n";
   if (!traffic.empty()) out << "(" << traffic << ")\n";
   out << Pad("variant", 22, true);
   for (const TableFigure& fig : kTableFigures) out << Pad(fig.caption, 34);
