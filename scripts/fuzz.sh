@@ -53,9 +53,12 @@ fuzz() {
   corpus="build/fuzz/corpus/$target"
   artifacts="build/fuzz/artifacts/$target"
   mkdir -p "$corpus" "$artifacts"
+  local rc=0
   (cd build/fuzz && "fuzz/$target" -max_total_time="$seconds" -max_len=262144 -timeout=10 \
      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="../../$artifacts/" \
-     "../../$corpus" "$seed") >"build/fuzz/$target.log" 2>&1
+     "../../$corpus" "$seed") >"build/fuzz/$target.log" 2>&1 || rc=$?
+  rm -f build/fuzz/tessaran-fuzz-topology-*.txt  # the file target's scratch files
+  return "$rc"
 }
 
 declare -A pids
