@@ -109,7 +109,8 @@ figures::DrawResult WriteReport(const fs::path& dir, const std::vector<ResultRow
   out << "wrote " << (dir / names::ResultsCsv).string() << " (" << rows.size() << " rows"
       << (partial.empty() ? "" : ", partial run") << ")\n";
   if (rows.empty()) {
-    err << "nothing to plot: no task of this run finished\n";
+    // In a study the folder is the point's own, so the message names the point.
+    err << "nothing to plot in " << dir.string() << ": no task of this run finished\n";
     return {};
   }
   WriteFileWhole(dir / "summary.tex", SummaryTex(rows, partial));

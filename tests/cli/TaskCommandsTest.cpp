@@ -274,7 +274,7 @@ TEST(TaskMode, ASetGrowingErrorWhileTasksRunLeavesNoTaskBehind) {
   EXPECT_EQ(r.rc, 1);
   EXPECT_TRUE(Has(r.err, "error: Cannot create file \"" + d + "/_TOPOLOGY_Tr6_Topo3.txt\""))
       << r.err;
-  EXPECT_TRUE(Has(r.err, "nothing to plot: no task of this run finished")) << r.err;
+  EXPECT_TRUE(Has(r.err, "nothing to plot in " + d + ": no task of this run finished")) << r.err;
   EXPECT_FALSE(Has(r.out, "experiment finished")) << r.out;
   EXPECT_FALSE(Has(r.out, "experiment ended early")) << r.out;
   EXPECT_TRUE(Has(r.out, "PARTIAL RUN: 0 of 42 tasks finished")) << r.out;
