@@ -114,7 +114,7 @@ void PrintMarkdown(std::ostream& out, const ParametersOptions& opt) {
     for (ParameterSet s : sets) out << " " << ValueIn(s, m) << " |";
     const std::string key = KeyOf(m);
     out << " " << (key.empty() ? "none" : "`" + key + "`") << " | " << m.meaning;
-    if (m.fixed && !m.key) out << " A study cannot set it: it " << m.fixed << ".";
+    if (m.fixed && !m.key) out << ". A study cannot set it: it " << m.fixed << ".";
     out << " |\n";
   }
 }
