@@ -1,49 +1,9 @@
 #include "cli/Cli.h"
 
 #include <CLI/CLI.hpp>
-#include <atomic>
-#include <csignal>
 #include <iostream>
 
 namespace tess::cli {
-
-namespace {
-std::atomic<bool> g_interrupted{false};
-void OnInterrupt(int) { g_interrupted.store(true); }
-}  // namespace
-
-void InstallInterruptHandler() {
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
-}
-bool Interrupted() { return g_interrupted.load(); }
-
-std::string OneLine(std::string text) {
-  for (size_t p = text.find('\n'); p != std::string::npos; p = text.find('\n', p + 3))
-    text.replace(p, 1, " | ");
-  return text;
-}
-
-void PrintMessages(std::ostream& out, const std::vector<std::string>& messages) {
-  out << "messages: " << messages.size() << "\n";
-  for (const std::string& m : messages) out << "  " << OneLine(m) << "\n";
-}
-
-namespace {
-const char* const kAlgorithms[] = {"Original Paper", "TIA Enh1",      "TIA Enh2",
-                                   "Enhanced TIA",   "LCRT Enh1",     "LCRT Enh2",
-                                   "Enhanced LCRT",  "AllEnhancements"};
-}  // namespace
-
-int AlgorithmItemOf(const std::string& text) {
-  if (!text.empty() && text.size() <= 2 && text.find_first_not_of("0123456789") == std::string::npos) {
-    const int n = std::stoi(text);
-    return (n >= 1 && n <= 8) ? n - 1 : -1;
-  }
-  for (int i = 0; i < 8; ++i)
-    if (text == kAlgorithms[i]) return i;
-  return -1;
-}
 
 void AddAlgorithmOption(CLI::App& command, std::string& algorithm) {
   command
@@ -60,19 +20,6 @@ void AddAlgorithmOption(CLI::App& command, std::string& algorithm) {
           },
           "ALGORITHM"));
 }
-
-namespace {
-const char* const kRateValues[] = {"1", "2", "5.5", "11"};
-const char* const kRateItems[] = {"1 Mbps", "2 Mbps", "5.5 Mbps", "11 Mbps"};
-}  // namespace
-
-int MulticastRateItemOf(const std::string& text) {
-  for (int i = 0; i < 4; ++i)
-    if (text == kRateValues[i] || text == kRateItems[i]) return i;
-  return -1;
-}
-
-std::string MulticastRateText(int item) { return item >= 0 && item < 4 ? kRateItems[item] : ""; }
 
 CLI::Option* AddMulticastRateOption(CLI::App& command, std::string& rate) {
   return command
@@ -94,31 +41,6 @@ void AddBaselineOption(CLI::App& command, int& baseline) {
                   "are taken to (default: the first variant run)")
       ->check(CLI::Range(1, 8));
 }
-
-void CliHost::ShowMessage(const std::string& text) {
-  Messages.push_back(text);
-  if (!Quiet) err_ << "message: " << OneLine(text) << "\n";
-}
-
-bool CliHost::ExecuteOpenDialog(TOpenDialog& d) {
-  if (DialogAnswers.empty()) return false;
-  auto a = DialogAnswers.front();
-  DialogAnswers.pop_front();
-  if (!a) return false;
-  d.FileName = *a;
-  return true;
-}
-
-bool CliHost::ExecuteSaveDialog(TSaveDialog& d) {
-  if (DialogAnswers.empty()) return false;
-  auto a = DialogAnswers.front();
-  DialogAnswers.pop_front();
-  if (!a) return false;
-  d.FileName = *a;
-  return true;
-}
-
-bool CliHost::StopRequested() { return Interrupted() || (stop_ && stop_()); }
 
 int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App app{"Tessaran: video multicast over wireless mesh networks, headless runs",

@@ -8,7 +8,7 @@
 #include <iostream>
 
 #include "cli/Cli.h"
-#include "cli/StudyTasks.h"
+#include "runs/StudyTasks.h"
 #include "study/Study.h"
 
 namespace tess::cli {

@@ -16,8 +16,8 @@
 #include <memory>
 #include <sstream>
 
-#include "cli/Cli.h"
-#include "cli/StudyTasks.h"
+#include "runs/Context.h"
+#include "runs/StudyTasks.h"
 #include "gui/GuiSupport.h"
 #include "gui/MainWindow.h"
 #include "gui/QtHost.h"
@@ -141,13 +141,13 @@ void StudyDialog::Run() {
   // N): the task mode on the machine's threads, the folder locked while it runs.
   Handler handler = [st = study_, dir, outcome, w](TForm1&) {
     std::ostringstream out, err;
-    cli::Context ctx;
+    runs::Context ctx;
     ctx.parameterSet = ParameterSetName(st.settings.parameterSet);
     ctx.out = &out;
     ctx.err = &err;
     QtHost* host = &w->Host();
     ctx.stopRequested = [host] { return host->StopRequested(); };
-    cli::StudyRunSettings settings;
+    runs::StudyRunSettings settings;
     settings.jobs = std::max(1, QThread::idealThreadCount());
     settings.holder = "tessaran window (study)";
     // The progress line in the status bar, a few times a second at most.
@@ -161,7 +161,7 @@ void StudyDialog::Run() {
           w, [w, text] { w->SetStatus(QObject::tr("Study: %1 (Esc or Cancel stops it)").arg(text)); },
           Qt::QueuedConnection);
     };
-    outcome->rc = cli::RunStudyFolder(ctx, st, dir, settings);
+    outcome->rc = runs::RunStudyFolder(ctx, st, dir, settings);
     outcome->err = err.str();
   };
   const QString where = QString::fromStdString(dir.string());
@@ -193,11 +193,11 @@ void OpenStudy(MainWindow& window) {
   fs::path file = d.FileName;
   if (file.is_relative()) file = window.Form().WorkingFolder / file;
   std::ostringstream out, err;
-  cli::Context ctx;
+  runs::Context ctx;
   ctx.out = &out;
   ctx.err = &err;
   study::Study st;
-  if (!cli::LoadStudyFile(ctx, file.string(), 0, 0, "opened", st)) {
+  if (!runs::LoadStudyFile(ctx, file.string(), 0, 0, "opened", st)) {
     std::string text = err.str();
     while (!text.empty() && text.back() == '\n') text.pop_back();
     window.Host().ShowMessage(text);

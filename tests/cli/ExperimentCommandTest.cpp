@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "cli/CliRun.h"
-#include "cli/ExperimentReport.h"
+#include "runs/ExperimentReport.h"
 
 namespace tess::test {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/RunFolder.h"
+#include "runs/RunFolder.h"
 
-namespace tess::cli {
+namespace tess::runs {
 namespace {
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -93,4 +93,4 @@ TEST(ProgressLine, InOrderTheVariantsCountAndAPlannedTaskAloneShowsItsNumber) {
 }
 
 }  // namespace
-}  // namespace tess::cli
+}  // namespace tess::runs

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "cli/ExperimentReport.h"
+#include "runs/ExperimentReport.h"
 #include "experiment/TaskRows.h"
 #include "experiment/SmallNetworks.h"
 #include "support/TestForm.h"
@@ -139,7 +139,7 @@ TEST(PairedTraffic, VariantsThatRouteAlikeGiveAZeroDifference) {
   maker->MaxNumOfNonGWNodes = 4;  // one topology a trial
   maker->CreateTopologySets(1);
   auto rowsOf = [&](int item, unsigned ownSeed, bool paired) {
-    std::vector<cli::ResultRow> rows;
+    std::vector<runs::ResultRow> rows;
     TestForm t;
     TForm1& f = *t;
     f.WorkingFolder = maker.folder.path();
@@ -153,7 +153,7 @@ TEST(PairedTraffic, VariantsThatRouteAlikeGiveAZeroDifference) {
       ASSERT_TRUE(parsed.has_value());
       for (int trial = 1; trial <= 3; ++trial) {
         parsed->trial = trial;  // the one set stands for three trials
-        for (cli::ResultRow row : cli::RowsOfTask(*parsed)) rows.push_back(row);
+        for (runs::ResultRow row : runs::RowsOfTask(*parsed)) rows.push_back(row);
       }
     };
     f.RandomEngine.seed(ownSeed);
@@ -170,11 +170,11 @@ TEST(PairedTraffic, VariantsThatRouteAlikeGiveAZeroDifference) {
     EXPECT_EQ(original[i].jitterText, lcrt[i].jitterText);
     EXPECT_EQ(original[i].throughputText, lcrt[i].throughputText);
   }
-  std::vector<cli::ResultRow> both = original;
+  std::vector<runs::ResultRow> both = original;
   both.insert(both.end(), lcrt.begin(), lcrt.end());
-  const auto differences = cli::PairedDifferences(both, 1);
+  const auto differences = runs::PairedDifferences(both, 1);
   ASSERT_EQ(differences.size(), 5u);  // one variant against the baseline, five figures
-  for (const cli::PairedDifference& d : differences) {
+  for (const runs::PairedDifference& d : differences) {
     EXPECT_EQ(d.variant, 5) << d.figure;
     EXPECT_EQ(d.trials, 3) << d.figure;
     EXPECT_EQ(d.mean, 0.0) << d.figure;

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "cli/Cli.h"
-#include "cli/ExperimentReport.h"
+#include "runs/ExperimentReport.h"
 #include "controls/SysUtils.h"
 #include "experiment/SmallNetworks.h"
 #include "robustness/Networks.h"

@@ -1,8 +1,8 @@
 // Studies run through the command line: the bundled sets, an override, a sweep.
 #include <gtest/gtest.h>
 
-#include "cli/ExperimentReport.h"
-#include "cli/RunRecord.h"
+#include "runs/ExperimentReport.h"
+#include "runs/RunRecord.h"
 #include "study/StudyTestSupport.h"
 #include "support/TestForm.h"
 
@@ -31,8 +31,8 @@ TEST(StudyRun, BundledStudiesGiveTheExperimentsBytes) {
     auto fromStudy = FilesOf(st.path() / "point-1");
     auto fromExperiment = FilesOf(ex.path());
     const std::string info = fromStudy["run-info.txt"];
-    const auto study = cli::RunRecord::Parse(info);
-    const auto plain = cli::RunRecord::Parse(fromExperiment["run-info.txt"]);
+    const auto study = runs::RunRecord::Parse(info);
+    const auto plain = runs::RunRecord::Parse(fromExperiment["run-info.txt"]);
     // The experiment took the bundled base, the study names its file.
     for (const auto& [key, value] : plain.Fields()) {
       if (key == "command" || key == "base") continue;

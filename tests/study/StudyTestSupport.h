@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/Cli.h"
-#include "cli/ExperimentReport.h"
+#include "runs/ExperimentReport.h"
 
 namespace tess::test {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace tess::cli {
+namespace tess::runs {
 
 inline constexpr const char* RunInfoFileName = "run-info.txt";
 
@@ -63,4 +63,4 @@ const std::vector<std::string>& CommonIdentifyingKeys();
 // Result files in dir ("Run Simulation" and "Trial Button" names).
 std::vector<std::string> ResultFilesIn(const std::filesystem::path& dir);
 
-}  // namespace tess::cli
+}  // namespace tess::runs

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "app/FolderLock.h"
-#include "cli/Cli.h"
-#include "cli/ExperimentReport.h"
-#include "cli/RunRecord.h"
+#include "runs/Context.h"
+#include "runs/ExperimentReport.h"
+#include "runs/RunRecord.h"
 #include "experiment/TaskRows.h"
 
-namespace tess::cli {
+namespace tess::runs {
 
 // The options of the commands that write a results folder.
 struct RunOptions {
@@ -285,4 +285,4 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
                   const FolderUse& use, const RunOptions& opt,
                   const std::function<void(TForm1&)>& prepare, bool growSets);
 
-}  // namespace tess::cli
+}  // namespace tess::runs

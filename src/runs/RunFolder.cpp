@@ -1,4 +1,4 @@
-#include "cli/RunFolder.h"
+#include "runs/RunFolder.h"
 
 #include <unistd.h>
 
@@ -8,10 +8,11 @@
 #include <sstream>
 
 #include "app/Files.h"
-#include "cli/ExperimentReport.h"
+#include "runs/ExperimentReport.h"
+#include "runs/Network.h"
 #include "controls/SysUtils.h"
 
-namespace tess::cli {
+namespace tess::runs {
 
 namespace fs = std::filesystem;
 
@@ -488,7 +489,7 @@ void AddRunInfo(RunRecord& record, const std::vector<std::string>& lines) {
 
 bool LoadBase(const Context& ctx, TForm1& f, const std::string& base) {
   std::string error;
-  if (!LoadTopology(f, base, error)) {
+  if (!ReadNetworkFile(f, base, error)) {
     *ctx.err << "error: cannot read the base network " << base << ": " << error << "\n";
     return false;
   }
@@ -599,4 +600,4 @@ int RunLoop(const Context& ctx, Progress& progress, const char* interrupted,
   return rc;
 }
 
-}  // namespace tess::cli
+}  // namespace tess::runs

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/ExperimentReport.h"
+#include "runs/ExperimentReport.h"
 #include "study/Study.h"
 
-namespace tess::cli {
+namespace tess::runs {
 
 // The rows one point's report holds.
 struct StudyPointRows {
@@ -42,4 +42,4 @@ bool WriteStudyReport(const std::filesystem::path& dir, const std::vector<std::s
                       const std::vector<StudyPointRows>& points, std::ostream& out,
                       std::ostream& err, const std::string& partial = "");
 
-}  // namespace tess::cli
+}  // namespace tess::runs

@@ -1,4 +1,4 @@
-#include "cli/ExperimentReport.h"
+#include "runs/ExperimentReport.h"
 
 #include <spawn.h>
 #include <sys/socket.h>
@@ -15,7 +15,7 @@
 #include "app/Files.h"
 #include "controls/SysUtils.h"
 
-namespace tess::cli {
+namespace tess::runs {
 
 namespace fs = std::filesystem;
 
@@ -578,4 +578,4 @@ void PrintSummary(const std::vector<ResultRow>& rows, std::ostream& out,
   }
 }
 
-}  // namespace tess::cli
+}  // namespace tess::runs

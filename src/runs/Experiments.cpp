@@ -2,30 +2,21 @@
 // over them, both in one go, and the trial button's growing experiment. Each
 // command drives one form from a fresh start, as one session of the window
 // would, so its files are the bytes the window writes for the same clicks.
-#include <CLI/CLI.hpp>
-
 #include <chrono>
 #include <functional>
 #include <iostream>
 
-#include "cli/Cli.h"
-#include "cli/ExperimentReport.h"
-#include "cli/RunFolder.h"
-#include "cli/RunRecord.h"
+#include "runs/Context.h"
+#include "runs/ExperimentReport.h"
+#include "runs/Network.h"
+#include "runs/RunFolder.h"
+#include "runs/RunRecord.h"
+#include "runs/Runs.h"
 
-namespace tess::cli {
+namespace tess::runs {
 
 namespace fs = std::filesystem;
 
-
-// The bundled example networks, found from the program's own folder: beside
-// it (a build tree), else in the data folder of an installed copy.
-fs::path ExamplesFolder() {
-  std::error_code ec;
-  const fs::path program = fs::read_symlink("/proc/self/exe", ec).parent_path();
-  if (fs::is_directory(program / "examples", ec)) return program / "examples";
-  return (program / TESSARAN_EXAMPLES_FROM_PROGRAM).lexically_normal();
-}
 
 namespace {
 
@@ -98,6 +89,8 @@ int RunSets(const Context& ctx, Session& s, FolderRun& run, RunRecord record, co
   return run.Finish(rc, endedBy);
 }
 
+}  // namespace
+
 // The experiment command: sets from the base, then Run Simulation over them.
 // `prepare` gets the session's form before the base is read.
 int ExperimentInFolder(const Context& ctx, const RunOptions& opt,
@@ -129,7 +122,7 @@ int ExperimentInFolder(const Context& ctx, const RunOptions& opt,
   return rc;
 }
 
-int GenerateSetsCommand(const Context& ctx, const RunOptions& opt) {
+int GenerateSetsInFolder(const Context& ctx, const RunOptions& opt) {
   FolderRun run(ctx, PrepareFolder(opt.dir), "generate-sets");
   if (!run.Lock()) return 1;
   std::string checksum;
@@ -148,7 +141,7 @@ int GenerateSetsCommand(const Context& ctx, const RunOptions& opt) {
                                  rc == 0 ? std::to_string(written) + " topology set files" : "");
 }
 
-int RunSetsCommand(const Context& ctx, const RunOptions& opt) {
+int RunSetsInFolder(const Context& ctx, const RunOptions& opt) {
   FolderRun run(ctx, PrepareFolder(opt.dir), "run-sets");
   if (!run.Lock()) return 1;
   int nonGW = 0, gateways = 0;
@@ -165,7 +158,7 @@ int RunSetsCommand(const Context& ctx, const RunOptions& opt) {
   return RunSets(ctx, s, run, record, use, opt);
 }
 
-int TrialExperimentCommand(const Context& ctx, const RunOptions& opt) {
+int TrialExperimentInFolder(const Context& ctx, const RunOptions& opt) {
   FolderRun run(ctx, PrepareFolder(opt.dir), "trial-experiment");
   if (!run.Lock()) return 1;
   std::string checksum;
@@ -173,7 +166,7 @@ int TrialExperimentCommand(const Context& ctx, const RunOptions& opt) {
   Session s(ctx, opt.multicastRate);
   TForm1& f = *s.form;
   std::string error;
-  if (!LoadTopology(f, opt.file, error)) {
+  if (!ReadNetworkFile(f, opt.file, error)) {
     *ctx.err << "error: cannot read " << opt.file << ": " << error << "\n";
     return 1;
   }
@@ -210,8 +203,6 @@ int TrialExperimentCommand(const Context& ctx, const RunOptions& opt) {
   return run.Finish(rc, endedBy);
 }
 
-}  // namespace
-
 int RunExperimentFolder(const Context& ctx, const ExperimentRun& run) {
   Options opt;
   opt.base = run.base;
@@ -229,76 +220,4 @@ int RunExperimentFolder(const Context& ctx, const ExperimentRun& run) {
   return ExperimentInFolder(ctx, opt, run.prepare);
 }
 
-void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
-  auto opt = std::make_shared<Options>();
-  auto addCounts = [&](CLI::App* c, bool simulations) {
-    c->add_option("--dir", opt->dir, "Folder of the topology sets and the results")
-        ->capture_default_str();
-    c->add_option("--trials", opt->trials, "Trials to run (default: all of the parameter set)")
-        ->check(CLI::Range(1, 1000));
-    if (simulations) {
-      c->add_option("--simulations", opt->simulations,
-                    "Simulations per topology (default: all of the parameter set)")
-          ->check(CLI::Range(1, NUM_SIMULATIONS_CAP));
-      AddMulticastRateOption(*c, opt->multicastRate);
-    }
-    c->add_flag("--overwrite", opt->overwrite,
-                "Write over the files of another run in the folder (other options, base, "
-                "parameter set, seed or program version than its run-info.txt records)");
-  };
-
-  auto addJobs = [&](CLI::App* c) {
-    c->add_option("--jobs", opt->jobs,
-                  "Run in the task mode on N threads: plan, every (variant, trial) task, collect, "
-                  "as the plan, run-task and collect commands do; the files are the same for "
-                  "every N and for tasks run anywhere else. Without it the one generator runs "
-                  "every task in order")
-        ->check(CLI::Range(1, 256));
-    c->add_option("--seed", opt->seed, "Base seed of the task mode (--jobs)")
-        ->capture_default_str();
-    AddBaselineOption(*c, opt->baseline);
-  };
-
-  CLI::App* exp = app.add_subcommand(
-      "experiment",
-      "Generate the topology sets from a base network and run every algorithm variant over them; "
-      "writes the result files, results.csv and plots");
-  exp->add_option("--base", opt->base,
-                  "Base network (default: the bundled examples/base-a.txt or base-b.txt)");
-  addCounts(exp, true);
-  addJobs(exp);
-  exp->callback([&ctx, &handler, opt] {
-    handler = [&ctx, opt] { return ExperimentInFolder(ctx, *opt, nullptr); };
-  });
-
-  CLI::App* gen = app.add_subcommand("generate-sets", "Grow topology sets from a base network");
-  gen->add_option("base", opt->base, "Base network file")->required();
-  addCounts(gen, false);
-  gen->callback([&ctx, &handler, opt] {
-    handler = [&ctx, opt] { return GenerateSetsCommand(ctx, *opt); };
-  });
-
-  CLI::App* run = app.add_subcommand(
-      "run-sets", "Run every algorithm variant over the topology sets of a folder (Run Simulation)");
-  addCounts(run, true);
-  addJobs(run);
-  run->callback([&ctx, &handler, opt] {
-    handler = [&ctx, opt] { return RunSetsCommand(ctx, *opt); };
-  });
-
-  CLI::App* trial = app.add_subcommand(
-      "trial-experiment",
-      "Grow a network from FILE and simulate every stage with one algorithm (the Trial Button)");
-  trial->add_option("file", opt->file, "Starting network file")->required();
-  trial->add_option("--algorithm", opt->algorithm,
-                    "Algorithm number: 1 Original Paper, 2 TIA Enh1, 3 TIA Enh2, 4 Enhanced TIA, "
-                    "5 LCRT Enh1, 6 LCRT Enh2, 7 Enhanced LCRT, 8 AllEnhancements")
-      ->required()
-      ->check(CLI::Range(1, 8));
-  addCounts(trial, true);
-  trial->callback([&ctx, &handler, opt] {
-    handler = [&ctx, opt] { return TrialExperimentCommand(ctx, *opt); };
-  });
-}
-
-}  // namespace tess::cli
+}  // namespace tess::runs

@@ -1,4 +1,4 @@
-#include "cli/StudyTasks.h"
+#include "runs/StudyTasks.h"
 
 #include <unistd.h>
 
@@ -12,11 +12,12 @@
 
 #include "app/Files.h"
 #include "app/FolderLock.h"
-#include "cli/StudyReport.h"
-#include "cli/TaskMode.h"
-#include "cli/TaskPlan.h"
+#include "runs/Runs.h"
+#include "runs/StudyReport.h"
+#include "runs/TaskMode.h"
+#include "runs/TaskPlan.h"
 
-namespace tess::cli {
+namespace tess::runs {
 
 namespace fs = std::filesystem;
 
@@ -729,4 +730,4 @@ int RunStudyFolder(const Context& ctx, const study::Study& st, const fs::path& d
   return rc;
 }
 
-}  // namespace tess::cli
+}  // namespace tess::runs

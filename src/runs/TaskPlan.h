@@ -22,11 +22,11 @@
 #include <utility>
 #include <vector>
 
-#include "cli/RunFolder.h"
-#include "cli/RunRecord.h"
+#include "runs/RunFolder.h"
+#include "runs/RunRecord.h"
 #include "controls/SysUtils.h"
 
-namespace tess::cli {
+namespace tess::runs {
 
 inline constexpr const char* PlanFileName = "plan.txt";
 
@@ -63,4 +63,4 @@ std::vector<std::pair<std::string, std::string>> SetFilesOf(const std::filesyste
 // that changed, went missing or was added to the planned trials. Empty: none.
 std::vector<std::string> PlanChanges(const std::filesystem::path& dir, const TaskPlan& plan);
 
-}  // namespace tess::cli
+}  // namespace tess::runs

@@ -12,7 +12,7 @@
 
 #include "experiment/TaskRows.h"
 
-namespace tess::cli {
+namespace tess::runs {
 
 // One topology of one trial of one variant, as its task wrote it. The texts
 // are the result file's own (byte for byte); the numbers are parsed from them.
@@ -163,4 +163,4 @@ void PrintPaired(const std::vector<PairedDifference>& differences, int baseline,
 // Student's t quantile for a two-sided 95 % interval with df degrees of freedom.
 double TQuantile95(int df);
 
-}  // namespace tess::cli
+}  // namespace tess::runs

@@ -25,11 +25,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/RunFolder.h"
-#include "cli/RunRecord.h"
+#include "runs/RunFolder.h"
+#include "runs/RunRecord.h"
 #include "study/Study.h"
 
-namespace tess::cli {
+namespace tess::runs {
 
 struct StudyPlanPoint {
   std::string folder;
@@ -88,4 +88,4 @@ void PrintStudy(std::ostream& out, const study::Study& st);
 bool LoadStudyFile(const Context& ctx, const std::string& file, int trials, int simulations,
                    const std::string& what, study::Study& st);
 
-}  // namespace tess::cli
+}  // namespace tess::runs

@@ -1,4 +1,4 @@
-#include "cli/TaskPlan.h"
+#include "runs/TaskPlan.h"
 
 #include <algorithm>
 #include <map>
@@ -7,7 +7,7 @@
 
 #include "app/Files.h"
 
-namespace tess::cli {
+namespace tess::runs {
 
 namespace fs = std::filesystem;
 
@@ -154,4 +154,4 @@ std::vector<std::string> PlanChanges(const fs::path& dir, const TaskPlan& plan) 
   return changes;
 }
 
-}  // namespace tess::cli
+}  // namespace tess::runs

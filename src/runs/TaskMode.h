@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/RunFolder.h"
-#include "cli/TaskPlan.h"
+#include "runs/RunFolder.h"
+#include "runs/TaskPlan.h"
 
-namespace tess::cli {
+namespace tess::runs {
 
 // A word as a shell reads it back (quoted when it has to be).
 std::string Quoted(const std::string& s);
@@ -122,4 +122,4 @@ bool TaskNumberOf(const Context& ctx, const RunOptions& opt, const std::filesyst
 // The variants of the plan's tasks, in their order.
 std::vector<int> VariantsOfPlan(const TaskPlan& plan);
 
-}  // namespace tess::cli
+}  // namespace tess::runs

@@ -1,4 +1,4 @@
-#include "cli/RunRecord.h"
+#include "runs/RunRecord.h"
 
 #include <algorithm>
 #include <regex>
@@ -8,7 +8,7 @@
 #include "app/Files.h"
 #include "controls/SysUtils.h"
 
-namespace tess::cli {
+namespace tess::runs {
 
 namespace fs = std::filesystem;
 
@@ -286,4 +286,4 @@ std::vector<std::string> ResultFilesIn(const fs::path& dir) {
   return names;
 }
 
-}  // namespace tess::cli
+}  // namespace tess::runs

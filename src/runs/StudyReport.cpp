@@ -1,4 +1,4 @@
-#include "cli/StudyReport.h"
+#include "runs/StudyReport.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,7 +9,7 @@
 
 #include "app/Files.h"
 
-namespace tess::cli {
+namespace tess::runs {
 
 namespace fs = std::filesystem;
 
@@ -308,4 +308,4 @@ bool WriteStudyReport(const fs::path& dir, const std::vector<std::string>& swept
   return pictures;
 }
 
-}  // namespace tess::cli
+}  // namespace tess::runs
