@@ -275,14 +275,20 @@ int ReportPlan(const Context& ctx, FolderRun& run, const TaskPlan& plan, int bas
   });
 }
 
-bool UsablePlan(const Context& ctx, const fs::path& dir, TaskPlan& plan, const std::string& what) {
+namespace {
+
+bool ReadPlanOf(const Context& ctx, const fs::path& dir, TaskPlan& plan, const std::string& what) {
   try {
     plan = ReadPlan(dir);
   } catch (const std::exception& e) {
     *ctx.err << "error: " << e.what() << "; " << what << "\n";
     return false;
   }
-  const std::vector<std::string> changes = PlanChanges(dir, plan);
+  return true;
+}
+
+bool SetsAsPlanned(const Context& ctx, const fs::path& dir, const std::vector<std::string>& changes,
+                   const std::string& what) {
   if (changes.empty()) return true;
   std::string list;
   for (const std::string& c : changes) list += (list.empty() ? "" : "; ") + c;
@@ -291,6 +297,23 @@ bool UsablePlan(const Context& ctx, const fs::path& dir, TaskPlan& plan, const s
            << ". Make the plan again (tessaran-cli plan --dir with its options) and run its "
               "tasks\n";
   return false;
+}
+
+}  // namespace
+
+bool UsablePlan(const Context& ctx, const fs::path& dir, TaskPlan& plan, const std::string& what) {
+  return ReadPlanOf(ctx, dir, plan, what) &&
+         SetsAsPlanned(ctx, dir, PlanChanges(dir, plan), what);
+}
+
+bool UsablePlanForTask(const Context& ctx, const fs::path& dir, TaskPlan& plan,
+                       const std::function<int(const TaskPlan&)>& taskOf, int& n,
+                       const std::string& what) {
+  if (!ReadPlanOf(ctx, dir, plan, what)) return false;
+  n = taskOf(plan);
+  if (n < 1 || n > static_cast<int>(plan.tasks.size())) return false;
+  const int trial = plan.tasks[static_cast<size_t>(n - 1)].trial;
+  return SetsAsPlanned(ctx, dir, TrialSetChanges(dir, plan, trial), what);
 }
 
 int PlanFolder(const Context& ctx, const RunOptions& opt,
@@ -413,15 +436,23 @@ int RunTaskInFolder(const Context& ctx, const RunOptions& opt) {
   }
   if (IsStudyPlan(dir)) return StudyRunTaskCommand(ctx, dir, opt);
   TaskPlan plan;
-  if (!UsablePlan(ctx, dir, plan, "the task did not run")) return 1;
-  const int count = static_cast<int>(plan.tasks.size());
   if (opt.check) {
-    *ctx.out << count << " tasks in the plan of " << dir.string() << ", " << DoneCount(plan, dir)
-             << " done\n";
+    if (!UsablePlan(ctx, dir, plan, "the task did not run")) return 1;
+    *ctx.out << plan.tasks.size() << " tasks in the plan of " << dir.string() << ", "
+             << DoneCount(plan, dir) << " done\n";
     return 0;
   }
+  // A task checks the sets of its own trial only.
   int n = 0;
-  if (!TaskNumberOf(ctx, opt, dir, count, n)) return 1;
+  if (!UsablePlanForTask(
+          ctx, dir, plan,
+          [&](const TaskPlan& p) {
+            int m = 0;
+            return TaskNumberOf(ctx, opt, dir, static_cast<int>(p.tasks.size()), m) ? m : 0;
+          },
+          n, "the task did not run"))
+    return 1;
+  const int count = static_cast<int>(plan.tasks.size());
   return RunTaskOfPlan(ctx, dir, plan, n, opt.force, TaskTitle(plan, n), n, count);
 }
 

@@ -154,4 +154,30 @@ std::vector<std::string> PlanChanges(const fs::path& dir, const TaskPlan& plan) 
   return changes;
 }
 
+std::vector<std::string> TrialSetChanges(const fs::path& dir, const TaskPlan& plan, int trial) {
+  // The files of one trial only, so that a task of a large plan reads what
+  // it runs on and not every set of the plan. A trial's files are read one
+  // after the other from Topo1, so a file added to it is the next one.
+  const std::string prefix = "_TOPOLOGY_Tr" + std::to_string(trial) + "_Topo";
+  std::vector<std::string> changes;
+  int count = 0;
+  try {
+    for (const auto& [file, checksum] : plan.sets) {
+      if (file.rfind(prefix, 0) != 0) continue;
+      ++count;
+      std::error_code ec;
+      if (!fs::exists(dir / file, ec))
+        changes.push_back(file + " is missing");
+      else if (ContentChecksum(ReadFileBytes(dir / file)) != checksum)
+        changes.push_back(file + " changed since the plan was made");
+    }
+    const std::string next = prefix + std::to_string(count + 1) + ".txt";
+    std::error_code ec;
+    if (fs::exists(dir / next, ec)) changes.push_back(next + " was added after the plan was made");
+  } catch (const std::exception& e) {
+    return {e.what()};
+  }
+  return changes;
+}
+
 }  // namespace tess::runs

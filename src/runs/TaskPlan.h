@@ -63,4 +63,9 @@ std::vector<std::pair<std::string, std::string>> SetFilesOf(const std::filesyste
 // that changed, went missing or was added to the planned trials. Empty: none.
 std::vector<std::string> PlanChanges(const std::filesystem::path& dir, const TaskPlan& plan);
 
+// The same for the set files of one trial of the plan: what one of its tasks
+// runs on.
+std::vector<std::string> TrialSetChanges(const std::filesystem::path& dir, const TaskPlan& plan,
+                                         int trial);
+
 }  // namespace tess::runs

@@ -9,7 +9,7 @@
 #    its job steps and its tasks killed at once): the lost tasks are requeued
 #    and run on the other hosts, the killed ones left nothing half-written,
 #    and collect runs once;
-# 3. an experiment where one host sees a bad set file: its tasks fail and are
+# 3. an experiment where one host sees bad set files: its tasks fail and are
 #    not requeued, collect does not run, and collect run by hand names each
 #    of them with the command that reruns it; those commands finish the run.
 #
@@ -132,11 +132,14 @@ scontrol -o show job "$collect" | grep -q ' Restarts=0 ' || fail "collect ran mo
 diff -r "$tmp/lost-local" "$tmp/lost" || fail "after the lost host the folder differs from --jobs 3"
 echo "[${SECONDS}s] 2. node2 lost mid-array: $killed requeued and rerun elsewhere, collect once, the same bytes as --jobs 3"
 
-# 3. Host node3 sees a bad set file (its view of the shared folder is broken).
+# 3. Host node3 sees bad set files (its view of the shared folder is broken).
 "$cli" plan --dir "$tmp/bad" "${small[@]}" >/dev/null
-head -c 100 "$tmp/bad/_TOPOLOGY_Tr2_Topo1.txt" >"$tmp/broken-set.txt"
-hosts_in node3 mount --bind "$tmp/broken-set.txt" "$tmp/bad/_TOPOLOGY_Tr2_Topo1.txt" ||
-  fail "cannot give node3 a bad set file"
+# (A task checks the sets of its own trial: one bad file in each trial.)
+for t in 1 2; do
+  head -c 100 "$tmp/bad/_TOPOLOGY_Tr${t}_Topo1.txt" >"$tmp/broken-set-$t.txt"
+  hosts_in node3 mount --bind "$tmp/broken-set-$t.txt" "$tmp/bad/_TOPOLOGY_Tr${t}_Topo1.txt" ||
+    fail "cannot give node3 a bad set file"
+done
 out=$("$src/scripts/slurm/submit.sh" bad --output="$tmp/logs/%x-%A_%a.out")
 array=$(job_of tasks "$out")
 collect=$(job_of collect "$out")
@@ -168,4 +171,4 @@ grep -o 'tessaran-cli run-task .*' "$tmp/collect.err" | sed "s|^tessaran-cli |$c
 bash -e "$tmp/rerun.sh" >/dev/null 2>&1 || fail "the reruns collect named failed"
 "$cli" collect --dir "$tmp/bad" >/dev/null 2>&1 || fail "collect after the reruns failed"
 diff -r "$tmp/bad-local" "$tmp/bad" || fail "after the reruns the folder differs from --jobs 3"
-echo "[${SECONDS}s] 3. bad set file on node3: $n tasks failed once, not requeued, named by collect; their reruns give the bytes of --jobs 3"
+echo "[${SECONDS}s] 3. bad set files on node3: $n tasks failed once, not requeued, named by collect; their reruns give the bytes of --jobs 3"
