@@ -9,6 +9,7 @@
 #   hosts_start DIR N CPUS KEEP...  # exports SLURM_CONF; non-zero if it does not come up
 #   hosts_pids node2                # the processes that run in host node2
 #   hosts_kill node2                # kills slurmd and every job process of node2
+#   hosts_in node3 CMD...           # runs CMD in the namespaces of node3
 #   hosts_stop DIR                  # stops and removes all that hosts_start made
 #
 # KEEP are the folders the hosts must see (the program's, the test's); a
@@ -18,7 +19,7 @@
 hosts_missing() {
   local why p
   if why=$(slurm_missing); then echo "$why"; return 0; fi
-  for p in unshare nsenter ip mount umount; do
+  for p in unshare nsenter ip mount umount ps; do
     if ! command -v "$p" >/dev/null 2>&1; then echo "$p is not installed"; return 0; fi
   done
   if ! unshare --net --uts --mount true 2>/dev/null; then
