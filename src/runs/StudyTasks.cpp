@@ -88,12 +88,11 @@ std::string StudyTaskTitle(const StudyPlan& sp, size_t k, const TaskPlan& plan, 
          TaskText(plan.tasks[static_cast<size_t>(m - 1)]) + ")";
 }
 
-// Reads the plan of point k and checks it against the study's plan and its
-// own set files. False (with the reason on stderr) otherwise.
-bool PointPlan(const Context& ctx, const fs::path& dir, const StudyPlan& sp, size_t k,
-               TaskPlan& plan, const std::string& what) {
+// Whether the plan read for point k is the one the study's plan names. False
+// (with the reason on stderr) otherwise.
+bool NamedByStudy(const Context& ctx, const fs::path& dir, const StudyPlan& sp, size_t k,
+                  const TaskPlan& plan, const std::string& what) {
   const StudyPlanPoint& p = sp.points[k];
-  if (!UsablePlan(ctx, dir / p.folder, plan, what)) return false;
   if (plan.identity == p.plan && static_cast<int>(plan.tasks.size()) == p.count) return true;
   ErrorLine(ctx, Code::PlanRefused)
       << "the plan of " << p.folder << " ("
@@ -102,6 +101,25 @@ bool PointPlan(const Context& ctx, const fs::path& dir, const StudyPlan& sp, siz
       << ". Make the study's plan again (tessaran-cli plan --study FILE --dir "
       << Quoted(dir.string()) << ")\n";
   return false;
+}
+
+// Reads the plan of point k and checks it against the study's plan and its
+// own set files. False (with the reason on stderr) otherwise.
+bool PointPlan(const Context& ctx, const fs::path& dir, const StudyPlan& sp, size_t k,
+               TaskPlan& plan, const std::string& what) {
+  return UsablePlan(ctx, dir / sp.points[k].folder, plan, what) &&
+         NamedByStudy(ctx, dir, sp, k, plan, what);
+}
+
+// The same for task m of point k: only the set files of its trial are
+// checked, so that a task's start-up does not grow with the study.
+bool PointPlanForTask(const Context& ctx, const fs::path& dir, const StudyPlan& sp, size_t k,
+                      int m, TaskPlan& plan, const std::string& what) {
+  int n = 0;
+  return UsablePlanForTask(
+      ctx, dir / sp.points[k].folder, plan,
+      [&](const TaskPlan& read) { return NamedByStudy(ctx, dir, sp, k, read, what) ? m : 0; }, n,
+      what);
 }
 
 // What D/run-info.txt and the study's plan say of every study.
@@ -701,7 +719,7 @@ int StudyRunTaskCommand(const Context& ctx, const fs::path& dir, const RunOption
     return 1;
   }
   TaskPlan plan;
-  if (!PointPlan(ctx, dir, sp, k, plan, "the task did not run")) return 1;
+  if (!PointPlanForTask(ctx, dir, sp, k, m, plan, "the task did not run")) return 1;
   return RunTaskOfPlan(ctx, pdir, plan, m, opt.force, StudyTaskTitle(sp, k, plan, m), n, count);
 }
 

@@ -297,6 +297,14 @@ bool UsablePlan(const Context& ctx, const fs::path& dir, TaskPlan& plan, const s
   return loaded.IsOk();
 }
 
+bool UsablePlanForTask(const Context& ctx, const fs::path& dir, TaskPlan& plan,
+                       const std::function<int(const TaskPlan&)>& taskOf, int& n,
+                       const std::string& what) {
+  const Status loaded = LoadPlanForTask(dir, plan, taskOf, n, what);
+  Fail(ctx, loaded);
+  return loaded.IsOk() && n >= 1 && n <= static_cast<int>(plan.tasks.size());
+}
+
 int PlanFolder(const Context& ctx, const RunOptions& opt,
                const std::function<void(TForm1&)>& prepare, TaskPlan& plan) {
   const std::string base = opt.base.empty() ? DefaultBase(ctx) : opt.base;
@@ -426,15 +434,23 @@ int RunTaskInFolder(const Context& ctx, const RunOptions& opt) {
   }
   if (IsStudyPlan(dir)) return StudyRunTaskCommand(ctx, dir, opt);
   TaskPlan plan;
-  if (!UsablePlan(ctx, dir, plan, "the task did not run")) return 1;
-  const int count = static_cast<int>(plan.tasks.size());
   if (opt.check) {
-    *ctx.out << count << " tasks in the plan of " << dir.string() << ", " << DoneCount(plan, dir)
-             << " done\n";
+    if (!UsablePlan(ctx, dir, plan, "the task did not run")) return 1;
+    *ctx.out << plan.tasks.size() << " tasks in the plan of " << dir.string() << ", "
+             << DoneCount(plan, dir) << " done\n";
     return 0;
   }
+  // A task checks the sets of its own trial only.
   int n = 0;
-  if (!TaskNumberOf(ctx, opt, dir, count, n)) return 1;
+  if (!UsablePlanForTask(
+          ctx, dir, plan,
+          [&](const TaskPlan& p) {
+            int m = 0;
+            return TaskNumberOf(ctx, opt, dir, static_cast<int>(p.tasks.size()), m) ? m : 0;
+          },
+          n, "the task did not run"))
+    return 1;
+  const int count = static_cast<int>(plan.tasks.size());
   return RunTaskOfPlan(ctx, dir, plan, n, opt.force, TaskTitle(plan, n), n, count);
 }
 

@@ -87,6 +87,14 @@ int DoneCount(const TaskPlan& plan, const std::filesystem::path& dir);
 bool UsablePlan(const Context& ctx, const std::filesystem::path& dir, TaskPlan& plan,
                 const std::string& what);
 
+// The same for one task: reads the plan, takes the task's number from
+// `taskOf` (0: none, with the reason on stderr) into n, and checks the set
+// files of that task's trial only, so that a task's start-up does not grow
+// with the plan.
+bool UsablePlanForTask(const Context& ctx, const std::filesystem::path& dir, TaskPlan& plan,
+                       const std::function<int(const TaskPlan&)>& taskOf, int& n,
+                       const std::string& what);
+
 // Plans the run of `opt` into opt.dir as the plan command does: the folder's
 // lock, the topology sets grown from the base with `prepare` giving the form
 // its block first, plan.txt, and the record of a planned run. Returns the

@@ -160,7 +160,10 @@ std::vector<std::string> PlanChanges(const fs::path& dir, const TaskPlan& plan) 
   return changes;
 }
 
-Status LoadPlan(const fs::path& dir, TaskPlan& plan, const std::string& what) {
+namespace {
+
+// The plan of dir as read, before its set files are looked at.
+Status ReadPlanStatus(const fs::path& dir, TaskPlan& plan, const std::string& what) {
   try {
     plan = ReadPlan(dir);
   } catch (const EPlanRefused& e) {
@@ -168,7 +171,11 @@ Status LoadPlan(const fs::path& dir, TaskPlan& plan, const std::string& what) {
   } catch (const std::exception& e) {
     return {Code::Failed, e.what() + ("; " + what)};
   }
-  const std::vector<std::string> changes = PlanChanges(dir, plan);
+  return Status::Ok();
+}
+
+Status SetsAsPlanned(const fs::path& dir, const std::vector<std::string>& changes,
+                     const std::string& what) {
   if (changes.empty()) return Status::Ok();
   std::string list;
   for (const std::string& c : changes) list += (list.empty() ? "" : "; ") + c;
@@ -176,6 +183,49 @@ Status LoadPlan(const fs::path& dir, TaskPlan& plan, const std::string& what) {
           "the plan in \"" + dir.string() + "\" no longer matches the folder's topology sets: " +
               list + "; " + what +
               ". Make the plan again (tessaran-cli plan --dir with its options) and run its tasks"};
+}
+
+}  // namespace
+
+Status LoadPlan(const fs::path& dir, TaskPlan& plan, const std::string& what) {
+  if (Status read = ReadPlanStatus(dir, plan, what); !read) return read;
+  return SetsAsPlanned(dir, PlanChanges(dir, plan), what);
+}
+
+Status LoadPlanForTask(const fs::path& dir, TaskPlan& plan,
+                       const std::function<int(const TaskPlan&)>& taskOf, int& n,
+                       const std::string& what) {
+  if (Status read = ReadPlanStatus(dir, plan, what); !read) return read;
+  n = taskOf(plan);
+  if (n < 1 || n > static_cast<int>(plan.tasks.size())) return Status::Ok();
+  const int trial = plan.tasks[static_cast<size_t>(n - 1)].trial;
+  return SetsAsPlanned(dir, TrialSetChanges(dir, plan, trial), what);
+}
+
+std::vector<std::string> TrialSetChanges(const fs::path& dir, const TaskPlan& plan, int trial) {
+  // The files of one trial only, so that a task of a large plan reads what
+  // it runs on and not every set of the plan. A trial's files are read one
+  // after the other from Topo1, so a file added to it is the next one.
+  const std::string prefix = "_TOPOLOGY_Tr" + std::to_string(trial) + "_Topo";
+  std::vector<std::string> changes;
+  int count = 0;
+  try {
+    for (const auto& [file, checksum] : plan.sets) {
+      if (file.rfind(prefix, 0) != 0) continue;
+      ++count;
+      std::error_code ec;
+      if (!fs::exists(dir / file, ec))
+        changes.push_back(file + " is missing");
+      else if (ContentChecksum(ReadFileBytes(dir / file)) != checksum)
+        changes.push_back(file + " changed since the plan was made");
+    }
+    const std::string next = prefix + std::to_string(count + 1) + ".txt";
+    std::error_code ec;
+    if (fs::exists(dir / next, ec)) changes.push_back(next + " was added after the plan was made");
+  } catch (const std::exception& e) {
+    return {e.what()};
+  }
+  return changes;
 }
 
 }  // namespace tess::runs

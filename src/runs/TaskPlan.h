@@ -18,6 +18,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,6 +62,14 @@ TaskPlan ReadPlan(const std::filesystem::path& dir);
 // made; the message ends with `what` ("the task did not run").
 Status LoadPlan(const std::filesystem::path& dir, TaskPlan& plan, const std::string& what);
 
+// The same for one task: reads the plan, takes the task's number from
+// `taskOf` into n (out of the plan's range: nothing more is checked, the
+// caller refuses it), and checks the set files of that task's trial only, so
+// that a task's start-up does not grow with the plan.
+Status LoadPlanForTask(const std::filesystem::path& dir, TaskPlan& plan,
+                       const std::function<int(const TaskPlan&)>& taskOf, int& n,
+                       const std::string& what);
+
 // The topology set files of trials 1 ... trials in dir with the checksums of
 // their bytes, trial by trial, step by step.
 std::vector<std::pair<std::string, std::string>> SetFilesOf(const std::filesystem::path& dir,
@@ -69,5 +78,10 @@ std::vector<std::pair<std::string, std::string>> SetFilesOf(const std::filesyste
 // What changed in dir since the plan was made: a line for every set file
 // that changed, went missing or was added to the planned trials. Empty: none.
 std::vector<std::string> PlanChanges(const std::filesystem::path& dir, const TaskPlan& plan);
+
+// The same for the set files of one trial of the plan: what one of its tasks
+// runs on.
+std::vector<std::string> TrialSetChanges(const std::filesystem::path& dir, const TaskPlan& plan,
+                                         int trial);
 
 }  // namespace tess::runs

@@ -89,9 +89,9 @@ TEST(TaskMode, TasksRunAnywhereGiveTheBytesOfTheExperiment) {
   EXPECT_EQ(FolderFiles(tasks.path(), true), expected);
 }
 
-// run-task and collect refuse a plan whose set files changed, a plan that
-// was edited, a folder without a plan and a task the plan does not have, and
-// write nothing.
+// run-task and collect refuse a plan whose set files changed (a task those of
+// its own trial), a plan that was edited, a folder without a plan and a task
+// the plan does not have, and write nothing.
 TEST(TaskMode, AChangedSetFileOrPlanIsRefused) {
   ::unsetenv("SLURM_ARRAY_TASK_ID");  // the test may itself run as a Slurm job
   TempFolder in, dir;
@@ -106,7 +106,7 @@ TEST(TaskMode, AChangedSetFileOrPlanIsRefused) {
     const char* message;
   } cases[] = {
       {[&] { dir.Write("_TOPOLOGY_Tr2_Topo2.txt", set + " "); },
-       {"run-task", "--task", "1"},
+       {"run-task", "--task", "2"},
        "\" no longer matches the folder's topology sets: _TOPOLOGY_Tr2_Topo2.txt changed since "
        "the plan was made; the task did not run"},
       {[&] { dir.Write("_TOPOLOGY_Tr2_Topo2.txt", set + " "); },
@@ -144,6 +144,9 @@ TEST(TaskMode, AChangedSetFileOrPlanIsRefused) {
     for (const auto& [name, bytes] : planned) dir.Write(name, bytes);
     fs::remove(dir.path() / "_TOPOLOGY_Tr1_Topo3.txt");
   }
+  // A task checks the sets of its own trial: one of trial 1 runs while a set
+  // of trial 2 differs (collect, which reads them all, refuses above).
+  dir.Write("_TOPOLOGY_Tr2_Topo2.txt", set + " ");
   EXPECT_EQ(RunCli({"run-task", "--dir", d, "--task", "1"}).rc, 0);
 }
 

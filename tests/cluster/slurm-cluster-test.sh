@@ -6,13 +6,17 @@
 # while it runs: collect names it with the command that reruns it, that
 # command runs it, and the folder reaches the same bytes. Last, a small
 # parameter study (two points) planned with plan --study and submitted the
-# same way gives the bytes of study --jobs 3.
+# same way, as three arrays of at most three tasks and with the jobs' logs in
+# their default folder beside it, gives the bytes of study --jobs 3.
+#
+# The tessaran-cli under test is the one every job runs: another one placed
+# first on PATH must never run.
 #
 #   slurm-cluster-test.sh TESSARAN_CLI SOURCE_DIR
 #
 # Exits 77 (skipped) with the reason when the machine cannot run a cluster.
 set -euo pipefail
-cli=$1
+cli=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 src=$2
 . "$src/tests/cluster/local-slurm.sh"
 if why=$(slurm_missing); then
@@ -33,6 +37,21 @@ finish() {
 }
 trap finish EXIT
 fail() { echo "FAILED: $*"; exit 1; }
+
+# Another tessaran-cli first on PATH, as an older install would be.
+mkdir -p "$tmp/path"
+printf '#!/bin/sh\ntouch "%s/other-cli-ran"\nexit 3\n' "$tmp" >"$tmp/path/tessaran-cli"
+chmod +x "$tmp/path/tessaran-cli"
+export PATH="$tmp/path:$PATH"
+export TESSARAN_CLI=$cli
+
+# A throttle of 0 would be no limit at all to Slurm: refused before anything
+# is submitted.
+set +e
+"$src/scripts/slurm/submit.sh" "$tmp" --throttle 0 >/dev/null 2>"$tmp/throttle.err"
+rc=$?
+set -e
+[ $rc -eq 2 ] && grep -q "from 1 up" "$tmp/throttle.err" || fail "--throttle 0 was not refused ($rc)"
 
 cpus=$(nproc)
 [ "$cpus" -gt 4 ] && cpus=4
@@ -113,15 +132,22 @@ TOML
 "$cli" study "$tmp/study.toml" --jobs 3 --dir "$tmp/study-local" >"$tmp/study-local.log" 2>&1 ||
   fail "study --jobs 3: $(tail -n 5 "$tmp/study-local.log")"
 "$cli" plan --study "$tmp/study.toml" --dir "$tmp/study-array" >/dev/null
-out=$("$src/scripts/slurm/submit.sh" "$tmp/study-array" --output="$tmp/logs/%x-%A_%a.out")
+out=$(cd "$tmp" && "$src/scripts/slurm/submit.sh" study-array --array-max 3)
 echo "$out"
-array=$(sed -n 's/^tasks: job \([0-9]*\) (array 1-8)$/\1/p' <<<"$out")
+arrays=$(sed -n 's/^tasks [0-9]*-[0-9]*: job \([0-9]*\) (array 1-[0-9]*)$/\1/p' <<<"$out" | paste -sd,)
 collect=$(sed -n 's/^collect: job \([0-9]*\) .*/\1/p' <<<"$out")
-[ -n "$array" ] && [ -n "$collect" ] || fail "submit.sh did not print both job ids of the study"
-slurm_wait_jobs "$array,$collect" 240 || fail "the study's jobs did not end"
-[ "$(slurm_states "$array" | sort -u)" = "JobState=COMPLETED" ] || fail "a study task did not complete"
+[ "$(grep -c '^tasks ' <<<"$out")" = 3 ] && grep -q '^tasks 7-8: job [0-9]* (array 1-2)$' <<<"$out" ||
+  fail "the study's 8 tasks were not split into arrays of 3, 3 and 2"
+[ -n "$arrays" ] && [ -n "$collect" ] || fail "submit.sh did not print the job ids of the study"
+slurm_wait_jobs "$arrays,$collect" 240 || fail "the study's jobs did not end"
+for a in ${arrays//,/ }; do
+  [ "$(slurm_states "$a" | sort -u)" = "JobState=COMPLETED" ] || fail "a study task did not complete"
+done
+ls "$tmp/study-array-slurm/"tessaran-collect-*.out >/dev/null 2>&1 ||
+  fail "the jobs' logs are not in the folder beside the results"
 [ "$(slurm_states "$collect")" = "JobState=COMPLETED" ] || fail "the study's collect did not complete"
 [ -s "$tmp/study-array/results.csv" ] && [ -s "$tmp/study-array/point-2/results.csv" ] ||
   fail "the study's collect wrote no results"
 diff -r "$tmp/study-local" "$tmp/study-array" || fail "the study's array differs from study --jobs 3"
-echo "study of 2 points, array of 8 tasks + collect: the same bytes as study --jobs 3"
+echo "study of 2 points, 8 tasks in arrays of 3, 3 and 2 + collect: the same bytes as study --jobs 3"
+[ ! -e "$tmp/other-cli-ran" ] || fail "the tessaran-cli on PATH ran instead of $cli"
