@@ -3,9 +3,15 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <iostream>
+#include <thread>
+
+#include "controls/SysUtils.h"
 
 namespace tess::cli {
 
@@ -19,6 +25,128 @@ void InstallInterruptHandler() {
   std::signal(SIGTERM, OnInterrupt);
 }
 bool Interrupted() { return g_interrupted.load(); }
+
+namespace {
+std::atomic<bool> g_modelError{false};
+}  // namespace
+
+bool IsModelError(const std::string& text) { return text.rfind("ERROR", 0) == 0; }
+
+namespace {
+// A model message that is no error, as a warning line.
+std::string WarningLine(const std::string& text) {
+  return text.rfind("Warning", 0) == 0 ? "w" + text.substr(1) : "warning: " + text;
+}
+}  // namespace
+void NoteModelError() { g_modelError.store(true); }
+bool ModelErrorsSeen() { return g_modelError.load(); }
+namespace {
+bool g_quiet = false;
+}  // namespace
+bool Quiet() { return g_quiet; }
+
+void ShowModelMessages(std::ostream& err, const std::vector<std::string>& messages, bool quiet) {
+  // Each distinct text once, with its count, in the order they first came.
+  std::vector<std::pair<std::string, int>> distinct;
+  for (const std::string& m : messages) {
+    const std::string line = OneLine(m);
+    auto it = std::find_if(distinct.begin(), distinct.end(),
+                           [&](const auto& d) { return d.first == line; });
+    if (it == distinct.end())
+      distinct.emplace_back(line, 1);
+    else
+      ++it->second;
+  }
+  for (const auto& [line, count] : distinct) {
+    const bool error = IsModelError(line);
+    if (error) NoteModelError();
+    if (!error && quiet) continue;
+    err << (error ? "model error: " + line : WarningLine(line))
+        << (count > 1 ? " (" + std::to_string(count) + " times)" : std::string()) << "\n";
+  }
+}
+
+std::string JsonString(const std::string& s) {
+  std::string out = "\"";
+  for (const unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string JsonNumber(std::string text) {
+  const char sep = DecimalSeparator();
+  for (char& c : text)
+    if (c == sep) c = '.';
+  if (text.empty() || text.find_first_not_of("0123456789.-+eE") != std::string::npos)
+    return "null";
+  return text;
+}
+
+std::string ExitStatusText() {
+  return "Exit status: 0 done; 1 the work failed or was refused (the reason on stderr); 2 the "
+         "command line is wrong; 3 (topology) the network file has problems; 4 model errors: a "
+         "simulation's final routing failed (no UGW for the source's access area, so members "
+         "were left uncovered by it) - every file is still written, and the messages with their "
+         "counts and where they came are listed on stderr, in run-info.txt and summary.txt; "
+         "--allow-model-errors exits 0 instead; 130 stopped by Ctrl-C or SIGTERM (every file "
+         "finished so far is whole). A routing message that the coverage loop recovered from "
+         "(a larger K found a UGW) is a warning with its count and does not change the status. "
+         "Model messages go to stderr, each distinct message once with its count.";
+}
+
+void AddGlobalOptions(CLI::App& command, Context& ctx, GlobalOptions& globals) {
+  command.add_option("--parameter-set", ctx.parameterSet, "Simulation parameter set (A or B)")
+      ->check(CLI::IsMember({"A", "B"}))
+      ->capture_default_str();
+  command.add_flag("-q,--quiet", globals.quiet,
+                   "No progress and no notes on stderr (errors are still shown)");
+  command.add_flag("--allow-model-errors", globals.allowModelErrors,
+                   "Exit 0 when a simulation's final routing failed (the model errors are still "
+                   "shown and recorded)");
+}
+
+CLI::Validator WholeNumber(int lo, int hi) {
+  return CLI::Validator(
+      [lo, hi](std::string& s) {
+        const std::string range = std::to_string(lo) + " to " + std::to_string(hi);
+        const bool digits = !s.empty() && s.size() <= 9 &&
+                            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!digits) return "takes a whole number (" + range + "), not \"" + s + "\"";
+        const long v = std::stol(s);
+        if (v < lo || v > hi) return "takes a whole number from " + range + ", not " + s;
+        return std::string();
+      },
+      "N");
+}
+
+CLI::Option* AddJobsOption(CLI::App& command, int& jobs, const std::string& help) {
+  return command
+      .add_option("-j,--jobs", jobs, help + ". 0 or \"auto\": as many threads as the machine has cores")
+      ->transform(CLI::Validator(
+          [](std::string& s) {
+            if (s == "auto" || s == "0") {
+              const unsigned cores = std::thread::hardware_concurrency();
+              s = std::to_string(std::clamp(cores == 0 ? 1u : cores, 1u, 256u));
+              return std::string();
+            }
+            const bool digits = !s.empty() && s.size() <= 9 &&
+                                std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+            if (!digits || std::stol(s) > 256)
+              return "takes a whole number of threads from 1 to 256, 0 or \"auto\", not \"" + s + "\"";
+            return std::string();
+          },
+          "N|auto"));
+}
 
 void AddAlgorithmOption(CLI::App& command, std::string& algorithm) {
   command
@@ -54,24 +182,164 @@ void AddBaselineOption(CLI::App& command, int& baseline) {
       .add_option("--baseline", baseline,
                   "Variant (1..8) that the paired differences in the summary and paired.csv "
                   "are taken to (default: the first variant run)")
-      ->check(CLI::Range(1, 8));
+      ->check(WholeNumber(1, 8));
 }
+
+namespace {
+
+// The command line's sink: the library's stream sink, with -q (no progress,
+// no notes), progress off a terminal as a line every few seconds, and the
+// batch's model messages shown by kind: an error when a simulation's routing
+// failed for good, a warning otherwise.
+class CliSink : public Sink {
+ public:
+  CliSink(std::ostream& out, std::ostream& err, bool terminal)
+      : inner_(out, err, terminal), err_(err), terminal_(terminal) {}
+  bool quiet = false;
+  bool sawModelError = false;
+  void Output(const std::string& line) override { inner_.Output(line); }
+  void Note(const std::string& line) override {
+    static const std::string kMessage = "message: ";
+    if (line.compare(0, kMessage.size(), kMessage) == 0) {
+      const std::string text = line.substr(kMessage.size());
+      if (IsModelError(text)) {
+        sawModelError = true;
+        EndProgressLine();
+        err_ << "model error: " << text << "\n";
+        return;
+      }
+      if (!quiet) inner_.Note(WarningLine(text));
+      return;
+    }
+    if (!quiet) inner_.Note(line);
+  }
+  void Error(const Status& status) override {
+    EndProgressLine();
+    inner_.Error(status);
+  }
+  void Progress(const ProgressReport& report) override {
+    if (quiet) return;
+    if (terminal_) {
+      inner_.Progress(report);
+      return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (shown_ && now - last_ < std::chrono::seconds(5)) return;
+    shown_ = true;
+    last_ = now;
+    err_ << ProgressLine(report) << "\n" << std::flush;
+  }
+  void ProgressEnded() override { inner_.ProgressEnded(); }
+
+ private:
+  void EndProgressLine() { inner_.ProgressEnded(); }
+  StreamSink inner_;
+  std::ostream& err_;
+  bool terminal_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point last_;
+};
+
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The closest of `names` to `word`, when it is close enough to be a slip.
+std::string Closest(const std::string& word, const std::vector<std::string>& names) {
+  std::string best;
+  size_t bestDistance = 0;
+  for (const std::string& n : names) {
+    const size_t d = EditDistance(word, n);
+    if (best.empty() || d < bestDistance) {
+      best = n;
+      bestDistance = d;
+    }
+  }
+  const size_t allowed = std::max<size_t>(2, word.size() / 3);
+  return !best.empty() && bestDistance <= allowed ? best : std::string();
+}
+
+std::vector<std::string> OptionNames(const CLI::App& command) {
+  std::vector<std::string> names;
+  for (const CLI::Option* o : command.get_options()) {
+    for (const std::string& l : o->get_lnames()) names.push_back("--" + l);
+    for (const std::string& s : o->get_snames()) names.push_back("-" + s);
+  }
+  return names;
+}
+
+// The first word of the command line that names no command or no option of
+// its command, said with the nearest name; empty when every word is known.
+// `command` gets the command named (nullptr: none).
+std::string UnknownWord(CLI::App& app, const std::vector<std::string>& args,
+                        CLI::App*& command) {
+  command = nullptr;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--") break;
+    if (a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9')) {
+      std::string name = a.substr(0, a.find('='));
+      if (name.size() > 2 && name[1] != '-') name = name.substr(0, 2);  // -j4
+      if (name == "-h" || name == "--help" || name == "--version") continue;
+      const CLI::Option* o = command ? command->get_option_no_throw(name) : nullptr;
+      if (!o) o = app.get_option_no_throw(name);
+      if (!o) {
+        CLI::App& owner = command ? *command : app;
+        std::vector<std::string> names = OptionNames(owner);
+        const std::string near = Closest(name, names);
+        const std::string who = command ? command->get_name() : std::string("tessaran-cli");
+        return who + " has no option \"" + name + "\"" +
+               (near.empty() ? std::string() : "; did you mean \"" + near + "\"?");
+      }
+      const bool takesValue = o->get_type_size() != 0;
+      if (takesValue && a.find('=') == std::string::npos && a.size() == name.size()) ++i;
+      continue;
+    }
+    if (command) continue;  // a positional argument of the command
+    for (CLI::App* c : app.get_subcommands([](CLI::App*) { return true; }))
+      if (c->get_name() == a) command = c;
+    if (command) continue;
+    std::vector<std::string> names;
+    for (CLI::App* c : app.get_subcommands([](CLI::App*) { return true; }))
+      names.push_back(c->get_name());
+    const std::string near = Closest(a, names);
+    return "\"" + a + "\" is not a command" +
+           (near.empty() ? std::string("; the commands are listed by tessaran-cli --help")
+                         : "; did you mean \"" + near + "\"?");
+  }
+  return "";
+}
+
+}  // namespace
 
 int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App app{"Tessaran: video multicast over wireless mesh networks, headless runs",
                "tessaran-cli"};
   app.set_version_flag("--version", std::string("tessaran-cli ") + TESSARAN_VERSION);
+  app.footer(ExitStatusText());
   // Errors and progress on stderr, redrawn in place on a terminal; Ctrl-C
   // and SIGTERM stop a run once the handler is installed (main does).
-  StreamSink sink(out, err, &err == &std::cerr && ::isatty(STDERR_FILENO));
+  g_modelError.store(false);
+  g_quiet = false;
+  CliSink sink(out, err, &err == &std::cerr && ::isatty(STDERR_FILENO));
   Context ctx;
   ctx.out = &out;
   ctx.err = &err;
   ctx.sink = &sink;
   ctx.stopRequested = Interrupted;
-  app.add_option("--parameter-set", ctx.parameterSet, "Simulation parameter set (A or B)")
-      ->check(CLI::IsMember({"A", "B"}))
-      ->capture_default_str();
+  GlobalOptions globals;
+  AddGlobalOptions(app, ctx, globals);
   Handler handler;
   AddTopologyCommand(app, ctx, handler);
   AddRouteCommand(app, ctx, handler);
@@ -79,22 +347,52 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   AddExperimentCommands(app, ctx, handler);
   AddStudyCommand(app, ctx, handler);
   AddTaskCommands(app, ctx, handler);
+  for (CLI::App* c : app.get_subcommands([](CLI::App*) { return true; })) {
+    AddGlobalOptions(*c, ctx, globals);
+    c->footer(c->get_footer().empty() ? ExitStatusText()
+                                      : c->get_footer() + "\n\n" + ExitStatusText());
+  }
   app.require_subcommand(0, 1);
   try {
     app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
+  } catch (const CLI::Success& e) {
     return app.exit(e, out, err);
+  } catch (const CLI::ParseError& e) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    CLI::App* command = nullptr;
+    const std::string unknown = UnknownWord(app, args, command);
+    err << "error: " << (unknown.empty() ? std::string(e.what()) : unknown) << "\n";
+    err << "run \"tessaran-cli" << (command ? " " + command->get_name() : std::string())
+        << " --help\" for the " << (command ? "options" : "commands") << "\n";
+    return exit_status::kUsage;
   }
+  sink.quiet = globals.quiet;
+  g_quiet = globals.quiet;
   if (!handler) {
     out << app.help();
-    return 0;
+    return exit_status::kDone;
   }
+  int rc = exit_status::kFailed;
   try {
-    return handler();
+    rc = handler();
   } catch (const std::exception& e) {
+    sink.ProgressEnded();
     err << "error: " << e.what() << "\n";
-    return 1;
+    return exit_status::kFailed;
   }
+  sink.ProgressEnded();
+  if (rc == exit_status::kDone && (sink.sawModelError || ModelErrorsSeen())) {
+    if (globals.allowModelErrors) {
+      if (!globals.quiet)
+        err << "note: model errors accepted (--allow-model-errors); the files are written\n";
+      return exit_status::kDone;
+    }
+    err << "error: model errors: a simulation's final routing failed (above); every file is "
+           "written and the messages are recorded with their counts. Exit status 4; "
+           "--allow-model-errors accepts them\n";
+    return exit_status::kModelErrors;
+  }
+  return rc;
 }
 
 }  // namespace tess::cli

@@ -50,23 +50,6 @@ const char* KindName(NetworkProblemKind k) {
   return "";
 }
 
-std::string JsonString(const std::string& s) {
-  std::string out = "\"";
-  for (const unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-
 int RunCheck(const Context& ctx, const TopologyOptions& opt) {
   NetworkCheckOptions options;
   options.set = ctx.Set();
@@ -202,7 +185,7 @@ void AddTopologyCommand(CLI::App& app, Context& ctx, Handler& handler) {
                   "Source node the check expects a gateway near (0: no source check)")
       ->capture_default_str();
   sub->add_option("--k", opt->k, "Starting K of the routing, for the check of the source")
-      ->check(CLI::Range(1, MAX_K_CAP))
+      ->check(WholeNumber(1, MAX_K_CAP))
       ->capture_default_str();
   sub->callback([&ctx, &handler, opt] { handler = [&ctx, opt] { return RunTopology(ctx, *opt); }; });
 }
