@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <csignal>
 #include <iostream>
+#include <mutex>
+#include <streambuf>
 #include <thread>
 
 #include "controls/SysUtils.h"
@@ -199,6 +201,7 @@ class CliSink : public Sink {
   bool sawModelError = false;
   void Output(const std::string& line) override { inner_.Output(line); }
   void Note(const std::string& line) override {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     static const std::string kMessage = "message: ";
     if (line.compare(0, kMessage.size(), kMessage) == 0) {
       const std::string text = line.substr(kMessage.size());
@@ -211,13 +214,15 @@ class CliSink : public Sink {
       if (!quiet) inner_.Note(WarningLine(text));
       return;
     }
-    if (!quiet) inner_.Note(line);
+    if (!quiet || !IsNote(line)) inner_.Note(line);
   }
   void Error(const Status& status) override {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     EndProgressLine();
     inner_.Error(status);
   }
   void Progress(const ProgressReport& report) override {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     if (quiet) return;
     if (terminal_) {
       inner_.Progress(report);
@@ -229,15 +234,66 @@ class CliSink : public Sink {
     last_ = now;
     err_ << ProgressLine(report) << "\n" << std::flush;
   }
-  void ProgressEnded() override { inner_.ProgressEnded(); }
+  void ProgressEnded() override {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    inner_.ProgressEnded();
+  }
 
  private:
+  // What -q leaves out: a note or a warning, not an error.
+  static bool IsNote(const std::string& line) {
+    return line.rfind("note:", 0) == 0 || line.rfind("warning:", 0) == 0 ||
+           line.rfind("Warning", 0) == 0;
+  }
+  std::recursive_mutex lock_;
   void EndProgressLine() { inner_.ProgressEnded(); }
   StreamSink inner_;
   std::ostream& err_;
   bool terminal_;
   bool shown_ = false;
   std::chrono::steady_clock::time_point last_;
+};
+
+// The error stream the library and the commands write their lines to: each
+// whole line goes to the sink as a note (a model message shown by its kind,
+// -q applied), so that it never breaks into a progress line.
+class NoteBuffer : public std::streambuf {
+ public:
+  explicit NoteBuffer(Sink& sink) : sink_(sink) {}
+  ~NoteBuffer() override { Flush(); }
+  void Flush() {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!line_.empty()) Deliver();
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    std::lock_guard<std::mutex> guard(lock_);
+    Put(traits_type::to_char_type(c));
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (std::streamsize i = 0; i < n; ++i) Put(s[i]);
+    return n;
+  }
+
+ private:
+  void Put(char c) {
+    if (c == '\n')
+      Deliver();
+    else
+      line_ += c;
+  }
+  void Deliver() {
+    std::string line;
+    line.swap(line_);
+    sink_.Note(line);
+  }
+  Sink& sink_;
+  std::mutex lock_;
+  std::string line_;
 };
 
 size_t EditDistance(const std::string& a, const std::string& b) {
@@ -327,15 +383,16 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   CLI::App app{"Tessaran: video multicast over wireless mesh networks, headless runs",
                "tessaran-cli"};
   app.set_version_flag("--version", std::string("tessaran-cli ") + TESSARAN_VERSION);
-  app.footer(ExitStatusText());
   // Errors and progress on stderr, redrawn in place on a terminal; Ctrl-C
   // and SIGTERM stop a run once the handler is installed (main does).
   g_modelError.store(false);
   g_quiet = false;
   CliSink sink(out, err, &err == &std::cerr && ::isatty(STDERR_FILENO));
   Context ctx;
+  NoteBuffer notes(sink);
+  std::ostream noteStream(&notes);
   ctx.out = &out;
-  ctx.err = &err;
+  ctx.err = &noteStream;
   ctx.sink = &sink;
   ctx.stopRequested = Interrupted;
   GlobalOptions globals;
@@ -347,11 +404,13 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   AddExperimentCommands(app, ctx, handler);
   AddStudyCommand(app, ctx, handler);
   AddTaskCommands(app, ctx, handler);
+  // A command's --help ends with the program's footer: the exit statuses.
   for (CLI::App* c : app.get_subcommands([](CLI::App*) { return true; })) {
     AddGlobalOptions(*c, ctx, globals);
     c->footer(c->get_footer().empty() ? ExitStatusText()
                                       : c->get_footer() + "\n\n" + ExitStatusText());
   }
+  app.footer(ExitStatusText());
   app.require_subcommand(0, 1);
   try {
     app.parse(argc, argv);
@@ -376,15 +435,17 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   try {
     rc = handler();
   } catch (const std::exception& e) {
+    notes.Flush();
     sink.ProgressEnded();
     err << "error: " << e.what() << "\n";
     return exit_status::kFailed;
   }
+  notes.Flush();
   sink.ProgressEnded();
   if (rc == exit_status::kDone && (sink.sawModelError || ModelErrorsSeen())) {
     if (globals.allowModelErrors) {
       if (!globals.quiet)
-        err << "note: model errors accepted (--allow-model-errors); the files are written\n";
+        err << "note: model errors accepted (--allow-model-errors)\n";
       return exit_status::kDone;
     }
     err << "error: model errors: a simulation's final routing failed (above); every file is "
