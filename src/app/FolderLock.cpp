@@ -98,6 +98,17 @@ FolderLock FolderLock::Take(const std::filesystem::path& file, bool shared,
   }
   int rc = ::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB);
   while (rc != 0 && errno == EINTR) rc = ::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB);
+  // A reader that asks whether the folder is held (Probe) holds a shared lock
+  // for an instant: a run that meets only shared holders asks again for a
+  // little while before it takes them for the tasks of a plan.
+  for (int i = 0; !shared && rc != 0 && errno == EWOULDBLOCK && i < 5; ++i) {
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+      errno = EWOULDBLOCK;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    rc = ::flock(fd, LOCK_EX | LOCK_NB);  // converts the shared lock it took
+  }
   if (rc != 0) {
     const int error = errno;
     if (error != EWOULDBLOCK) {

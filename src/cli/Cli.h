@@ -21,6 +21,8 @@ namespace tess::cli {
 
 // The library's names, as the commands use them.
 using namespace tess::runs;
+// The host of a command's form: its messages on stderr, kept for the summary.
+using CliHost = runs::SessionHost;
 
 // Set by SIGINT and SIGTERM; the runs of a command stop cleanly at their next
 // check of the context's stop.

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "app/FolderNames.h"
 #include "app/Unit1.h"
 #include "controls/SysUtils.h"
 
@@ -40,7 +41,7 @@ class RunCounts {
 };
 
 std::string SetFileName(int trial, int topology) {
-  return "_TOPOLOGY_Tr" + IntToStr(trial) + "_Topo" + IntToStr(topology) + ".txt";
+  return names::SetFile(trial, topology);
 }
 
 // The per-topology lists hold MaxNumOfTopologiesPerTrial entries. Growing
@@ -181,9 +182,7 @@ void TForm1::RunExperimentTrial(int a, int t, const ExperimentOptions& options) 
     FinishTopology(*this, record);
     count += NonGWNodeStep;
   } while (count <= MaxNumOfNonGWNodes);
-  FinishTask(*this, record,
-             "ResultingMatlabDataTrial" + IntToStr(t + 1) + "Alg" + IntToStr(a + 1) + ".txt",
-             options);
+  FinishTask(*this, record, names::ResultFile(t + 1, a + 1), options);
 }
 
 void TForm1::RunGrowingTopologyExperiment() { RunGrowingTopologyExperiment(ExperimentOptions{}); }
@@ -196,7 +195,7 @@ void TForm1::RunGrowingTopologyExperiment(const ExperimentOptions& options) {
   const int variant = ComboBoxAlgorithmSet.ItemIndex + 1;
   for (int t = 0; t < NumOfTrials; ++t) {
     if (t > 0) {
-      MemoNodeText.Lines.LoadFromFile(PathOf("_Topology_1of1.txt"));
+      MemoNodeText.Lines.LoadFromFile(PathOf(names::GrowingStageFile(1, 1)));
       ParseTopologyText();
     }
     ShowTrial(*this, t);
@@ -205,8 +204,7 @@ void TForm1::RunGrowingTopologyExperiment(const ExperimentOptions& options) {
     record.variant = variant;
     record.trial = t + 1;
     while (NumOfNonGWNodes <= MaxNumOfNonGWNodes) {
-      const std::string file =
-          "_Topology_" + IntToStr(TopologyCounter + 1) + "of" + IntToStr(t + 1) + ".txt";
+      const std::string file = names::GrowingStageFile(TopologyCounter + 1, t + 1);
       CheckTopologyRoom(*this, t + 1, file);
       // The saved file lists the group's members without the gateway that the
       // last routing run made a member; the flag is back before anything else
@@ -229,7 +227,7 @@ void TForm1::RunGrowingTopologyExperiment(const ExperimentOptions& options) {
       PrepareSimulation();
       PlaceRandomNodes();
     }
-    FinishTask(*this, record, "ResultingMatlabDataTrial" + IntToStr(t + 1) + ".txt", options);
+    FinishTask(*this, record, names::ResultFile(t + 1, 0), options);
   }
 }
 

@@ -50,7 +50,7 @@ int MulticastRateItemOf(const std::string& text) {
 
 std::string MulticastRateText(int item) { return item >= 0 && item < 4 ? kRateItems[item] : ""; }
 
-void CliHost::ShowMessage(const std::string& text) {
+void SessionHost::ShowMessage(const std::string& text) {
   Messages.push_back(text);
   if (Tally)
     Tally->Add(text, 1, Where);
@@ -58,31 +58,26 @@ void CliHost::ShowMessage(const std::string& text) {
     err_ << "message: " << OneLine(text) << "\n";
 }
 
-void CliHost::ShowRepeatedMessage(const std::string& text, unsigned long long count) {
+void SessionHost::ShowRepeatedMessage(const std::string& text, unsigned long long count) {
   if (!Tally) return THost::ShowRepeatedMessage(text, count);
   Messages.push_back(text);
   Tally->Add(text, count, Where);
 }
 
-bool CliHost::ExecuteOpenDialog(TOpenDialog& d) {
+bool SessionHost::Answer(std::string& fileName) {
   if (DialogAnswers.empty()) return false;
   auto a = DialogAnswers.front();
   DialogAnswers.pop_front();
   if (!a) return false;
-  d.FileName = *a;
+  fileName = *a;
   return true;
 }
 
-bool CliHost::ExecuteSaveDialog(TSaveDialog& d) {
-  if (DialogAnswers.empty()) return false;
-  auto a = DialogAnswers.front();
-  DialogAnswers.pop_front();
-  if (!a) return false;
-  d.FileName = *a;
-  return true;
-}
+bool SessionHost::ExecuteOpenDialog(TOpenDialog& d) { return Answer(d.FileName); }
 
-bool CliHost::StopRequested() { return stop_ && stop_(); }
+bool SessionHost::ExecuteSaveDialog(TSaveDialog& d) { return Answer(d.FileName); }
+
+bool SessionHost::StopRequested() { return stop_ && stop_(); }
 
 int Fail(const Context& ctx, const Status& status) {
   if (status.IsOk()) return 0;

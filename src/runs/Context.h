@@ -20,14 +20,16 @@
 
 namespace tess::runs {
 
-// Messages go to the error stream as one line each ("message: ..." with line
-// breaks shown as " | "), and are kept so that a run can summarise them; file
-// dialogs take their answers from a queue filled by the front end.
-class CliHost : public THost {
+// The host of the forms a run drives (a session of the window, as the
+// library starts one). Messages go to the error stream as one line each
+// ("message: ..." with line breaks shown as " | ") and are kept so that a run
+// can summarise them; file dialogs take their answers from a queue filled by
+// the front end.
+class SessionHost : public THost {
  public:
   // `stop`, when given, says whether the run is to stop (Ctrl-C, the
   // window's Cancel).
-  explicit CliHost(std::ostream& err, std::function<bool()> stop = {})
+  explicit SessionHost(std::ostream& err, std::function<bool()> stop = {})
       : err_(err), stop_(std::move(stop)) {}
   std::vector<std::string> Messages;
   std::deque<std::optional<std::string>> DialogAnswers;
@@ -43,6 +45,8 @@ class CliHost : public THost {
   bool StopRequested() override;
 
  private:
+  // The next of DialogAnswers into `fileName`; false for none or a cancel.
+  bool Answer(std::string& fileName);
   std::ostream& err_;
   std::function<bool()> stop_;
 };

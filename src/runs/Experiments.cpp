@@ -101,6 +101,10 @@ int RunSets(const Context& ctx, Session& s, FolderRun& run, RunRecord record, co
 int ExperimentInFolder(const Context& ctx, const RunOptions& opt,
                        const std::function<void(TForm1&)>& prepare) {
   const std::string base = opt.base.empty() ? DefaultBase(ctx) : opt.base;
+  std::vector<std::string> problems;
+  if (const Status checked = CheckNetworkOf(ctx, opt, base, "the base network", problems);
+      !checked)
+    return checked.ExitCode();
   FolderRun run(ctx, PrepareFolder(opt.dir), opt.command);
   run.HeldBy(opt.holder);
   if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
@@ -114,6 +118,7 @@ int ExperimentInFolder(const Context& ctx, const RunOptions& opt,
   const int trials = opt.trials > 0 ? opt.trials : s.form->NumOfTrials;
   RunRecord record = CommonRecord(ctx, opt.command, "Run Simulation");
   AddSetKeys(record, base, checksum, trials, opt.base.empty());
+  RecordNetworkProblems(record, problems);
   const auto start = std::chrono::steady_clock::now();
   const FolderUse use{{Products::Sets, Products::Run}, {}, {}};
   const int rc =
@@ -130,6 +135,10 @@ int ExperimentInFolder(const Context& ctx, const RunOptions& opt,
 }
 
 int GenerateSetsInFolder(const Context& ctx, const RunOptions& opt) {
+  std::vector<std::string> problems;
+  if (const Status checked = CheckNetworkOf(ctx, opt, opt.base, "the base network", problems);
+      !checked)
+    return checked.ExitCode();
   FolderRun run(ctx, PrepareFolder(opt.dir), "generate-sets");
   run.HeldBy(opt.holder);
   if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
@@ -141,6 +150,7 @@ int GenerateSetsInFolder(const Context& ctx, const RunOptions& opt) {
   const int trials = opt.trials > 0 ? opt.trials : s.form->NumOfTrials;
   RunRecord record = CommonRecord(ctx, "generate-sets", "Run Simulation");
   AddSetKeys(record, opt.base, checksum, trials);
+  RecordNetworkProblems(record, problems);
   // The result files of older sets depend on them: their record must agree.
   const FolderUse use{{Products::Sets}, {}, {Products::Run}};
   if (const Status claimed = run.Claim(record, use, opt.overwrite); !claimed)
@@ -174,6 +184,11 @@ int RunSetsInFolder(const Context& ctx, const RunOptions& opt) {
 }
 
 int TrialExperimentInFolder(const Context& ctx, const RunOptions& opt) {
+  std::vector<std::string> problems;
+  if (const Status checked =
+          CheckNetworkOf(ctx, opt, opt.file, "the starting network", problems);
+      !checked)
+    return checked.ExitCode();
   FolderRun run(ctx, PrepareFolder(opt.dir), "trial-experiment");
   run.HeldBy(opt.holder);
   if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
@@ -194,6 +209,7 @@ int TrialExperimentInFolder(const Context& ctx, const RunOptions& opt) {
   RunRecord record = CommonRecord(ctx, "trial-experiment", "Trial Button");
   record.Set("start", fs::absolute(opt.file).string());
   record.Set("start checksum", checksum);
+  RecordNetworkProblems(record, problems);
   record.Set("algorithm",
              std::to_string(opt.algorithm) + " (" + VariantCaption(opt.algorithm) + ")");
   record.Set("trials", std::to_string(trials));
@@ -242,6 +258,7 @@ int RunExperimentFolder(const Context& ctx, const ExperimentRun& run) {
   opt.runInfo = run.runInfo;
   opt.reported = run.reported;
   if (!run.command.empty()) opt.command = run.command;
+  opt.checkNetwork = run.checkNetwork;
   return ExperimentInFolder(ctx, opt, run.prepare);
 }
 

@@ -1,7 +1,5 @@
 #include "runs/RunFolder.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -37,7 +35,6 @@ std::string Clock(double seconds) {
   return buf;
 }
 
-bool IsTerminal(const Context& ctx) { return ctx.terminal; }
 
 // ---- progress ----------------------------------------------------------------
 

@@ -55,19 +55,24 @@ struct RunOptions {
   std::function<void(const TForm1&)> finished;
   // What the folder's lock names as the run's holder; empty: "tessaran-cli <command>".
   std::string holder;
+  // Go on with a user's network that the check finds faults in (they are
+  // recorded); otherwise such a run stops before it writes anything.
+  bool acceptNetworkProblems = false;
+  // Whether the call checks the user's network at all (a study's points
+  // were checked with the study).
+  bool checkNetwork = true;
 };
 
 // The form of a command, as a session of the window starts it, with the
 // multicast rate chosen.
 struct Session {
   Session(const Context& ctx, const std::string& multicastRate);
-  CliHost host;
+  SessionHost host;
   std::unique_ptr<TForm1> form;
 };
 
 std::string Seconds(double s);
 std::string Clock(double seconds);
-bool IsTerminal(const Context& ctx);
 
 // The progress of a run, as numbers for the sink (ProgressReport): at every
 // simulation, how far the run is and an estimate of the time left. The
@@ -230,7 +235,7 @@ class FolderRun {
              const std::function<void(const TaskKey&)>& missingNote = {});
   // The record of a run that writes no report (the topology sets).
   int FinishWithoutReport(int rc, const std::string& endedBy, const std::string& what);
-  // Writes the record as it stands; false (with the error on stderr) when it cannot.
+  // Writes the record as it stands; false (with the error given to the sink) when it cannot.
   bool WriteRecordNow();
 
  private:
@@ -270,7 +275,7 @@ std::filesystem::path PrepareFolder(const std::string& dir);
 // What every record says: the program, the parameter set, the kind of
 // experiment its files belong to and the command that wrote it.
 RunRecord CommonRecord(const Context& ctx, const std::string& command, const char* experiment);
-// The checksum of a network file; false (with the error on stderr) when it
+// The checksum of a network file; false (with the error given to the sink) when it
 // cannot be read.
 bool FileChecksum(const Context& ctx, const std::string& file, const char* what,
                   std::string& checksum);
@@ -288,7 +293,7 @@ void AddRunKeys(RunRecord& r, const RunOptions& opt, const std::string& variants
 // is said once.
 void AddRunInfo(RunRecord& record, const std::vector<std::string>& lines);
 
-// Loads the base network into the form. False (with the error on stderr)
+// Loads the base network into the form. False (with the error given to the sink)
 // when it cannot be read or holds no node.
 bool LoadBase(const Context& ctx, TForm1& f, const std::string& base);
 // Grows the topology sets from the loaded base into dir. Returns the exit
@@ -299,14 +304,14 @@ int GrowSets(const Context& ctx, TForm1& f, const std::filesystem::path& dir, in
              const std::function<void(int)>& trialWritten = {});
 // Node counts of a topology file, read from its node lines without a form.
 bool CountsOf(const std::filesystem::path& file, int& nonGW, int& gateways);
-// The node counts of the folder's first set file; false (with the error on
-// stderr) when there is none.
+// The node counts of the folder's first set file; false (with the error given
+// to the sink) when there is none.
 bool FirstSetCounts(const Context& ctx, const std::filesystem::path& dir, int& nonGW,
                     int& gateways);
 
 std::vector<int> VariantsOf(const ExperimentOptions& o, const TForm1& f);
 std::string VariantsText(const std::vector<int>& variants);
-// False (with the error on stderr) when `baseline` is given and is none of
+// False (with the error given to the sink) when `baseline` is given and is none of
 // the variants run.
 bool CheckBaseline(const Context& ctx, int baseline, const std::vector<int>& variants);
 

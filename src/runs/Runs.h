@@ -58,6 +58,7 @@ struct ExperimentRun {
   std::vector<std::string> runInfo;
   std::string command;  // names the run in the lock and the record; empty: "experiment"
   std::vector<ResultRow>* reported = nullptr;  // if given, gets the rows of the run's report
+  bool checkNetwork = true;  // false: the base was checked already (a study's point)
 };
 int RunExperimentFolder(const Context& ctx, const ExperimentRun& run);
 

@@ -3,9 +3,11 @@
 // line's sink writes its terminal, the window's fills its message box and
 // status line, a test's keeps everything.
 //
-// Threads: a run on N threads calls the sink from its worker threads, one
-// call at a time (the library serialises them); a sink that touches a window
-// must hand the call over to the window's thread itself.
+// Threads: a run on N threads calls the sink from its worker threads.
+// Progress calls come one at a time; a Note (a task's first message) may come
+// while another thread is in Progress, so a sink that keeps state across
+// calls locks it. A sink that touches a window hands the call over to the
+// window's thread itself. Every call returns before the run goes on.
 #pragma once
 
 #include <iosfwd>

@@ -201,6 +201,7 @@ RunOptions PointOptions(const study::StudyPoint& p, const fs::path& dir, bool ov
   o.variants = p.settings.variants;
   o.runInfo = study::RunInfoLines(p);
   o.command = "study";
+  o.checkNetwork = false;  // the study checked its base
   return o;
 }
 
@@ -467,6 +468,7 @@ int RunStudyInOrder(const Context& ctx, const study::Study& st, const fs::path& 
       run.variants = o.variants;
       run.runInfo = o.runInfo;
       run.reported = &rows.rows;
+      run.checkNetwork = false;  // the study checked its base
       run.prepare = [&p](TForm1& f) { static_cast<SimulationParameters&>(f) = p.parameters; };
       r = RunExperimentFolder(ctx, run);
     }

@@ -84,7 +84,7 @@ int RunStudyFolder(const Context& ctx, const study::Study& st, const std::filesy
 // The lines that describe a checked study before it runs.
 void PrintStudy(std::ostream& out, const study::Study& st);
 // Loads and checks a study file for a command; on a refusal every problem
-// goes to stderr, then "the study was not <what>; nothing was written".
+// goes to the sink, then "the study was not <what>; nothing was written".
 bool LoadStudyFile(const Context& ctx, const std::string& file, int trials, int simulations,
                    const std::string& what, study::Study& st);
 

@@ -17,6 +17,7 @@
 #include "app/Files.h"
 #include "app/FolderNames.h"
 #include "runs/ExperimentReport.h"
+#include "runs/Network.h"
 #include "runs/RunFolder.h"
 #include "runs/Runs.h"
 #include "runs/StudyTasks.h"
@@ -299,7 +300,12 @@ bool UsablePlan(const Context& ctx, const fs::path& dir, TaskPlan& plan, const s
 int PlanFolder(const Context& ctx, const RunOptions& opt,
                const std::function<void(TForm1&)>& prepare, TaskPlan& plan) {
   const std::string base = opt.base.empty() ? DefaultBase(ctx) : opt.base;
+  std::vector<std::string> problems;
+  if (const Status checked = CheckNetworkOf(ctx, opt, base, "the base network", problems);
+      !checked)
+    return checked.ExitCode();
   FolderRun run(ctx, PrepareFolder(opt.dir), opt.command);
+  run.HeldBy(opt.holder);
   if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
   std::string checksum;
   if (!FileChecksum(ctx, base, "the base network", checksum)) return 1;
@@ -309,6 +315,7 @@ int PlanFolder(const Context& ctx, const RunOptions& opt,
   const int trials = opt.trials > 0 ? opt.trials : s.form->NumOfTrials;
   RunRecord record = CommonRecord(ctx, opt.command, "Run Simulation");
   AddSetKeys(record, base, checksum, trials, opt.base.empty());
+  RecordNetworkProblems(record, problems);
   std::string endedBy;
   const int rc = MakePlan(ctx, *s.form, run, record, {{Products::Sets, Products::Run}, {}, {}}, opt,
                           true, plan, endedBy);

@@ -83,7 +83,7 @@ bool RunPlannedTask(const TaskPlan& plan, const std::filesystem::path& dir, int 
 int DoneCount(const TaskPlan& plan, const std::filesystem::path& dir);
 
 // Reads the plan of dir and checks that its set files are as planned. False
-// (with the reason on stderr) otherwise; `what` ends the message.
+// (with the reason given to the sink) otherwise; `what` ends the message.
 bool UsablePlan(const Context& ctx, const std::filesystem::path& dir, TaskPlan& plan,
                 const std::string& what);
 
@@ -94,14 +94,14 @@ bool UsablePlan(const Context& ctx, const std::filesystem::path& dir, TaskPlan& 
 int PlanFolder(const Context& ctx, const RunOptions& opt,
                const std::function<void(TForm1&)>& prepare, TaskPlan& plan);
 
-// Runs task n of the plan in dir in this process, with its progress on
-// stderr ("task shown/of"), and says on stdout what it wrote; `title` names
-// the task there. Returns the exit code.
+// Runs task n of the plan in dir in this process, with its progress to the
+// sink ("task shown/of"), and says on the output stream what it wrote;
+// `title` names the task there. Returns the exit code.
 int RunTaskOfPlan(const Context& ctx, const std::filesystem::path& dir, const TaskPlan& plan, int n,
                   bool force, const std::string& title, int shown, int of);
 
 // The report of the plan's tasks into the run's folder. Each task that is not
-// done is named on stderr with the command that runs it: `rerun(n)` gives
+// done is named in a note with the command that runs it: `rerun(n)` gives
 // its title and command for task n of the plan. `missing` gets their count.
 // Returns the exit code.
 int ReportPlan(const Context& ctx, FolderRun& run, const TaskPlan& plan, int baseline, int rc,
@@ -116,7 +116,7 @@ std::string RerunCommand(const std::filesystem::path& dir, int n);
 void PrintHowToRun(const Context& ctx, const std::filesystem::path& dir, int n, int done);
 
 // The number of the task that run-task is to run: --task, else
-// SLURM_ARRAY_TASK_ID. False (with the reason on stderr) when there is none or
+// SLURM_ARRAY_TASK_ID. False (with the reason given to the sink) when there is none or
 // it is not one of 1 ... count.
 bool TaskNumberOf(const Context& ctx, const RunOptions& opt, const std::filesystem::path& dir,
                   int count, int& n);

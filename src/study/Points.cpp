@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "app/FolderNames.h"
 #include "app/Unit1.h"
 
 namespace tess::study {
@@ -45,15 +46,12 @@ class PointBuilder {
         return;
       }
     }
-    const int width = static_cast<int>(std::to_string(count).size());
     std::vector<size_t> index(axes_.size(), 0);
     for (size_t k = 0; k < count; ++k) {
       poll_();
       StudyPoint point;
       point.number = static_cast<int>(k + 1);
-      std::string number = std::to_string(k + 1);
-      point.folder =
-          "point-" + std::string(static_cast<size_t>(width) - number.size(), '0') + number;
+      point.folder = names::PointFolder(static_cast<int>(k + 1), static_cast<int>(count));
       point.settings = s;
       point.parameters = block;
       std::vector<int> pointLines = lines;

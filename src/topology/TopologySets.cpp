@@ -2,6 +2,7 @@
 // ordinary nodes, every stage saved as a topology file for the experiments.
 #include <string>
 
+#include "app/FolderNames.h"
 #include "app/Unit1.h"
 #include "controls/SysUtils.h"
 #include "topology/TopologyFile.h"
@@ -21,7 +22,7 @@ const char* const kNoFreeNodeNumber =
     "please increment the MAXNODENUM constant";
 
 std::string SetFileName(int trial, int step) {
-  return "_TOPOLOGY_Tr" + IntToStr(trial) + "_Topo" + IntToStr(step) + ".txt";
+  return names::SetFile(trial, step);
 }
 
 }  // namespace
