@@ -54,6 +54,9 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
           ->check(WholeNumber(1, MAX_SIMULATIONS_PER_TOPOLOGY));
       AddMulticastRateOption(*c, opt->multicastRate);
     }
+    c->add_flag("--accept-network-problems", opt->acceptNetworkProblems,
+                "Go on with a network that the check (topology --check) finds faults in; the "
+                "faults are recorded in run-info.txt");
     c->add_flag("--overwrite", opt->overwrite,
                 "Write over the files of another run in the folder (other options, base, "
                 "parameter set, seed or program version than its run-info.txt records)");

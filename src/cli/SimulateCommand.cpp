@@ -6,12 +6,15 @@
 // their mean. The generator starts from the same
 // state at every start, so the same input prints the same bytes.
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "cli/Cli.h"
+#include "topology/TopologyFile.h"
 
 namespace tess::cli {
 
@@ -26,6 +29,7 @@ struct SimulateOptions {
   std::string dataTraffic = "on";
   std::string multicastRate = "1";
   std::string format = "text";
+  bool acceptNetworkProblems = false;
 };
 
 struct Figures {
@@ -85,6 +89,27 @@ int RunSimulate(const Context& ctx, const SimulateOptions& opt) {
   const std::string sourceProblem = SourceProblem(f, opt.source, opt.file);
   if (!sourceProblem.empty()) {
     err << "error: " << sourceProblem << "\n";
+    return exit_status::kFailed;
+  }
+  // The check every run makes of a user's network, with this run's source
+  // and K: a fault stops it before anything runs, unless accepted.
+  NetworkCheckOptions check;
+  check.set = ctx.Set();
+  check.source = std::stoi(opt.source);
+  check.startK = std::max(1, std::atoi(opt.k.c_str()));
+  const std::vector<NetworkProblem> problems = CheckNetworkFile(opt.file, opt.file, check);
+  const bool stop = HasFaults(problems) && !opt.acceptNetworkProblems;
+  int faults = 0;
+  for (const NetworkProblem& p : problems) {
+    const bool fault = stop && !p.warning;
+    faults += fault ? 1 : 0;
+    err << (fault ? "error: " : "warning: ") << p.Text() << "\n";
+  }
+  if (stop) {
+    err << "error: the network " << opt.file << " has " << faults
+        << (faults == 1 ? " problem" : " problems")
+        << " (above); nothing was run. Correct it (tessaran-cli topology --check lists every "
+           "problem) or run with --accept-network-problems\n";
     return exit_status::kFailed;
   }
   f.AssignEdgeRateGroups();
@@ -213,6 +238,8 @@ void AddSimulateCommand(CLI::App& app, Context& ctx, Handler& handler) {
                   "stderr either way")
       ->check(CLI::IsMember({"text", "csv", "json"}))
       ->capture_default_str();
+  sub->add_flag("--accept-network-problems", opt->acceptNetworkProblems,
+                "Run on a network that the check (topology --check) finds faults in");
   sub->callback(
       [&ctx, &handler, opt] { handler = [&ctx, opt] { return RunSimulate(ctx, *opt); }; });
 }

@@ -36,6 +36,9 @@ void AddTaskCommands(CLI::App& app, Context& ctx, Handler& handler) {
   CLI::Option* rate = AddMulticastRateOption(*plan, opt->multicastRate);
   // A study's file says these.
   study->excludes(base)->excludes(seed)->excludes(rate);
+  plan->add_flag("--accept-network-problems", opt->acceptNetworkProblems,
+                 "Go on with a base network that the check (topology --check) finds faults in; "
+                 "the faults are recorded in run-info.txt");
   plan->add_flag("--overwrite", opt->overwrite,
                  "Write over the files of another run in the folder (other options, base, "
                  "parameter set, seed or program version than its run-info.txt records)");

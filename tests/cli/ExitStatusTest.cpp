@@ -88,23 +88,32 @@ TEST(ExitStatus, CommandLinesGiveTheirStatusAndFirstLine) {
        "error: --source x: " + base + " has no node x (give a node of the network)"},
       // The network file's problems: status 3.
       {{"topology", "--check", cut}, 3, "error: " + cut + ":10: member 6 of MGroup1 is joined to no gateway; the routing cannot cover it at any K"},
-      // A routing a larger K mended: a warning, status 0.
+      // A routing a larger K mended: warnings (the check's first), status 0.
       {{"simulate", small, "--algorithm", "2", "--simulations", "1"},
        0,
-       "warning: Access Area-0 had no GW to be assigned as UGW at a smaller K; a larger K found "
-       "one"},
+       "warning: " + small + ":16: the nearest gateway is 3 hops from the source node 12, beyond "
+       "the starting K = 1: the routing finds no UGW for access area 0 until its coverage loop "
+       "has grown K to 3 (or start with --k 3)"},
       // A routing that ended without a UGW: a model error, status 4 unless accepted.
-      {{"simulate", cut, "--algorithm", "2", "--simulations", "2"}, 4, kModelError + " (2 times)"},
-      {{"simulate", cut, "--algorithm", "2", "--simulations", "1", "--allow-model-errors"},
+      {{"simulate", cut, "--algorithm", "2", "--simulations", "2"},
+       1,
+       "error: " + cut + ":10: member 6 of MGroup1 is joined to no gateway; the routing cannot cover it at any K"},
+      {{"simulate", cut, "--algorithm", "2", "--simulations", "2", "-q",
+        "--accept-network-problems"},
+       4,
+       kModelError + " (2 times)"},
+      {{"simulate", cut, "--algorithm", "2", "--simulations", "1", "--allow-model-errors",
+        "--accept-network-problems"},
        0,
-       kModelError},
+       "warning: " + cut + ":10: member 6 of MGroup1 is joined to no gateway; the routing cannot cover it at any K"},
       {{"route", cut, "--algorithm", "2", "--format", "json"}, 4, kModelError},
       {{"experiment", "-q", "--base", cut, "--dir", out, "--trials", "1", "--simulations", "1",
-        "--variants", "2"},
+        "--variants", "2", "--accept-network-problems"},
        4,
        kModelError},
       {{"experiment", "--dir", out + "-accepted", "--base", cut, "--trials", "1",
-        "--simulations", "1", "--variants", "2", "--allow-model-errors", "--quiet"},
+        "--simulations", "1", "--variants", "2", "--allow-model-errors", "--quiet",
+        "--accept-network-problems"},
        0,
        kModelError},
   };
