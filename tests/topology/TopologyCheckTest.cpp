@@ -78,7 +78,7 @@ std::vector<BrokenFile> BrokenFiles() {
        3, ":13: node 13 has NodeType 7; a node line needs 0 (node) or 1 (GW)"},
       {"cut at a line boundary",
        [] { return Joined(BaseA(), 16); },
-       2,
+       3,
        ":1: the header promises 13 nodes and 11 edges, the file holds 12 node lines and 0 edge "
        "lines: the file may be cut short"},
       {"more edges than the header says",
