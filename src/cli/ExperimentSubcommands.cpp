@@ -41,6 +41,11 @@ std::string ParseVariants(const std::string& text, std::vector<int>& variants) {
 
 void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
   auto opt = std::make_shared<RunOptions>();
+  auto addAccept = [&](CLI::App* c) {
+    c->add_flag("--accept-network-problems", opt->acceptNetworkProblems,
+                "Go on with a network that the check (topology --check) finds faults in; the "
+                "faults are recorded in run-info.txt");
+  };
   auto addCounts = [&](CLI::App* c, bool simulations) {
     c->add_option("--dir", opt->dir, "Folder of the topology sets and the results")
         ->capture_default_str();
@@ -54,9 +59,6 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
           ->check(WholeNumber(1, MAX_SIMULATIONS_PER_TOPOLOGY));
       AddMulticastRateOption(*c, opt->multicastRate);
     }
-    c->add_flag("--accept-network-problems", opt->acceptNetworkProblems,
-                "Go on with a network that the check (topology --check) finds faults in; the "
-                "faults are recorded in run-info.txt");
     c->add_flag("--overwrite", opt->overwrite,
                 "Write over the files of another run in the folder (other options, base, "
                 "parameter set, seed or program version than its run-info.txt records)");
@@ -80,6 +82,7 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
   exp->add_option("--base", opt->base,
                   "Base network (default: the bundled examples/base-a.txt or base-b.txt)");
   addCounts(exp, true);
+  addAccept(exp);
   addJobs(exp);
   auto variants = std::make_shared<std::string>();
   auto k = std::make_shared<int>(0);
@@ -108,6 +111,7 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
   CLI::App* gen = app.add_subcommand("generate-sets", "Grow topology sets from a base network");
   gen->add_option("base", opt->base, "Base network file")->required();
   addCounts(gen, false);
+  addAccept(gen);
   gen->callback([&ctx, &handler, opt] {
     handler = [&ctx, opt] { return GenerateSetsInFolder(ctx, *opt); };
   });
@@ -130,6 +134,7 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
       ->required()
       ->check(WholeNumber(1, 8));
   addCounts(trial, true);
+  addAccept(trial);
   trial->callback([&ctx, &handler, opt] {
     handler = [&ctx, opt] { return TrialExperimentInFolder(ctx, *opt); };
   });

@@ -4,6 +4,7 @@
 // shares with a study.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -250,9 +251,31 @@ TEST(ExitStatus, ExperimentOptionsGiveTheStudysBytes) {
   // At K 3 the gateway is in reach at once: no routing had to be mended.
   EXPECT_FALSE(Has(r.err, "had no GW")) << r.err;
   EXPECT_TRUE(Has(FolderFiles(k3).at("run-info.txt"), "initial K: 3\n"));
+  // Off a terminal the progress is a line every few seconds, not one a
+  // topology (this run has nine).
+  const std::vector<std::string> lines = TextLines(r.err);
+  const auto progress = std::count_if(lines.begin(), lines.end(),
+                                      [](const std::string& l) { return Has(l, "  elapsed "); });
+  EXPECT_GE(progress, 1) << r.err;
+  EXPECT_LE(progress, 3) << r.err;
   r = RunCli({"experiment", "--base", ExamplePath("small-a.txt"), "--dir", k3.string(),
               "--trials", "1", "--simulations", "1", "--variants", "2"});
   EXPECT_EQ(r.rc, 1) << "another run's folder";
+
+  // -j auto and -j 0 are the machine's cores; the task mode's files are the
+  // same for every count of threads.
+  const fs::path autoJobs = dir.path() / "auto", two = dir.path() / "two", zero = dir.path() / "zero";
+  for (const auto& [folder, jobs] :
+       {std::pair{autoJobs, "auto"}, std::pair{two, "2"}, std::pair{zero, "0"}}) {
+    r = RunCli({"experiment", "--base", base, "--dir", folder.string(), "--trials", "1",
+                "--simulations", "1", "--variants", "2", "-q", "-j", jobs});
+    ASSERT_EQ(r.rc, 0) << jobs << r.err;
+  }
+  auto a = FolderFiles(autoJobs), b = FolderFiles(two), z = FolderFiles(zero);
+  EXPECT_EQ(a.size(), b.size());
+  for (auto* files : {&a, &b, &z}) files->erase("run-info.txt");
+  EXPECT_TRUE(a == b);
+  EXPECT_TRUE(z == b);
 }
 
 }  // namespace
