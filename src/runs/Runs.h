@@ -53,7 +53,8 @@ struct ExperimentRun {
   unsigned seed = 1;
   int multicastRate = 0;  // item of the rate box: 0 "1 Mbps" ... 3 "11 Mbps"
   bool overwrite = false;  // write over the files of another run in dir
-  std::vector<int> variants;  // algorithm numbers, ascending; empty: "TIA Enh1" ... "AllEnhancements"
+  // Algorithm numbers, ascending; empty: "TIA Enh1" ... "AllEnhancements".
+  std::vector<int> variants;
   std::function<void(TForm1&)> prepare;
   std::vector<std::string> runInfo;
   std::string command;  // names the run in the lock and the record; empty: "experiment"
