@@ -1,4 +1,4 @@
-// `tessaran-cli route FILE --algorithm N [--source S] [--k K] [--rate-group R]`:
+// `tessaran-cli route FILE --algorithm N [--source S] [--k K] [--rate-group R] [--format text|json]`:
 // loads a topology and builds the multicast routing the way a simulation does
 // at tree construction time (no node has sent yet), K raised until every
 // receiver is covered or K reaches MaxK; prints the access areas, the UGW, the

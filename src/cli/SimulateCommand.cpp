@@ -1,10 +1,14 @@
 // `tessaran-cli simulate FILE --algorithm N [--source S] [--k K] [--simulations N]
-// [--data-traffic on|off] [--multicast-rate R]`: loads a topology and runs the
+// [--data-traffic on|off] [--multicast-rate R] [--format text|csv|json]`: loads a
+// topology, checks it as every run does, and runs the
 // simulations of one topology the way an experiment does (reset, one
 // simulation of group 0, the receivers, the figures), printing each
 // simulation's delay, jitter, throughput, coverage and delivery ratio and
-// their mean. The generator starts from the same
-// state at every start, so the same input prints the same bytes.
+// their mean (csv: a row a simulation; json: one object). The model's
+// messages go to stderr by kind; a simulation whose final routing found no
+// UGW is marked "routing failed" and makes the exit status 4. The generator
+// starts from the same state at every start, so the same input prints the
+// same bytes.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdlib>
