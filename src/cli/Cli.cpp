@@ -211,10 +211,14 @@ class CliSink : public Sink {
         err_ << "model error: " << text << "\n";
         return;
       }
-      if (!quiet) inner_.Note(WarningLine(text));
+      if (quiet) return;
+      EndProgressLine();
+      inner_.Note(WarningLine(text));
       return;
     }
-    if (!quiet || !IsNote(line)) inner_.Note(line);
+    if (quiet && IsNote(line)) return;
+    EndProgressLine();
+    inner_.Note(line);
   }
   void Error(const Status& status) override {
     std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -246,7 +250,11 @@ class CliSink : public Sink {
            line.rfind("Warning", 0) == 0;
   }
   std::recursive_mutex lock_;
-  void EndProgressLine() { inner_.ProgressEnded(); }
+  // On a terminal the progress line is cleared for the line that comes, and
+  // the next report draws it again below.
+  void EndProgressLine() {
+    if (terminal_) err_ << "\r\x1b[K";
+  }
   StreamSink inner_;
   std::ostream& err_;
   bool terminal_;
