@@ -304,6 +304,55 @@ class NoteBuffer : public std::streambuf {
   std::string line_;
 };
 
+// The output stream, passed through as it is written, with an eye on the
+// report's list of messages ("messages of the run: N kinds" and its indented
+// lines): a model error there (collect reports tasks run anywhere) counts as
+// one seen.
+class ReportWatch : public std::streambuf {
+ public:
+  ReportWatch(std::ostream& out, bool& sawModelError) : out_(out), saw_(sawModelError) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    std::lock_guard<std::mutex> guard(lock_);
+    out_.put(ch);
+    Look(ch);
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    out_.write(s, n);
+    for (std::streamsize i = 0; i < n; ++i) Look(s[i]);
+    return n;
+  }
+  int sync() override {
+    out_.flush();
+    return 0;
+  }
+
+ private:
+  void Look(char c) {
+    if (c != '\n') {
+      line_ += c;
+      return;
+    }
+    if (line_.rfind("messages of the run: ", 0) == 0)
+      inList_ = true;
+    else if (inList_ && line_.rfind("  ", 0) == 0)
+      saw_ = saw_ || IsModelError(line_.substr(2));
+    else
+      inList_ = false;
+    line_.clear();
+  }
+  std::ostream& out_;
+  bool& saw_;
+  std::mutex lock_;
+  std::string line_;
+  bool inList_ = false;
+};
+
 size_t EditDistance(const std::string& a, const std::string& b) {
   std::vector<size_t> row(b.size() + 1);
   for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
@@ -399,7 +448,10 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   Context ctx;
   NoteBuffer notes(sink);
   std::ostream noteStream(&notes);
-  ctx.out = &out;
+  bool reportedModelError = false;
+  ReportWatch watch(out, reportedModelError);
+  std::ostream watchedOut(&watch);
+  ctx.out = &watchedOut;
   ctx.err = &noteStream;
   ctx.sink = &sink;
   ctx.stopRequested = Interrupted;
@@ -450,7 +502,9 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   }
   notes.Flush();
   sink.ProgressEnded();
-  if (rc == exit_status::kDone && (sink.sawModelError || ModelErrorsSeen())) {
+  watchedOut.flush();
+  if (rc == exit_status::kDone &&
+      (sink.sawModelError || reportedModelError || ModelErrorsSeen())) {
     if (globals.allowModelErrors) {
       if (!globals.quiet)
         err << "note: model errors accepted (--allow-model-errors)\n";

@@ -130,6 +130,19 @@ TEST(ExitStatus, CommandLinesGiveTheirStatusAndFirstLine) {
       EXPECT_EQ(FirstLine(r.err), c.first) << r.err;
   }
 
+  // The task mode shows the tasks' messages as they come; collect, which
+  // reports tasks run anywhere, finds them in its report.
+  const std::string jobs = (dir.path() / "jobs").string();
+  CliRunResult r = RunCli({"experiment", "-q", "--base", cut, "--dir", jobs, "--trials", "1",
+                           "--simulations", "1", "--variants", "2", "-j", "2",
+                           "--accept-network-problems"});
+  EXPECT_EQ(r.rc, 4) << r.err;
+  EXPECT_EQ(FirstLine(r.err), kModelError) << r.err;
+  r = RunCli({"collect", "--dir", jobs, "-q"});
+  EXPECT_EQ(r.rc, 4) << r.err;
+  EXPECT_EQ(FirstLine(r.err).rfind("error: model errors: ", 0), 0u) << r.err;
+  EXPECT_EQ(RunCli({"collect", "--dir", jobs, "-q", "--allow-model-errors"}).rc, 0);
+
   // The run that failed still wrote its files, and its record says what came
   // how often and where.
   const auto files = FolderFiles(out);
