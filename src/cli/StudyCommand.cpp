@@ -25,6 +25,7 @@ struct StudyOptions {
   int simulations = 0;
   bool check = false;
   bool overwrite = false;
+  bool acceptNetworkProblems = false;
 };
 
 int RunStudy(const Context& ctx, const StudyOptions& opt) {
@@ -33,7 +34,8 @@ int RunStudy(const Context& ctx, const StudyOptions& opt) {
     return 1;
   }
   study::Study st;
-  if (!LoadStudyFile(ctx, opt.file, opt.trials, opt.simulations, "run", st))
+  if (!LoadStudyFile(ctx, opt.file, opt.trials, opt.simulations, "run", st,
+                     opt.acceptNetworkProblems))
     return Interrupted() ? 130 : 1;
   PrintStudy(*ctx.out, st);
   if (opt.check) return 0;
@@ -74,6 +76,8 @@ void AddStudyCommand(CLI::App& app, Context& ctx, Handler& handler) {
   c->add_option("--simulations", opt->simulations,
                 "Simulations per topology instead of the file's (a quick look)")
       ->check(WholeNumber(1, MAX_SIMULATIONS_PER_TOPOLOGY));
+  c->add_flag("--accept-network-problems", opt->acceptNetworkProblems,
+              "Run on a base network that the check (topology --check) finds faults in");
   c->add_flag("--check", opt->check, "Check the study and list its points; run and write nothing");
   c->add_flag("--overwrite", opt->overwrite,
               "Write over the files of another run or study in DIR (a point's folder whose "

@@ -143,6 +143,17 @@ TEST(ExitStatus, CommandLinesGiveTheirStatusAndFirstLine) {
   EXPECT_EQ(FirstLine(r.err).rfind("error: model errors: ", 0), 0u) << r.err;
   EXPECT_EQ(RunCli({"collect", "--dir", jobs, "-q", "--allow-model-errors"}).rc, 0);
 
+  // A study on such a base: refused by the check, or run and failed by its model errors.
+  const fs::path study = dir.path() / "cut.toml";
+  std::ofstream(study) << "base = \"" << cut << "\"\ntrials = 1\nsimulations = 1\nvariants = [2]\n";
+  const std::string points = (dir.path() / "points").string();
+  r = RunCli({"study", study.string(), "--dir", points, "-q"});
+  EXPECT_EQ(r.rc, 1) << r.err;
+  EXPECT_EQ(FirstLine(r.err).rfind("error: " + study.string() + ":1: the base network has a fault: ", 0), 0u) << r.err;
+  r = RunCli({"study", study.string(), "--dir", points, "-q", "--accept-network-problems"});
+  EXPECT_EQ(r.rc, 4) << r.err;
+  EXPECT_EQ(FirstLine(r.err), kModelError) << r.err;
+
   // The run that failed still wrote its files, and its record says what came
   // how often and where.
   const auto files = FolderFiles(out);
