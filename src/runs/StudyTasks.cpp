@@ -165,12 +165,12 @@ bool ClaimStudyFolder(const Context& ctx, const study::Study& st, const fs::path
   if (!other.empty() && !overwrite) {
     std::string list;
     for (const std::string& o : other) list += (list.empty() ? "" : "; ") + o;
-    ErrorLine(ctx, Code::OtherRun)
-        << "the folder \"" << dir.string()
-        << "\" holds the files of another run ("
-        << list
-        << "). Give --overwrite to write over them, or choose another folder; nothing was "
-           "written\n";
+    Fail(ctx, Status(Code::OtherRun,
+                     "the folder \"" + dir.string() + "\" holds the files of another run (" +
+                         list +
+                         "). Give --overwrite to write over them, or choose another folder; "
+                         "nothing was written",
+                     other));
     return false;
   }
   try {
