@@ -310,7 +310,12 @@ class NoteBuffer : public std::streambuf {
 // one seen.
 class ReportWatch : public std::streambuf {
  public:
-  ReportWatch(std::ostream& out, bool& sawModelError) : out_(out), saw_(sawModelError) {}
+  explicit ReportWatch(std::ostream& out) : out_(out) {}
+  // The report's lines of model errors: "<text>: N times, first at <where>".
+  std::vector<std::string> ModelErrors() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return errors_;
+  }
 
  protected:
   int_type overflow(int_type c) override {
@@ -340,14 +345,14 @@ class ReportWatch : public std::streambuf {
     }
     if (line_.rfind("messages of the run: ", 0) == 0)
       inList_ = true;
-    else if (inList_ && line_.rfind("  ", 0) == 0)
-      saw_ = saw_ || IsModelError(line_.substr(2));
-    else
+    else if (inList_ && line_.rfind("  ", 0) == 0) {
+      if (IsModelError(line_.substr(2))) errors_.push_back(line_.substr(2));
+    } else
       inList_ = false;
     line_.clear();
   }
   std::ostream& out_;
-  bool& saw_;
+  std::vector<std::string> errors_;
   std::mutex lock_;
   std::string line_;
   bool inList_ = false;
@@ -448,8 +453,7 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   Context ctx;
   NoteBuffer notes(sink);
   std::ostream noteStream(&notes);
-  bool reportedModelError = false;
-  ReportWatch watch(out, reportedModelError);
+  ReportWatch watch(out);
   std::ostream watchedOut(&watch);
   ctx.out = &watchedOut;
   ctx.err = &noteStream;
@@ -504,15 +508,18 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   sink.ProgressEnded();
   watchedOut.flush();
   if (rc == exit_status::kDone &&
-      (sink.sawModelError || reportedModelError || ModelErrorsSeen())) {
+      (sink.sawModelError || !watch.ModelErrors().empty() || ModelErrorsSeen())) {
     if (globals.allowModelErrors) {
       if (!globals.quiet)
         err << "note: model errors accepted (--allow-model-errors)\n";
       return exit_status::kDone;
     }
-    err << "error: model errors: a simulation's final routing failed (above); every file is "
-           "written and the messages are recorded with their counts. Exit status 4; "
-           "--allow-model-errors accepts them\n";
+    const std::vector<std::string> listed = watch.ModelErrors();
+    err << "error: model errors: a simulation's final routing failed ("
+        << (listed.empty() ? "above" : "below")
+        << "); every file is written and the messages are recorded with their counts. Exit "
+           "status 4; --allow-model-errors accepts them\n";
+    for (const std::string& line : listed) err << "  " << line << "\n";
     return exit_status::kModelErrors;
   }
   return rc;

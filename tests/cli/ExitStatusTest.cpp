@@ -141,6 +141,9 @@ TEST(ExitStatus, CommandLinesGiveTheirStatusAndFirstLine) {
   r = RunCli({"collect", "--dir", jobs, "-q"});
   EXPECT_EQ(r.rc, 4) << r.err;
   EXPECT_EQ(FirstLine(r.err).rfind("error: model errors: ", 0), 0u) << r.err;
+  // The report's count and place of each model error, on stderr as well.
+  EXPECT_TRUE(Has(r.err, "\n  ERROR!!! | Access Area-0 has no GW to be assigned as UGW: "))
+      << r.err;
   EXPECT_EQ(RunCli({"collect", "--dir", jobs, "-q", "--allow-model-errors"}).rc, 0);
 
   // A study on such a base: refused by the check, or run and failed by its model errors.
