@@ -97,13 +97,16 @@ std::string JsonNumber(std::string text) {
 std::string ExitStatusText() {
   return "Exit status: 0 done; 1 the work failed or was refused (the reason on stderr); 2 the "
          "command line is wrong; 3 (topology) the network file has problems; 4 model errors: a "
-         "simulation's final routing failed (no UGW for the source's access area, so members "
-         "were left uncovered by it) - every file is still written, and the messages with their "
+         "simulation's final routing failed (no UGW for the source's access area, and members "
+         "left uncovered by it) - every file is still written, and the messages with their "
          "counts and where they came are listed on stderr, in run-info.txt and summary.txt; "
          "--allow-model-errors exits 0 instead; 130 stopped by Ctrl-C or SIGTERM (every file "
          "finished so far is whole). A routing message that the coverage loop recovered from "
          "(a larger K found a UGW) is a warning with its count and does not change the status. "
-         "Model messages go to stderr, each distinct message once with its count.";
+         "Model messages go to stderr, each distinct message once with its count. A routing "
+         "without a UGW (route shows \"UGW: none\") covers the receivers on access area 0's "
+         "trees, which the source reaches without one, and no other: its coverage counts those; "
+         "delivery shows what the forwarders of the multicast rate group actually brought.";
 }
 
 void AddGlobalOptions(CLI::App& command, Context& ctx, GlobalOptions& globals) {

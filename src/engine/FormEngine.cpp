@@ -29,14 +29,10 @@ void TForm1::BuildVideoReceiverList(int group) {
 }
 
 // With no receiver there is nothing left to cover: 100 %, so that the
-// coverage loop of the run does not raise K for nothing. A routing without a
-// UGW covers no receiver, whatever its trees hold: the stream reaches the
-// mesh only through the UGW, so nothing is delivered, and the coverage loop
-// raises K until a gateway is in reach.
+// coverage loop of the run does not raise K for nothing.
 float TForm1::CoveragePercentage(int group) {
   BuildVideoReceiverList(group);
   if (NumOfVideoReceivers == 0) return 100.0f;
-  if (!IsNodeNumber(UGW)) return 0.0f;
   int covered = 0;
   for (int i = 0; i < NumOfVideoReceivers; ++i)
     if (IsCovered[VideoReceiverList[i] - 1]) ++covered;

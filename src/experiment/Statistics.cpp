@@ -32,13 +32,9 @@ void TForm1::ComputeSimulationStatistics(int s) {
   int withPackets = 0;
   long long received = 0;  // measured packets of every covered receiver
   float delaySum = 0, jitterSum = 0, throughputSum = 0;
-  // A routing that ended without a UGW feeds no tree: the stream reaches the
-  // mesh only through the UGW, so no receiver counts as covered, whatever the
-  // trees of access area 0 hold.
-  const bool fed = IsNodeNumber(UGW);
   for (int v = 0; v < NumOfVideoReceivers; ++v) {
     const int r = VideoReceiverList[v];
-    if (!fed || !IsCovered[r - 1]) continue;
+    if (!IsCovered[r - 1]) continue;
     ++counted;
     const int* times = NodeInformation[r - 1].VideoPacketReceptionTime;
     float sumD = 0, sumJ = 0;

@@ -270,10 +270,15 @@ void TForm1::BuildRoutingWithCoverageLoop(int group, int now) {
     c = CoveragePercentage(group);
   }
   HoldNoUGWMessage = false;
-  // Once a routing: the final one without a UGW failed (its members are left
-  // uncovered by it); one that a larger K mended is a warning.
-  if (NoUGWInRouting)
+  // Once a routing. The final one without a UGW failed when it left members
+  // uncovered: the UGW is what carries the stream to the other access areas.
+  // When access area 0's trees hold every receiver, no UGW is needed, and one
+  // that a larger K found mended the routing: warnings.
+  if (NoUGWInRouting && c < 100.0f)
     ShowMessage("ERROR!!!\nAccess Area-" + IntToStr(0) + " has no GW to be assigned as UGW");
+  else if (NoUGWInRouting)
+    ShowMessage("Warning: Access Area-0 has no GW to be assigned as UGW; its trees cover every "
+                "receiver");
   else if (noUGWBefore)
     ShowMessage("Warning: Access Area-0 had no GW to be assigned as UGW at a smaller K; a "
                 "larger K found one");

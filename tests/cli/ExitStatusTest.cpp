@@ -19,8 +19,9 @@ namespace fs = std::filesystem;
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-// The bundled small network with the links to its four gateways cut: the
-// source reaches no gateway at any K, so every routing ends without a UGW.
+// The bundled small network with the links to its four gateways cut and
+// member 13 cut off: the source reaches no gateway at any K, so every routing
+// ends without a UGW and with member 13 uncovered.
 std::string WriteCutOff(const TempFolder& dir) {
   std::ifstream in(ExamplePath("small-a.txt"));
   std::ostringstream out;
@@ -29,9 +30,10 @@ std::string WriteCutOff(const TempFolder& dir) {
     std::string number, a, b;
     words >> number >> a >> b;
     const bool toGateway = (a == "6" && b == "1") || (a == "8" && b == "2") ||
-                           (a == "10" && b == "3") || (a == "13" && b == "4");
+                           (a == "10" && b == "3") || (a == "13" && b == "4") ||
+                           (a == "11" && b == "13");
     if (toGateway) continue;
-    if (line.rfind("Active Edge Number= 18", 0) == 0) line = "Active Edge Number= 14";
+    if (line.rfind("Active Edge Number= 18", 0) == 0) line = "Active Edge Number= 13";
     out << line << "\n";
   }
   const fs::path file = dir.path() / "cut-off.txt";
@@ -166,12 +168,12 @@ TEST(ExitStatus, CommandLinesGiveTheirStatusAndFirstLine) {
             std::string::npos)
       << info;
   EXPECT_NE(info.find(", first at Alg2 trial 1, topology 1 "), std::string::npos) << info;
-  // With no UGW no receiver counts as covered: the coverage row reads 0 for
-  // the first topologies (from 26 non-GW nodes on the grown nodes join a
-  // gateway, and a larger K mends the routing: warnings, 100 %).
+  // Without a UGW the coverage counts the members on access area 0's trees
+  // (3 of 4; member 13 is cut off); from 30 non-GW nodes on the grown nodes
+  // join a gateway and member 13, and a larger K mends the routing: 100 %.
   const std::vector<std::string> result = TextLines(files.at("ResultingMatlabDataTrial1Alg2.txt"));
   ASSERT_EQ(result.size(), 5u);
-  EXPECT_EQ(result[4].rfind("0 0 0 0 100 ", 0), 0u) << result[4];
+  EXPECT_EQ(result[4].rfind("75 75 75 75 75 100 ", 0), 0u) << result[4];
   EXPECT_NE(info.find("a larger K found one: "), std::string::npos) << info;
 }
 

@@ -21,12 +21,7 @@ struct Receiver {
   std::function<int(int)> fill;
 };
 
-// The receivers are fed through a UGW, a gateway after them (unless `ugw` is
-// false: a routing that found none).
-void GiveReceptionTimes(TForm1& f, const std::vector<Receiver>& receivers, bool ugw = true) {
-  const int gateway = static_cast<int>(receivers.size()) + 1;
-  f.AddNode(gateway, 50 + 40 * gateway, 100, 1);
-  f.UGW = ugw ? gateway : -1;
+void GiveReceptionTimes(TForm1& f, const std::vector<Receiver>& receivers) {
   for (size_t r = 0; r < receivers.size(); ++r) {
     const int n = static_cast<int>(r) + 1;
     f.AddNode(n, 50 + 40 * n, 100, 0);
@@ -103,18 +98,6 @@ TEST(SimulationStatistics, FiguresFromReceptionTimes) {
       EXPECT_FLOAT_EQ(got[k], want[k]) << "figure " << k;
     }
   }
-}
-
-// A routing that ended without a UGW feeds none of its trees: the receivers
-// they hold count as uncovered, and every figure is 0.
-TEST(SimulationStatistics, WithoutAUGWNoReceiverIsCovered) {
-  TestForm f;
-  GiveReceptionTimes(*f, {{true, [](int i) { return Expected(i) + 2000; }}, {true, Lost}}, false);
-  f->ComputeSimulationStatistics(0);
-  EXPECT_FLOAT_EQ(f->CoverageOfSimulation[0], 0);
-  EXPECT_FLOAT_EQ(f->DelayOfSimulation[0], 0);
-  EXPECT_FLOAT_EQ(f->ThroughputOfSimulation[0], 0);
-  EXPECT_FLOAT_EQ(f->DeliveryRatioOfSimulation[0], 0);
 }
 
 TEST(SimulationStatistics, UGWIsNotAReceiver) {

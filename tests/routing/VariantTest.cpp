@@ -323,14 +323,14 @@ TEST(RoutingRun, NoGatewayInReachIsReportedAndWithoutUGWNoSecondaryAreaGrows) {
   EXPECT_EQ(f->AccessAreaOfNode[3 - 1], -1);
 
   // The coverage loop raises K to MaxK and says it once, at its end: the
-  // final routing has no UGW, so it covers no receiver (member 2 is on the
-  // source's tree, but no stream reaches the tree).
+  // final routing has no UGW and member 4 is left uncovered (member 2, on
+  // the source's tree, is covered without one).
   f.host.Clear();
   f->Edit2.Text = "1";
   f->BuildRoutingWithCoverageLoop(0, T);
   EXPECT_EQ(f->CurrentK, 20);
   EXPECT_EQ(f.host.Messages, std::vector<std::string>({kNoGW}));
-  EXPECT_EQ(f->CoveragePercentage(0), 0.0f);
+  EXPECT_EQ(f->CoveragePercentage(0), 50.0f);
 }
 
 // A routing that finds no UGW keeps none: nothing is measured from the
