@@ -520,8 +520,8 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     const std::vector<std::string> listed = watch.ModelErrors();
     err << "error: model errors: a simulation's final routing failed ("
         << (listed.empty() ? "above" : "below")
-        << "); every file is written and the messages are recorded with their counts. Exit "
-           "status 4; --allow-model-errors accepts them\n";
+        << "); the output is whole and every file of the run is written, with the messages "
+           "and their counts. Exit status 4; --allow-model-errors accepts them\n";
     for (const std::string& line : listed) err << "  " << line << "\n";
     return exit_status::kModelErrors;
   }
