@@ -30,7 +30,10 @@ constexpr int LEVEL_ROWS = MAX_K_CAP + 1;
 constexpr int MAX_LEVEL_MEMBERS = 100;
 constexpr int MAX_PARENTS = 80;
 constexpr int MAX_CHILDS = 20;
-constexpr int NUM_SIMULATIONS_CAP = 10;
+constexpr int NUM_SIMULATIONS_CAP = 10;  // the parameter sets' simulations per topology
+// Simulations one topology can run (a run's --simulations, a study's
+// `simulations`): the per-simulation tables hold this many.
+constexpr int MAX_SIMULATIONS_PER_TOPOLOGY = 1000;
 // Topologies one trial can step through: a first topology with 0 non-GW
 // nodes grown by 1 node a step up to MAXNODENUM, so every block whose node
 // counts fit the node numbers fits the per-trial lists (set A needs 11, set B

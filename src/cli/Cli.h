@@ -6,6 +6,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "app/Unit1.h"
 #include "runs/Context.h"
@@ -13,6 +14,7 @@
 namespace CLI {
 class App;
 class Option;
+class Validator;
 }
 
 namespace tess::cli {
@@ -40,6 +42,52 @@ void AddParametersCommand(CLI::App& app, Context& ctx, Handler& handler);
 void AddPlotCommand(CLI::App& app, Context& ctx, Handler& handler);
 // Ends the help of tessaran-cli and of each command with examples.
 void AddHelpExamples(CLI::App& app);
+
+// The exit statuses of every command (its --help lists them).
+namespace exit_status {
+constexpr int kDone = 0;
+constexpr int kFailed = 1;         // the work failed or was refused; the reason on stderr
+constexpr int kUsage = 2;          // the command line is wrong
+constexpr int kNetworkProblems = 3;  // topology: the network file has problems
+constexpr int kModelErrors = 4;    // a simulation's final routing failed (files written, marked)
+constexpr int kStopped = 130;      // Ctrl-C or SIGTERM
+}  // namespace exit_status
+
+// A string as JSON writes it, quoted.
+std::string JsonString(const std::string& s);
+
+// A number of the core's text (FloatToStr) as JSON and CSV write it: "."
+// as the decimal point whatever the locale; "null" for what is no number.
+std::string JsonNumber(std::string text);
+
+// The text of the exit statuses and of the model-error rule, as --help shows it.
+std::string ExitStatusText();
+
+// A model message that stands for a failed routing ("ERROR!!! ..."), as
+// against a warning.
+bool IsModelError(const std::string& text);
+// A command that shows its own model messages says that one was an error;
+// the dispatcher then exits with kModelErrors unless they are accepted.
+void NoteModelError();
+bool ModelErrorsSeen();
+// -q/--quiet was given.
+bool Quiet();
+// Shows a single run's model messages on `err`, each by its kind ("model
+// error: ...", "warning: ..."), and notes the errors.
+void ShowModelMessages(std::ostream& err, const std::vector<std::string>& messages, bool quiet);
+
+// Options every command takes, before or after its name.
+struct GlobalOptions {
+  bool quiet = false;
+  bool allowModelErrors = false;
+};
+// Adds --parameter-set, -q/--quiet and --allow-model-errors to `command`.
+void AddGlobalOptions(CLI::App& command, Context& ctx, GlobalOptions& globals);
+
+// A whole number from `lo` to `hi` ("--trials abc" says it wants one).
+CLI::Validator WholeNumber(int lo, int hi);
+// The -j/--jobs option: N threads, 0 or "auto" for the machine's cores.
+CLI::Option* AddJobsOption(CLI::App& command, int& jobs, const std::string& help);
 
 // The required --algorithm option of the commands that route.
 void AddAlgorithmOption(CLI::App& command, std::string& algorithm);

@@ -3,24 +3,60 @@
 // only their options.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "cli/Cli.h"
 #include "runs/Runs.h"
 
 namespace tess::cli {
 
+namespace {
+// "2,8" or "TIA Enh1, AllEnhancements": the algorithm numbers, ascending and
+// each once; the reason when a part names no variant.
+std::string ParseVariants(const std::string& text, std::vector<int>& variants) {
+  variants.clear();
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(',', start);
+    if (end == std::string::npos) end = text.size();
+    std::string part = text.substr(start, end - start);
+    const size_t a = part.find_first_not_of(' ');
+    const size_t b = part.find_last_not_of(' ');
+    part = a == std::string::npos ? "" : part.substr(a, b - a + 1);
+    const int item = AlgorithmItemOf(part);
+    if (item < 0)
+      return "takes a list of variants, each 1..8 or a caption (\"Original Paper\" ... "
+             "\"AllEnhancements\"), not \"" + part + "\"";
+    variants.push_back(item + 1);
+    start = end + 1;
+  }
+  std::sort(variants.begin(), variants.end());
+  variants.erase(std::unique(variants.begin(), variants.end()), variants.end());
+  return "";
+}
+}  // namespace
+
 void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
   auto opt = std::make_shared<RunOptions>();
+  auto addAccept = [&](CLI::App* c) {
+    c->add_flag("--accept-network-problems", opt->acceptNetworkProblems,
+                "Go on with a network that the check (topology --check) finds faults in; the "
+                "faults are recorded in run-info.txt");
+  };
   auto addCounts = [&](CLI::App* c, bool simulations) {
     c->add_option("--dir", opt->dir, "Folder of the topology sets and the results")
         ->capture_default_str();
     c->add_option("--trials", opt->trials, "Trials to run (default: all of the parameter set)")
-        ->check(CLI::Range(1, 1000));
+        ->check(WholeNumber(1, 1000));
     if (simulations) {
       c->add_option("--simulations", opt->simulations,
-                    "Simulations per topology (default: all of the parameter set)")
-          ->check(CLI::Range(1, NUM_SIMULATIONS_CAP));
+                    "Simulations per topology (default: the parameter set's "
+                    "NumOfSimulationsPerTopology, 10; at most " +
+                        std::to_string(MAX_SIMULATIONS_PER_TOPOLOGY) + ")")
+          ->check(WholeNumber(1, MAX_SIMULATIONS_PER_TOPOLOGY));
       AddMulticastRateOption(*c, opt->multicastRate);
     }
     c->add_flag("--overwrite", opt->overwrite,
@@ -29,12 +65,11 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
   };
 
   auto addJobs = [&](CLI::App* c) {
-    c->add_option("--jobs", opt->jobs,
+    AddJobsOption(*c,  opt->jobs,
                   "Run in the task mode on N threads: plan, every (variant, trial) task, collect, "
                   "as the plan, run-task and collect commands do; the files are the same for "
                   "every N and for tasks run anywhere else. Without it the one generator runs "
-                  "every task in order")
-        ->check(CLI::Range(1, 256));
+                  "every task in order");
     c->add_option("--seed", opt->seed, "Base seed of the task mode (--jobs)")
         ->capture_default_str();
     AddBaselineOption(*c, opt->baseline);
@@ -47,14 +82,36 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
   exp->add_option("--base", opt->base,
                   "Base network (default: the bundled examples/base-a.txt or base-b.txt)");
   addCounts(exp, true);
+  addAccept(exp);
   addJobs(exp);
-  exp->callback([&ctx, &handler, opt] {
-    handler = [&ctx, opt] { return ExperimentInFolder(ctx, *opt, nullptr); };
+  auto variants = std::make_shared<std::string>();
+  auto k = std::make_shared<int>(0);
+  exp->add_option("--variants", *variants,
+                  "Routing variants to run, as a comma-separated list of numbers 1..8 or "
+                  "captions (\"2,8\", \"TIA Enh1,AllEnhancements\"); default: 2..8, as the "
+                  "window runs them")
+      ->check(CLI::Validator(
+          [](std::string& s) {
+            std::vector<int> list;
+            return ParseVariants(s, list);
+          },
+          "LIST"));
+  exp->add_option("--k", *k, "Initial K of the routing (text of \"Initial K value\"; default 1)")
+      ->check(WholeNumber(1, MAX_K_CAP));
+  exp->callback([&ctx, &handler, opt, variants, k] {
+    if (!variants->empty()) ParseVariants(*variants, opt->variants);
+    if (*k > 0) {
+      const std::string text = std::to_string(*k);
+      opt->runInfo.push_back("initial K: " + text);
+      opt->prepare = [text](TForm1& f) { f.Edit2.Text = text; };
+    }
+    handler = [&ctx, opt] { return ExperimentInFolder(ctx, *opt, opt->prepare); };
   });
 
   CLI::App* gen = app.add_subcommand("generate-sets", "Grow topology sets from a base network");
   gen->add_option("base", opt->base, "Base network file")->required();
   addCounts(gen, false);
+  addAccept(gen);
   gen->callback([&ctx, &handler, opt] {
     handler = [&ctx, opt] { return GenerateSetsInFolder(ctx, *opt); };
   });
@@ -75,8 +132,9 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
                     "Algorithm number: 1 Original Paper, 2 TIA Enh1, 3 TIA Enh2, 4 Enhanced TIA, "
                     "5 LCRT Enh1, 6 LCRT Enh2, 7 Enhanced LCRT, 8 AllEnhancements")
       ->required()
-      ->check(CLI::Range(1, 8));
+      ->check(WholeNumber(1, 8));
   addCounts(trial, true);
+  addAccept(trial);
   trial->callback([&ctx, &handler, opt] {
     handler = [&ctx, opt] { return TrialExperimentInFolder(ctx, *opt); };
   });

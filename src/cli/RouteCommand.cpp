@@ -1,4 +1,4 @@
-// `tessaran-cli route FILE --algorithm N [--source S] [--k K] [--rate-group R]`:
+// `tessaran-cli route FILE --algorithm N [--source S] [--k K] [--rate-group R] [--format text|json]`:
 // loads a topology and builds the multicast routing the way a simulation does
 // at tree construction time (no node has sent yet), K raised until every
 // receiver is covered or K reaches MaxK; prints the access areas, the UGW, the
@@ -22,6 +22,7 @@ struct RouteOptions {
   std::string k = "1";
   std::string rateGroup;
   bool timing = false;
+  std::string format = "text";
 };
 
 bool IsDigits(const std::string& s) {
@@ -72,6 +73,47 @@ void PrintRouting(std::ostream& out, const RoutingSummary& r) {
       << " receivers)\n";
 }
 
+std::string JsonList(const std::vector<int>& values) {
+  std::string s = "[";
+  for (size_t i = 0; i < values.size(); ++i) s += (i ? ", " : "") + IntToStr(values[i]);
+  return s + "]";
+}
+
+void PrintRoutingJson(std::ostream& out, const RouteOptions& opt, const TForm1& f,
+                      const RoutingSummary& r, const std::vector<std::string>& messages) {
+  out << "{\"file\": " << JsonString(opt.file)
+      << ", \"algorithm\": " << f.ComboBoxAlgorithmSet.ItemIndex + 1
+      << ", \"caption\": " << JsonString(f.ComboBoxAlgorithmSet.Text)
+      << ", \"source\": " << JsonString(f.Edit1.Text)
+      << ", \"rate_group\": " << f.ComboBoxFixRateSelection.ItemIndex
+      << ", \"initial_k\": " << JsonString(f.Edit2.Text) << ",\n \"final_k\": " << r.finalK
+      << ", \"ugw\": " << (r.ugw >= 0 ? IntToStr(r.ugw) : std::string("null"))
+      << ", \"ugw_hop_count\": " << (r.ugw >= 0 ? IntToStr(r.ugwHopCount) : std::string("null"))
+      << ",\n \"areas\": [";
+  for (size_t i = 0; i < r.areas.size(); ++i) {
+    const RoutingAreaSummary& a = r.areas[i];
+    out << (i ? ",\n  " : "\n  ") << "{\"area\": " << a.area
+        << ", \"empty\": " << (a.empty ? "true" : "false")
+        << ", \"gateways\": " << JsonList(a.gateways) << ", \"levels\": [";
+    for (size_t l = 0; l < a.levels.size(); ++l) out << (l ? ", " : "") << JsonList(a.levels[l]);
+    out << "]}";
+  }
+  out << (r.areas.empty() ? "]" : "\n ]") << ",\n \"forwarders\": [";
+  for (size_t i = 0; i < r.forwarders.size(); ++i) {
+    const RoutingForwarder& fw = r.forwarders[i];
+    out << (i ? ",\n  " : "\n  ") << "{\"node\": " << fw.node << ", \"area\": " << fw.area
+        << ", \"hop_count\": " << fw.hopCount << ", \"receivers\": " << JsonList(fw.receivers)
+        << "}";
+  }
+  out << (r.forwarders.empty() ? "]" : "\n ]") << ",\n \"unserved\": " << JsonList(r.unserved)
+      << ", \"coverage_percent\": " << JsonNumber(r.coverage) << ", \"covered\": " << r.covered
+      << ", \"receivers\": " << r.receivers << ",\n \"messages\": [";
+  for (size_t m = 0; m < messages.size(); ++m)
+    out << (m ? ", " : "") << "{\"text\": " << JsonString(OneLine(messages[m]))
+        << ", \"error\": " << (IsModelError(messages[m]) ? "true" : "false") << "}";
+  out << "]}\n";
+}
+
 int RunRoute(const Context& ctx, const RouteOptions& opt) {
   std::ostream& out = *ctx.out;
   std::ostream& err = *ctx.err;
@@ -83,7 +125,16 @@ int RunRoute(const Context& ctx, const RouteOptions& opt) {
   std::string error;
   if (!LoadTopology(f, opt.file, error)) {
     err << "error: " << OneLine(error) << "\n";
-    return 1;
+    return exit_status::kFailed;
+  }
+  const std::string& source = opt.source;
+  const bool digits = !source.empty() && source.size() <= 9 &&
+                      source.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits || std::stoi(source) < 1 || std::stoi(source) > MAXNODENUM_CAP ||
+      !f.IsActiveNode(std::stoi(source))) {
+    err << "error: --source " << source << ": " << opt.file << " has no node " << source
+        << " (give a node of the network)\n";
+    return exit_status::kFailed;
   }
   f.ComboBoxAlgorithmSet.SetItemIndex(AlgorithmItemOf(opt.algorithm));
   f.Edit1.Text = opt.source;
@@ -94,21 +145,24 @@ int RunRoute(const Context& ctx, const RouteOptions& opt) {
   const bool routed = RouteAsAtTreeConstruction(f);
   const auto elapsed = std::chrono::steady_clock::now() - start;
 
-  out << "file: " << opt.file << "\n";
-  out << "algorithm: " << f.ComboBoxAlgorithmSet.ItemIndex + 1 << " ("
-      << f.ComboBoxAlgorithmSet.Text << ")\n";
-  out << "source: " << f.Edit1.Text << "\n";
-  out << "rate group: " << f.ComboBoxFixRateSelection.ItemIndex << " ("
-      << f.ComboBoxFixRateSelection.Text << ")\n";
-  out << "initial K: " << f.Edit2.Text << "\n";
-  // A refused source builds nothing, so no area count is set.
-  if (routed) PrintRouting(out, SummariseRouting(f));
-  PrintMessages(out, host.Messages);
+  if (opt.format == "json" && routed) {
+    PrintRoutingJson(out, opt, f, SummariseRouting(f), host.Messages);
+  } else if (opt.format != "json") {
+    out << "file: " << opt.file << "\n";
+    out << "algorithm: " << f.ComboBoxAlgorithmSet.ItemIndex + 1 << " ("
+        << f.ComboBoxAlgorithmSet.Text << ")\n";
+    out << "source: " << f.Edit1.Text << "\n";
+    out << "rate group: " << f.ComboBoxFixRateSelection.ItemIndex << " ("
+        << f.ComboBoxFixRateSelection.Text << ")\n";
+    out << "initial K: " << f.Edit2.Text << "\n";
+    // A refused source builds nothing, so no area count is set.
+    if (routed) PrintRouting(out, SummariseRouting(f));
+  }
+  ShowModelMessages(err, host.Messages, Quiet());
   if (opt.timing)
     err << "routing time: "
         << std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() << " us\n";
-  if (!routed) return 1;
-  return host.Messages.empty() ? 0 : 2;
+  return routed ? exit_status::kDone : exit_status::kFailed;
 }
 
 }  // namespace
@@ -130,6 +184,10 @@ void AddRouteCommand(CLI::App& app, Context& ctx, Handler& handler) {
             return RateIndexOf(s) >= 0 ? std::string() : "takes 0..3 or a rate of the rate box";
           },
           "RATE"));
+  sub->add_option("--format", opt->format,
+                  "Output on stdout: text or json; the messages go to stderr either way")
+      ->check(CLI::IsMember({"text", "json"}))
+      ->capture_default_str();
   sub->add_flag("--timing", opt->timing, "Print the routing time to stderr");
   sub->callback([&ctx, &handler, opt] { handler = [&ctx, opt] { return RunRoute(ctx, *opt); }; });
 }

@@ -53,6 +53,7 @@ struct StudyOptions {
   int simulations = 0;
   bool check = false;
   bool overwrite = false;
+  bool acceptNetworkProblems = false;
 };
 
 int RunStudy(const Context& ctx, const StudyOptions& opt) {
@@ -61,7 +62,8 @@ int RunStudy(const Context& ctx, const StudyOptions& opt) {
     return 1;
   }
   study::Study st;
-  if (!LoadStudyFile(ctx, opt.file, opt.trials, opt.simulations, "run", st))
+  if (!LoadStudyFile(ctx, opt.file, opt.trials, opt.simulations, "run", st,
+                     opt.acceptNetworkProblems))
     return Interrupted() ? 130 : 1;
   PrintStudy(*ctx.out, st);
   if (opt.check) {
@@ -94,18 +96,19 @@ void AddStudyCommand(CLI::App& app, Context& ctx, Handler& handler) {
       members + ".");
   c->add_option("file", opt->file, "Study file")->required();
   c->add_option("--dir", opt->dir, "Folder of the study's points (needed unless --check)");
-  c->add_option("--jobs", opt->jobs,
+  AddJobsOption(*c, opt->jobs,
                 "Run in the task mode on N threads: plan --study, every (point, variant, trial) "
                 "task, collect, as those commands do; each task's generator is seeded from "
                 "(the study's seed, variant, trial). The files are the same for every N and for "
                 "tasks run anywhere else. Without it every point runs in order with the one "
-                "generator, as experiment does")
-      ->check(CLI::Range(1, 256));
+                "generator, as experiment does");
   c->add_option("--trials", opt->trials, "Trials to run instead of the file's (a quick look)")
-      ->check(CLI::Range(1, 1000));
+      ->check(WholeNumber(1, 1000));
   c->add_option("--simulations", opt->simulations,
                 "Simulations per topology instead of the file's (a quick look)")
-      ->check(CLI::Range(1, NUM_SIMULATIONS_CAP));
+      ->check(WholeNumber(1, MAX_SIMULATIONS_PER_TOPOLOGY));
+  c->add_flag("--accept-network-problems", opt->acceptNetworkProblems,
+              "Run on a base network that the check (topology --check) finds faults in");
   c->add_flag("--check", opt->check,
               "Check the study, list its points and print the parameter block they run with, "
               "with units; run and write nothing");

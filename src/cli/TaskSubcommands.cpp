@@ -27,15 +27,18 @@ void AddTaskCommands(CLI::App& app, Context& ctx, Handler& handler) {
   CLI::Option* base = plan->add_option(
       "--base", opt->base, "Base network (default: the bundled examples/base-a.txt or base-b.txt)");
   plan->add_option("--trials", opt->trials, "Trials to run (default: all of the parameter set)")
-      ->check(CLI::Range(1, 1000));
+      ->check(WholeNumber(1, 1000));
   plan->add_option("--simulations", opt->simulations,
                    "Simulations per topology (default: all of the parameter set)")
-      ->check(CLI::Range(1, NUM_SIMULATIONS_CAP));
+      ->check(WholeNumber(1, MAX_SIMULATIONS_PER_TOPOLOGY));
   CLI::Option* seed = plan->add_option("--seed", opt->seed, "Base seed of the tasks' generators")
                           ->capture_default_str();
   CLI::Option* rate = AddMulticastRateOption(*plan, opt->multicastRate);
   // A study's file says these.
   study->excludes(base)->excludes(seed)->excludes(rate);
+  plan->add_flag("--accept-network-problems", opt->acceptNetworkProblems,
+                 "Go on with a base network that the check (topology --check) finds faults in; "
+                 "the faults are recorded in run-info.txt");
   plan->add_flag("--overwrite", opt->overwrite,
                  "Write over the files of another run in the folder (other options, base, "
                  "parameter set, seed or program version than its run-info.txt records)");
@@ -50,7 +53,7 @@ void AddTaskCommands(CLI::App& app, Context& ctx, Handler& handler) {
   task->add_option("--dir", opt->dir, "Folder of the plan")->capture_default_str();
   task->add_option("--task", opt->task,
                    "Number of the task (1 ... the plan's count; default: SLURM_ARRAY_TASK_ID)")
-      ->check(CLI::Range(1, 1000000));
+      ->check(WholeNumber(1, 1000000));
   task->add_flag("--force", opt->force, "Run the task again when it is done");
   task->add_flag("--check", opt->check,
                  "Check the plan and its topology sets and print the number of tasks; run none");

@@ -6,7 +6,7 @@
 // --write saves the network as the writer builds it.
 //
 // `tessaran-cli topology --check FILE [--format json] [--source S] [--k K]`
-// prints only the check's problems, each as file:line, and exits 2 when there
+// prints only the check's problems, each as file:line, and exits 3 when there
 // is any (1 when the file is not read at all).
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -50,23 +50,6 @@ const char* KindName(NetworkProblemKind k) {
   return "";
 }
 
-std::string JsonString(const std::string& s) {
-  std::string out = "\"";
-  for (const unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-
 int RunCheck(const Context& ctx, const TopologyOptions& opt) {
   NetworkCheckOptions options;
   options.set = ctx.Set();
@@ -102,7 +85,9 @@ int RunCheck(const Context& ctx, const TopologyOptions& opt) {
       *ctx.err << problems.size() << (problems.size() == 1 ? " problem" : " problems")
                << " in " << opt.file << "\n";
   }
-  return !HasFaults(problems) ? 0 : unread ? 1 : 2;
+  return !HasFaults(problems) ? exit_status::kDone
+         : unread             ? exit_status::kFailed
+                              : exit_status::kNetworkProblems;
 }
 
 int RunTopology(const Context& ctx, const TopologyOptions& opt) {
@@ -183,7 +168,8 @@ int RunTopology(const Context& ctx, const TopologyOptions& opt) {
   }
   // Lines the reader refused (a message each) and the network's problems make
   // the read unclean.
-  return host.Messages.empty() && !HasFaults(problems) ? 0 : 2;
+  return host.Messages.empty() && !HasFaults(problems) ? exit_status::kDone
+                                                       : exit_status::kNetworkProblems;
 }
 }  // namespace
 
@@ -194,7 +180,7 @@ void AddTopologyCommand(CLI::App& app, Context& ctx, Handler& handler) {
   sub->add_option("FILE", opt->file, "Topology text file")->required();
   sub->add_option("--write", opt->write, "Write the network back as a topology text file");
   sub->add_flag("--check", opt->check,
-                "Only check the network: every problem with file:line; exit 2 when there is any, "
+                "Only check the network: every problem with file:line; exit 3 when there is any, "
                 "1 when the file is not read");
   sub->add_option("--format", opt->format, "Output of --check: text (on stderr) or json (on stdout)")
       ->check(CLI::IsMember({"text", "json"}));
@@ -202,7 +188,7 @@ void AddTopologyCommand(CLI::App& app, Context& ctx, Handler& handler) {
                   "Source node the check expects a gateway near (0: no source check)")
       ->capture_default_str();
   sub->add_option("--k", opt->k, "Starting K of the routing, for the check of the source")
-      ->check(CLI::Range(1, MAX_K_CAP))
+      ->check(WholeNumber(1, MAX_K_CAP))
       ->capture_default_str();
   sub->callback([&ctx, &handler, opt] { handler = [&ctx, opt] { return RunTopology(ctx, *opt); }; });
 }

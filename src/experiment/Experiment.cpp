@@ -22,9 +22,9 @@ class RunCounts {
   RunCounts(TForm1& f, const ExperimentOptions& o)
       : f_(f), trials_(f.NumOfTrials), simulations_(f.NumOfSimulationsPerTopology) {
     if (o.trials < 0) throw Exception("The number of trials must be at least 1");
-    if (o.simulations < 0 || o.simulations > NUM_SIMULATIONS_CAP)
+    if (o.simulations < 0 || o.simulations > MAX_SIMULATIONS_PER_TOPOLOGY)
       throw Exception("The number of simulations per topology must lie between 1 and " +
-                      IntToStr(NUM_SIMULATIONS_CAP));
+                      IntToStr(MAX_SIMULATIONS_PER_TOPOLOGY));
     if (o.trials > 0) f.NumOfTrials = o.trials;
     if (o.simulations > 0) f.NumOfSimulationsPerTopology = o.simulations;
   }
@@ -105,7 +105,7 @@ void FinishTopology(TForm1& f, TaskRecord& record) {
   topology.nonGWNodes = f.NonGWNodeNumOfTopology[t];
   topology.mean = {f.AvgThroughputOfTopology[t], f.AvgDelayOfTopology[t], f.AvgJitterOfTopology[t],
                    f.AvgCoverageOfTopology[t], f.AvgDeliveryRatioOfTopology[t]};
-  for (int s = 0; s < std::min(f.NumOfSimulationsPerTopology, NUM_SIMULATIONS_CAP); ++s)
+  for (int s = 0; s < std::min(f.NumOfSimulationsPerTopology, MAX_SIMULATIONS_PER_TOPOLOGY); ++s)
     topology.simulations.push_back({f.ThroughputOfSimulation[s], f.DelayOfSimulation[s],
                                     f.JitterOfSimulation[s], f.CoverageOfSimulation[s],
                                     f.DeliveryRatioOfSimulation[s]});

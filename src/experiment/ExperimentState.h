@@ -54,7 +54,7 @@ struct TaskRecord {
 // NumOfAlgorithms - 1. Front ends use the fields to run part of it.
 struct ExperimentOptions {
   int trials = 0;            // 0: NumOfTrials
-  int simulations = 0;       // 0: NumOfSimulationsPerTopology (at most NUM_SIMULATIONS_CAP)
+  int simulations = 0;       // 0: NumOfSimulationsPerTopology (at most MAX_SIMULATIONS_PER_TOPOLOGY)
   int firstAlgorithm = 1;    // combo item of the first variant run
   int lastAlgorithm = -1;    // combo item of the last variant run; -1: NumOfAlgorithms - 1
   // Called at the start of every simulation, before it runs (in the parallel
@@ -83,11 +83,11 @@ struct ExperimentState {
   int TopologyCounter = 0;
   int NonGWNodeNumOfTopology[MAX_TOPOLOGIES_CAP] = {};
 
-  float DelayOfSimulation[NUM_SIMULATIONS_CAP] = {};
-  float JitterOfSimulation[NUM_SIMULATIONS_CAP] = {};
-  float ThroughputOfSimulation[NUM_SIMULATIONS_CAP] = {};
-  float CoverageOfSimulation[NUM_SIMULATIONS_CAP] = {};
-  float DeliveryRatioOfSimulation[NUM_SIMULATIONS_CAP] = {};
+  float DelayOfSimulation[MAX_SIMULATIONS_PER_TOPOLOGY] = {};
+  float JitterOfSimulation[MAX_SIMULATIONS_PER_TOPOLOGY] = {};
+  float ThroughputOfSimulation[MAX_SIMULATIONS_PER_TOPOLOGY] = {};
+  float CoverageOfSimulation[MAX_SIMULATIONS_PER_TOPOLOGY] = {};
+  float DeliveryRatioOfSimulation[MAX_SIMULATIONS_PER_TOPOLOGY] = {};
 
   float AvgDelayOfTopology[MAX_TOPOLOGIES_CAP + 1] = {};
   float AvgJitterOfTopology[MAX_TOPOLOGIES_CAP + 1] = {};

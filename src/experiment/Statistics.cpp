@@ -25,7 +25,7 @@
 namespace tess {
 
 void TForm1::ComputeSimulationStatistics(int s) {
-  if (s < 0 || s >= NUM_SIMULATIONS_CAP)
+  if (s < 0 || s >= MAX_SIMULATIONS_PER_TOPOLOGY)
     throw Exception("Simulation index " + IntToStr(s) + " is outside the statistics table");
   const int N = std::min(VideoDuration * VideoPacketsPerSecond, VIDEO_RECEPTION_SLOTS);
   int counted = 0;
@@ -80,7 +80,7 @@ void TForm1::ComputeSimulationStatistics(int s) {
 void TForm1::AverageOverSimulations(int t) {
   if (t < 0 || t > MAX_TOPOLOGIES_CAP)
     throw Exception("Topology index " + IntToStr(t) + " is outside the result table");
-  const int S = std::min(NumOfSimulationsPerTopology, NUM_SIMULATIONS_CAP);
+  const int S = std::min(NumOfSimulationsPerTopology, MAX_SIMULATIONS_PER_TOPOLOGY);
   float delay = 0, jitter = 0, throughput = 0, coverage = 0, delivery = 0;
   for (int s = 0; s < S; ++s) {
     delay += DelayOfSimulation[s];

@@ -118,6 +118,7 @@ void TForm1::HandBackSurplusGWs(int a) {
 
 void TForm1::BuildMulticastRouting(int g, int K, int T) {
   RoutingRunRefused = false;
+  NoUGWInRouting = false;
   NumOfUnservedNodes = 0;
   // The source is read before anything changes: a text that is not a number
   // raises the conversion error, and a number that is no node of the network
@@ -159,8 +160,14 @@ void TForm1::BuildMulticastRouting(int g, int K, int T) {
   // 7-9. Area 0 and its UGW.
   BuildRouteTree(0, source, 0, K, CurrentRoutingVariant().oneGWArea0, g);
   int areas = 1;
-  if (!ChooseUGW(0, g, T))
-    ShowMessage("ERROR!!!\nAccess Area-" + IntToStr(0) + " has no GW to be assigned as UGW");
+  if (!ChooseUGW(0, g, T)) {
+    // No UGW: nothing may be measured from the one of an earlier routing.
+    UGW = -1;
+    UGWHopCount = 0;
+    NoUGWInRouting = true;
+    if (!HoldNoUGWMessage)
+      ShowMessage("ERROR!!!\nAccess Area-" + IntToStr(0) + " has no GW to be assigned as UGW");
+  }
   if (CurrentRoutingVariant().handBack) HandBackSurplusGWs(0);
 
   // 10. Secondary areas, each grown from the available gateway nearest to the
@@ -244,7 +251,9 @@ void TForm1::ClearForwardingDuties() {
 
 void TForm1::BuildRoutingWithCoverageLoop(int group, int now) {
   const int initialK = StrToInt(Edit2.Text);
+  HoldNoUGWMessage = true;
   BuildMulticastRouting(0, initialK, now);
+  bool noUGWBefore = NoUGWInRouting;
   CurrentK = initialK;
   float c = CoveragePercentage(group);
   // A refused run (no such source) does not improve with K.
@@ -256,9 +265,23 @@ void TForm1::BuildRoutingWithCoverageLoop(int group, int now) {
     ClearForwardingDuties();
     std::fill(std::begin(IsCovered), std::end(IsCovered), false);
     std::fill(std::begin(NumOfAccessAreas), std::end(NumOfAccessAreas), 0);
+    noUGWBefore = noUGWBefore || NoUGWInRouting;
     BuildMulticastRouting(0, CurrentK, now);
     c = CoveragePercentage(group);
   }
+  HoldNoUGWMessage = false;
+  // Once a routing. The final one without a UGW failed when it left members
+  // uncovered: the UGW is what carries the stream to the other access areas.
+  // When access area 0's trees hold every receiver, no UGW is needed, and one
+  // that a larger K found mended the routing: warnings.
+  if (NoUGWInRouting && c < 100.0f)
+    ShowMessage("ERROR!!!\nAccess Area-" + IntToStr(0) + " has no GW to be assigned as UGW");
+  else if (NoUGWInRouting)
+    ShowMessage("Warning: Access Area-0 has no GW to be assigned as UGW; its trees cover every "
+                "receiver");
+  else if (noUGWBefore)
+    ShowMessage("Warning: Access Area-0 had no GW to be assigned as UGW at a smaller K; a "
+                "larger K found one");
 }
 
 }  // namespace tess

@@ -66,6 +66,12 @@ struct RoutingState {
   // The run refused its input (a source that is no node); a larger K cannot
   // change that, so the coverage loop stops.
   bool RoutingRunRefused = false;
+  // The last build found no gateway for access area 0 to take as UGW (UGW is
+  // then -1). Inside the coverage loop the message waits for the loop's end:
+  // a larger K that finds one makes it a warning, the final build without one
+  // an error.
+  bool NoUGWInRouting = false;
+  bool HoldNoUGWMessage = false;
 
   // What the routing wrote since a table was last emptied, so that emptying
   // it visits only that. Node n is at bit n - 1 (word (n - 1) / 64).

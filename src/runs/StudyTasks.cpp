@@ -645,8 +645,9 @@ void PrintStudy(std::ostream& out, const study::Study& st) {
 }
 
 bool LoadStudyFile(const Context& ctx, const std::string& file, int trials, int simulations,
-                   const std::string& what, study::Study& st) {
+                   const std::string& what, study::Study& st, bool acceptBaseProblems) {
   study::StudyOverrides overrides;
+  overrides.acceptBaseProblems = acceptBaseProblems;
   overrides.trials = trials;
   overrides.simulations = simulations;
   overrides.stop = [&ctx] { return ctx.StopRequested(); };

@@ -85,7 +85,9 @@ int RunStudyFolder(const Context& ctx, const study::Study& st, const std::filesy
 void PrintStudy(std::ostream& out, const study::Study& st);
 // Loads and checks a study file for a command; on a refusal every problem
 // goes to the sink, then "the study was not <what>; nothing was written".
+// With `acceptBaseProblems` a base network with faults is taken (its
+// problems kept in st.baseProblems).
 bool LoadStudyFile(const Context& ctx, const std::string& file, int trials, int simulations,
-                   const std::string& what, study::Study& st);
+                   const std::string& what, study::Study& st, bool acceptBaseProblems = false);
 
 }  // namespace tess::runs

@@ -375,7 +375,7 @@ bool Acceptable(const Member& m, const Value& v, const P& set) {
   if (m.kind == Kind::Bool) return true;
   if (!m.fixed) return v.i >= m.lo && v.i <= m.hi;
   if (m.i == &P::NumOfTrials) return v.i >= 1 && v.i <= kMaxTrials;
-  if (m.i == &P::NumOfSimulationsPerTopology) return v.i >= 1 && v.i <= NUM_SIMULATIONS_CAP;
+  if (m.i == &P::NumOfSimulationsPerTopology) return v.i >= 1 && v.i <= MAX_SIMULATIONS_PER_TOPOLOGY;
   if (m.i == &P::MaxNumOfTopologiesPerTrial) return v.i >= 1 && v.i <= MAX_TOPOLOGIES_CAP;
   return v.i == set.*m.i;
 }

@@ -171,20 +171,21 @@ class Reader {
     if (const toml::node* n = doc.get("trials"))
       s.trials = Count(*n, "trials", 1, kMaxTrials, "an experiment runs at least one trial",
                        "at most 1000 trials", s.trials);
+    static const std::string kTooMany =
+        "exceeds the statistics' entries, " + std::to_string(MAX_SIMULATIONS_PER_TOPOLOGY) +
+        " simulations per topology (MAX_SIMULATIONS_PER_TOPOLOGY)";
     if (const toml::node* n = doc.get("simulations"))
-      s.simulations = Count(*n, "simulations", 1, NUM_SIMULATIONS_CAP,
-                            "a topology runs at least one simulation",
-                            "exceeds the statistics' entries, 10 simulations per topology "
-                            "(NUM_SIMULATIONS_CAP)",
+      s.simulations = Count(*n, "simulations", 1, MAX_SIMULATIONS_PER_TOPOLOGY,
+                            "a topology runs at least one simulation", kTooMany.c_str(),
                             s.simulations);
     // The front end's reductions, checked as the file's own values are.
     if (overrides_.trials > kMaxTrials || overrides_.trials < 0)
       Refuse(0, "--trials " + std::to_string(overrides_.trials) + ": 1 ... 1000 trials");
     else if (overrides_.trials > 0)
       s.trials = overrides_.trials;
-    if (overrides_.simulations > NUM_SIMULATIONS_CAP || overrides_.simulations < 0)
-      Refuse(0, "--simulations " + std::to_string(overrides_.simulations) +
-                    ": 1 ... 10 simulations per topology (NUM_SIMULATIONS_CAP)");
+    if (overrides_.simulations > MAX_SIMULATIONS_PER_TOPOLOGY || overrides_.simulations < 0)
+      Refuse(0, "--simulations " + std::to_string(overrides_.simulations) + ": 1 ... " +
+                    std::to_string(MAX_SIMULATIONS_PER_TOPOLOGY) + " simulations per topology");
     else if (overrides_.simulations > 0)
       s.simulations = overrides_.simulations;
 

@@ -74,8 +74,8 @@ TEST(RouteCommand, PrintsAreasUGWForwardersAndCoverage) {
                        "  6 (area 2, hop count 1) -> 10\n"
                        "  11 (area 3, hop count 1) -> 12\n"
                        "unserved: none\n"
-                       "coverage: 100 % (3 of 3 receivers)\n"
-                       "messages: 0\n");
+                       "coverage: 100 % (3 of 3 receivers)\n");
+  EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.err, "");
   // The same run again gives the same bytes.
   EXPECT_EQ(RunRoute({file, "--algorithm", "3", "--source", "1", "--k", "3"}).out, r.out);
@@ -107,14 +107,12 @@ TEST(RouteCommand, RefusedInputs) {
   TestForm f;
   const std::string file = WriteFourGateways(f);
 
-  // A source that is no node: the message, no routing, exit 1.
+  // A source that is no node: refused before any routing, exit 1.
   Result r = RunRoute({file, "--algorithm", "1", "--source", "7"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.out.find("final K"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("messages: 1\n  ERROR!!! | Source Node-7 is not existing at the network | "
-                       "please try a different source node number\n"),
-            std::string::npos)
-      << r.out;
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+            "error: --source 7: " + file + " has no node 7 (give a node of the network)");
 
   // Text where a number belongs: the conversion error is the message.
   r = RunRoute({file, "--algorithm", "1", "--source", "1", "--k", "three"});
@@ -122,13 +120,13 @@ TEST(RouteCommand, RefusedInputs) {
   EXPECT_EQ(r.out.find("final K"), std::string::npos) << r.out;
 
   // K 0 builds nothing, not even the source: no UGW; the loop goes on to K 2,
-  // and the message of the first run makes the exit 2.
+  // which finds one: a warning on stderr, not an error, and exit 0.
   r = RunRoute({file, "--algorithm", "1", "--source", "12", "--k", "0"});
-  EXPECT_EQ(r.rc, 2);
+  EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_NE(r.out.find("final K: 2\nUGW: 11 (hop count 1)\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("messages: 1\n  ERROR!!! | Access Area-0 has no GW to be assigned as UGW\n"),
-            std::string::npos)
-      << r.out;
+  EXPECT_EQ(r.err,
+            "warning: Access Area-0 had no GW to be assigned as UGW at a smaller K; a larger K "
+            "found one\n");
 
   for (const char* bad : {"0", "9", "Fastest"})
     EXPECT_NE(RunRoute({file, "--algorithm", bad}).rc, 0) << bad;

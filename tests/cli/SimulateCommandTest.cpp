@@ -53,7 +53,7 @@ TEST(SimulateCommand, OneHopVideoStreamAlone) {
        {"algorithm: 2 (TIA Enh1)\n", "source: 1\n", "initial K: 1\n", "data traffic: off\n",
         "multicast rate: 1 Mbps\n", "simulations: 2\n",
         "average: delay 13206 us, jitter 0 us, throughput 120 kbit/s, coverage 100 %, "
-        "delivery 100 %\nmessages: 0\n"})
+        "delivery 100 %\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
   EXPECT_EQ(CountOf(r.out, "events): delay 13206 us, jitter 0 us, throughput 120 kbit/s, "
                            "coverage 100 %, delivery 100 %\n"),
@@ -75,7 +75,7 @@ TEST(SimulateCommand, MulticastRateOption) {
                        "delivery 0 %\n"),
             std::string::npos)
       << r.out;
-  EXPECT_EQ(RunSimulate({WriteOneHop(dir), "--algorithm", "2", "--multicast-rate", "3"}).rc, 105);
+  EXPECT_EQ(RunSimulate({WriteOneHop(dir), "--algorithm", "2", "--multicast-rate", "3"}).rc, 2);
 }
 
 TEST(SimulateCommand, SameInputSameBytesEveryVariant) {
@@ -119,9 +119,9 @@ TEST(SimulateCommand, RefusedInput) {
     int rc;
     const char* err;
   } cases[] = {
-      {{ExamplePath("base-a.txt"), "--algorithm", "9"}, 105, "takes 1..8"},
-      {{ExamplePath("base-a.txt"), "--algorithm", "1", "--simulations", "11"}, 105, "1 to 10"},
-      {{ExamplePath("base-a.txt"), "--algorithm", "1", "--data-traffic", "no"}, 105, "no"},
+      {{ExamplePath("base-a.txt"), "--algorithm", "9"}, 2, "takes 1..8"},
+      {{ExamplePath("base-a.txt"), "--algorithm", "1", "--simulations", "1001"}, 2, "1 to 1000"},
+      {{ExamplePath("base-a.txt"), "--algorithm", "1", "--data-traffic", "no"}, 2, "no"},
       {{"no-such-file.txt", "--algorithm", "1"}, 1, "error: "},
   };
   for (const Case& c : cases) {
@@ -131,12 +131,14 @@ TEST(SimulateCommand, RefusedInput) {
     EXPECT_NE((r.out + r.err).find(c.err), std::string::npos) << r.out << r.err;
     EXPECT_EQ(r.out.find("simulation 1"), std::string::npos);
   }
-  // A source that is not a number ends the run with the conversion message.
-  const CliResult r =
-      RunSimulate({ExamplePath("base-a.txt"), "--algorithm", "2", "--source", "x", "--simulations", "1"});
-  EXPECT_EQ(r.rc, 1);
-  EXPECT_EQ(r.out.find("average:"), std::string::npos);
-  EXPECT_NE(r.out.find("messages: 1\n"), std::string::npos) << r.out;
+  // A source that is not a node is refused before anything runs.
+  for (const char* source : {"x", "999"}) {
+    const CliResult r = RunSimulate(
+        {ExamplePath("base-a.txt"), "--algorithm", "2", "--source", source, "--simulations", "1"});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.out.find("average:"), std::string::npos);
+    EXPECT_EQ(r.err.rfind("error: --source ", 0), 0u) << r.err;
+  }
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST(TopologyCommand, SummaryOfACleanFileAndWriteBack) {
 
 TEST(TopologyCommand, ReaderMessagesAreListedAndMakeTheReadUnclean) {
   const CliResult r = RunTopology({FixturePath("edge-missing-node.txt")});
-  EXPECT_EQ(r.rc, 2);
+  EXPECT_EQ(r.rc, 3);
   EXPECT_TRUE(Has(r.out, "edges: 2\n"));
   EXPECT_TRUE(Has(r.out, "messages: 3\n"));
   EXPECT_TRUE(Has(r.out, "  Edge creation error | Node-9 does not exist, so the edge 1-9 was not created\n"))

@@ -112,7 +112,7 @@ TEST(SimulationStatistics, UGWIsNotAReceiver) {
 
 TEST(SimulationStatistics, IndexOutsideTheTableIsRefused) {
   TestForm f;
-  EXPECT_THROW(f->ComputeSimulationStatistics(NUM_SIMULATIONS_CAP), Exception);
+  EXPECT_THROW(f->ComputeSimulationStatistics(MAX_SIMULATIONS_PER_TOPOLOGY), Exception);
   EXPECT_THROW(f->AverageOverSimulations(MAX_TOPOLOGIES_CAP + 1), Exception);
 }
 

@@ -87,7 +87,9 @@ const std::string kNotFloat = " is not a valid floating point value";
 const std::string kRange = "Inappropriate input\nplease choose the number between 1 and 150";
 const std::string kBorder =
     "Inappropriate input\nInput has minus sign or is bigger than the next border value";
-const std::string kNoUGW = "ERROR!!!\nAccess Area-0 has no GW to be assigned as UGW";
+// K below 1 finds no gateway at first; the coverage loop's larger K does.
+const std::string kMendedUGW =
+    "Warning: Access Area-0 had no GW to be assigned as UGW at a smaller K; a larger K found one";
 const std::string kNoSource =
     " is not existing at the network\nplease try a different source node number";
 
@@ -223,9 +225,9 @@ TEST(BadInput, EveryEditBoxRefusesTextItCannotUse) {
       // at the deepest level the tables hold; a K of 0 or below grows no hop
       // at first, and the rebuilds go on from 0.
       {"Edit2", TEXT_OF(Edit2), Route, kLimit, "", true},
-      {"Edit2", TEXT_OF(Edit2), Route, kLowest, kNoUGW, true, 2},
-      {"Edit2", TEXT_OF(Edit2), Route, "-3", kNoUGW, true, 2},
-      {"Edit2", TEXT_OF(Edit2), Route, "0", kNoUGW, true},
+      {"Edit2", TEXT_OF(Edit2), Route, kLowest, kMendedUGW, true},
+      {"Edit2", TEXT_OF(Edit2), Route, "-3", kMendedUGW, true},
+      {"Edit2", TEXT_OF(Edit2), Route, "0", kMendedUGW, true},
       {"ComboBoxOptimizationNumber", TEXT_OF(ComboBoxOptimizationNumber), OptimizeSeries, "many",
        "'many'" + kNotInteger},
       {"ComboBoxOptimizationNumber", TEXT_OF(ComboBoxOptimizationNumber), OptimizeSeries, "",

@@ -322,16 +322,20 @@ TEST(RoutingRun, NoGatewayInReachIsReportedAndWithoutUGWNoSecondaryAreaGrows) {
   EXPECT_EQ(f->NumOfAccessAreas[0], 1);
   EXPECT_EQ(f->AccessAreaOfNode[3 - 1], -1);
 
-  // The coverage loop raises K to MaxK, and every run says it again.
+  // The coverage loop raises K to MaxK and says it once, at its end: the
+  // final routing has no UGW and member 4 is left uncovered (member 2, on
+  // the source's tree, is covered without one).
   f.host.Clear();
   f->Edit2.Text = "1";
   f->BuildRoutingWithCoverageLoop(0, T);
   EXPECT_EQ(f->CurrentK, 20);
-  EXPECT_EQ(f.host.Count(kNoGW), 20);
+  EXPECT_EQ(f.host.Messages, std::vector<std::string>({kNoGW}));
   EXPECT_EQ(f->CoveragePercentage(0), 50.0f);
 }
 
-TEST(RoutingRun, WithoutANewUGWTheOldOneStaysButLosesItsMembership) {
+// A routing that finds no UGW keeps none: nothing is measured from the
+// gateway of an earlier routing.
+TEST(RoutingRun, WithoutANewUGWTheOldOneLosesItsMembershipAndNoneIsKept) {
   TestForm f;
   Draw(*f, {{1, 100, 100}, {2, 200, 100}, {3, 300, 100, true}, {4, 300, 200, false, true}},
        {{1, 2}, {2, 3}, {2, 4}});
@@ -341,8 +345,8 @@ TEST(RoutingRun, WithoutANewUGWTheOldOneStaysButLosesItsMembership) {
   ASSERT_TRUE(f->NodeInformation[3 - 1].IsMemberOfMulticastGroup[0]);
   Route(f, 0, 1);
   EXPECT_EQ(f.host.Messages, std::vector<std::string>({kNoGW}));
-  EXPECT_EQ(f->UGW, 3);
-  EXPECT_EQ(f->UGWHopCount, 2);
+  EXPECT_EQ(f->UGW, -1);
+  EXPECT_EQ(f->UGWHopCount, 0);
   EXPECT_FALSE(f->NodeInformation[3 - 1].IsMemberOfMulticastGroup[0]);
   EXPECT_EQ(f->NumOfAccessAreas[0], 1);
 }

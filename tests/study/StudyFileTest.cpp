@@ -146,7 +146,7 @@ TEST(StudyFile, BadFilesAreRefusedWithFileLineAndMessageAndNothingIsWritten) {
       {"[model]\nVideoBufferSize = 6000\n", 3,
        "exceeds the capacity of a node's video buffer, 5000 packets (VIDEO_BUFFER_CAP)"},
       {"[model]\nMaxK = 21\n", 3, "(MAX_K_CAP)"},
-      {"simulations = 20\n", 2, "(NUM_SIMULATIONS_CAP)"},
+      {"simulations = 1001\n", 2, "(MAX_SIMULATIONS_PER_TOPOLOGY)"},
       {"[model]\nVideoDuration = 100\n", 3,
        "VideoDuration x VideoPacketsPerSecond = 1000 measured video packets exceed the "
        "reception times a node keeps, 800 (VIDEO_RECEPTION_SLOTS)"},

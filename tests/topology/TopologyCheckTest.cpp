@@ -75,10 +75,10 @@ std::vector<BrokenFile> BrokenFiles() {
          Put(l, 13, 46, "7");  // node 13
          return Joined(l);
        },
-       2, ":13: node 13 has NodeType 7; a node line needs 0 (node) or 1 (GW)"},
+       3, ":13: node 13 has NodeType 7; a node line needs 0 (node) or 1 (GW)"},
       {"cut at a line boundary",
        [] { return Joined(BaseA(), 16); },
-       2,
+       3,
        ":1: the header promises 13 nodes and 11 edges, the file holds 12 node lines and 0 edge "
        "lines: the file may be cut short"},
       {"more edges than the header says",
@@ -87,7 +87,7 @@ std::vector<BrokenFile> BrokenFiles() {
          Put(l, 2, 21, "10");
          return Joined(l);
        },
-       2, ":2: the header promises 13 nodes and 10 edges, the file holds 13 node lines and 11 "
+       3, ":2: the header promises 13 nodes and 10 edges, the file holds 13 node lines and 11 "
           "edge lines: the header counts are wrong"},
       {"outside the area",
        [] {
@@ -95,14 +95,14 @@ std::vector<BrokenFile> BrokenFiles() {
          Put(l, 11, 20, "4500");  // node 7 at x 1050
          return Joined(l);
        },
-       2, ":11: node 7 lies at (4500, 580), outside the simulation area (x 22 ... 1148, y 20 ... 638)"},
+       3, ":11: node 7 lies at (4500, 580), outside the simulation area (x 22 ... 1148, y 20 ... 638)"},
       {"edge rate 3",
        [] {
          auto l = BaseA();
          Put(l, 20, 75, "3");
          return Joined(l);
        },
-       2, ":20: edge 1-15 has EdgeValue 3; a link runs at 11, 5.5, 2 or 1 Mbps"},
+       3, ":20: edge 1-15 has EdgeValue 3; a link runs at 11, 5.5, 2 or 1 Mbps"},
       {"duplicate node",
        [] {
          auto l = BaseA();
@@ -110,21 +110,21 @@ std::vector<BrokenFile> BrokenFiles() {
          Put(l, 1, 21, "14");
          return Joined(l);
        },
-       2, ":18: node 16 is listed twice (first at line 16)"},
+       3, ":18: node 16 is listed twice (first at line 16)"},
       {"edge to a missing node",
        [] {
          auto l = BaseA();
          Put(l, 20, 45, "99");  // edge 1-15 becomes 1-99
          return Joined(l);
        },
-       2, ":20: edge 1-99: node 99 is not in the file's nodes"},
+       3, ":20: edge 1-99: node 99 is not in the file's nodes"},
       {"node number beyond the capacity",
        [] {
          auto l = BaseA();
          Put(l, 17, 1, "151");  // node 17
          return Joined(l);
        },
-       2, ":17: node 151: a node number lies between 1 and 150 (MAXNODENUM)"},
+       3, ":17: node 151: a node number lies between 1 and 150 (MAXNODENUM)"},
       {"member no gateway reaches",
        [] {
          auto l = BaseA();
@@ -132,14 +132,14 @@ std::vector<BrokenFile> BrokenFiles() {
          l[1] = "Active Edge Number= 8";
          return Joined(l);
        },
-       2, ":17: member 17 of MGroup1 is joined to no gateway"},
+       3, ":17: member 17 of MGroup1 is joined to no gateway"},
       {"a line the reader stops at",
        [] {
          auto l = BaseA();
          Put(l, 22, 75, "x");
          return Joined(l);
        },
-       2, ":22: the reader stops here: 'x' is not a valid floating point value"},
+       3, ":22: the reader stops here: 'x' is not a valid floating point value"},
       {"empty", [] { return std::string(); }, 1, " is not a topology file: it is empty; "},
       {"binary", [] { return std::string("\x7f" "ELF\x02\x01\x01\0\0\xff\r\n", 12); }, 1,
        " is not a topology file: it holds binary data (a NUL byte at offset 7)"},
@@ -170,7 +170,7 @@ TEST(TopologyCheck, EveryProblemOfABrokenFileWithItsLine) {
     // The summary says so too, and never exits 0 on such a file.
     const CliResult plain = Cli({"topology", file});
     EXPECT_NE(plain.rc, 0);
-    if (c.rc == 2) {
+    if (c.rc == 3) {
       EXPECT_NE(plain.out.find("  " + file + c.first), std::string::npos) << plain.out;
     } else {
       EXPECT_EQ(plain.out, "");
@@ -189,7 +189,7 @@ TEST(TopologyCheck, JsonListsTheSameProblems) {
   Put(l, 13, 46, "7");
   dir.Write("net.txt", Joined(l));
   const CliResult r = Cli({"topology", "--check", (dir.path() / "net.txt").string(), "--format", "json"});
-  EXPECT_EQ(r.rc, 2);
+  EXPECT_EQ(r.rc, 3);
   EXPECT_EQ(r.err, "");
   // Node 13 dropped: its two edges have a missing end.
   EXPECT_NE(r.out.find("{\"line\": 13, \"kind\": \"node-type\", \"warning\": false, \"message\": "
