@@ -17,9 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kCaptions[] = {"Original Paper", "TIA Enh1",  "TIA Enh2",      "Enhanced TIA",
-                                 "LCRT Enh1",      "LCRT Enh2", "Enhanced LCRT", "AllEnhancements"};
-
 double ParseValue(const std::string& text) {
   double v = NAN;
   auto r = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -52,9 +49,7 @@ figures::Table TableOf(const std::vector<ResultRow>& rows, const std::string& pa
   return t;
 }
 
-std::string VariantCaption(int variant) {
-  return variant >= 1 && variant <= 8 ? kCaptions[variant - 1] : "(no variant)";
-}
+std::string VariantCaption(int variant) { return figures::VariantCaption(variant); }
 
 std::string ResultFileName(int trial, int variant) { return names::ResultFile(trial, variant); }
 
