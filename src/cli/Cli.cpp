@@ -48,12 +48,14 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   g_quiet = false;
   CliSink sink(out, err, &err == &std::cerr && ::isatty(STDERR_FILENO));
   Context ctx;
-  NoteBuffer notes(sink);
-  std::ostream noteStream(&notes);
+  // The error stream the library and the commands write their lines to: each
+  // whole line goes to the sink as a note (a model message shown by its kind,
+  // -q applied), so that it never breaks into a progress line.
+  runs::SinkStreams notes(sink);
   ReportWatch watch(out);
   std::ostream watchedOut(&watch);
   ctx.out = &watchedOut;
-  ctx.err = &noteStream;
+  ctx.err = &notes.Err();
   ctx.sink = &sink;
   ctx.stopRequested = Interrupted;
   GlobalOptions globals;

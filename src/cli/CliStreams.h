@@ -94,48 +94,6 @@ class CliSink : public Sink {
   std::chrono::steady_clock::time_point last_;
 };
 
-// The error stream the library and the commands write their lines to: each
-// whole line goes to the sink as a note (a model message shown by its kind,
-// -q applied), so that it never breaks into a progress line.
-class NoteBuffer : public std::streambuf {
- public:
-  explicit NoteBuffer(Sink& sink) : sink_(sink) {}
-  ~NoteBuffer() override { Flush(); }
-  void Flush() {
-    std::lock_guard<std::mutex> guard(lock_);
-    if (!line_.empty()) Deliver();
-  }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    std::lock_guard<std::mutex> guard(lock_);
-    Put(traits_type::to_char_type(c));
-    return c;
-  }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    std::lock_guard<std::mutex> guard(lock_);
-    for (std::streamsize i = 0; i < n; ++i) Put(s[i]);
-    return n;
-  }
-
- private:
-  void Put(char c) {
-    if (c == '\n')
-      Deliver();
-    else
-      line_ += c;
-  }
-  void Deliver() {
-    std::string line;
-    line.swap(line_);
-    sink_.Note(line);
-  }
-  Sink& sink_;
-  std::mutex lock_;
-  std::string line_;
-};
-
 // The output stream, passed through as it is written, with an eye on the
 // report's list of messages ("messages of the run: N kinds" and its indented
 // lines): a model error there (collect reports tasks run anywhere) counts as

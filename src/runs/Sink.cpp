@@ -67,7 +67,9 @@ namespace {
 class LineBuffer : public std::streambuf {
  public:
   LineBuffer(Sink& sink, bool output) : sink_(sink), output_(output) {}
-  ~LineBuffer() override {
+  ~LineBuffer() override { Flush(); }
+  void Flush() {
+    std::lock_guard<std::mutex> guard(lock_);
     if (!line_.empty()) Deliver();
   }
 
@@ -117,5 +119,11 @@ SinkStreams::SinkStreams(Sink& sink) : impl_(std::make_unique<Impl>(sink)) {}
 SinkStreams::~SinkStreams() = default;
 std::ostream& SinkStreams::Out() { return impl_->out; }
 std::ostream& SinkStreams::Err() { return impl_->err; }
+void SinkStreams::Flush() {
+  impl_->out.flush();
+  impl_->err.flush();
+  impl_->outBuf.Flush();
+  impl_->errBuf.Flush();
+}
 
 }  // namespace tess::runs

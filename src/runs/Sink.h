@@ -88,6 +88,8 @@ class SinkStreams {
   SinkStreams& operator=(const SinkStreams&) = delete;
   std::ostream& Out();
   std::ostream& Err();
+  // Hands on a last line that has no line end yet (as the destructor does).
+  void Flush();
 
  private:
   struct Impl;
