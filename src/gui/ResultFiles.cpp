@@ -1,5 +1,7 @@
 #include "gui/ResultFiles.h"
 
+#include "figures/Stats.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -176,19 +178,6 @@ ResultData ReadResults(const QString& folder) {
   return data;
 }
 
-double TQuantile95(int df) {
-  static const double table[] = {12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365, 2.306,
-                                 2.262,  2.228, 2.201, 2.179, 2.160, 2.145, 2.131, 2.120,
-                                 2.110,  2.101, 2.093, 2.086, 2.080, 2.074, 2.069, 2.064,
-                                 2.060,  2.056, 2.052, 2.048, 2.045, 2.042};
-  if (df < 1) return kNaN;
-  if (df <= 30) return table[df - 1];
-  if (df <= 40) return 2.021;
-  if (df <= 60) return 2.000;
-  if (df <= 120) return 1.980;
-  return 1.960;
-}
-
 ResultCurves CurvesOf(const ResultData& data, int sweptIndex) {
   ResultCurves out;
   const bool study = sweptIndex >= 0 && sweptIndex < data.sweptNames.size();
@@ -252,7 +241,7 @@ ResultCurves CurvesOf(const ResultData& data, int sweptIndex) {
         if (p.n > 1) {
           double ss = 0;
           for (double v : values) ss += (v - p.mean) * (v - p.mean);
-          p.half = TQuantile95(p.n - 1) * std::sqrt(ss / (p.n - 1)) / std::sqrt(static_cast<double>(p.n));
+          p.half = figures::TQuantile95(p.n - 1) * std::sqrt(ss / (p.n - 1)) / std::sqrt(static_cast<double>(p.n));
         }
         c.figures[static_cast<size_t>(k)].push_back(p);
       }

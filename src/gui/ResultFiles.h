@@ -82,7 +82,4 @@ ResultCurves CurvesOf(const ResultData& data, int sweptIndex);
 // "Alg2 (TIA Enh1)" and so on; 0 is the Trial Button.
 QString AlgorithmTitle(int algorithm);
 
-// Student t quantile of the two-sided 95 % interval for df degrees of freedom.
-double TQuantile95(int df);
-
 }  // namespace tess::gui
