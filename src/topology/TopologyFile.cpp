@@ -390,12 +390,14 @@ class NetworkChecker {
             (fewer ? ": the file may be cut short" : ": the header counts are wrong"));
   }
 
-  // Hops from the nearest gateway, over the edges the reader creates.
-  std::map<int, int> GatewayHops() const {
+  // Hops from the nearest gateway, over the edges the reader creates; with
+  // `fromSource` the source counts as a start too (access area 0's trees grow
+  // from it, with or without a UGW).
+  std::map<int, int> GatewayHops(bool fromSource = false) const {
     std::map<int, int> hops;
     std::deque<int> queue;
     for (const auto& [n, node] : nodes_)
-      if (node.gateway) {
+      if (node.gateway || (fromSource && n == options_.source)) {
         hops[n] = 0;
         queue.push_back(n);
       }
@@ -416,18 +418,21 @@ class NetworkChecker {
   void CheckReach() {
     if (nodes_.empty()) return;
     const std::map<int, int> hops = GatewayHops();
+    // A member the source's own trees reach is covered without a gateway.
+    const std::map<int, int> reach = GatewayHops(true);
     const int maxK = set_.MaxK;
     for (const auto& [n, node] : nodes_) {
       if (!node.member || node.gateway) continue;
-      const auto it = hops.find(n);
-      if (it == hops.end())
+      const auto it = reach.find(n);
+      if (it == reach.end())
         Add(NetworkProblemKind::Reach, node.line,
             "member " + std::to_string(n) +
                 " of MGroup1 is joined to no gateway; the routing cannot cover it at any K");
       else if (it->second > maxK)
         Add(NetworkProblemKind::Reach, node.line,
             "member " + std::to_string(n) + " of MGroup1 is " + std::to_string(it->second) +
-                " hops from the nearest gateway, beyond K = " + std::to_string(maxK) +
+                " hops from the nearest gateway or the source, beyond K = " +
+                std::to_string(maxK) +
                 " (MaxK); the routing cannot cover it");
     }
     if (options_.source <= 0) return;
@@ -442,7 +447,9 @@ class NetworkChecker {
     if (h == hops.end())
       Add(NetworkProblemKind::Reach, src->second.line,
           "the source node " + std::to_string(options_.source) +
-              " is joined to no gateway; the routing finds no UGW at any K");
+              " is joined to no gateway; the routing finds no UGW at any K and covers only the "
+              "members the source's own trees reach",
+          true);
     else if (h->second > options_.startK)
       Add(NetworkProblemKind::Reach, src->second.line,
           "the nearest gateway is " + std::to_string(h->second) + " hops from the source node " +

@@ -90,7 +90,8 @@ TEST(ExitStatus, CommandLinesGiveTheirStatusAndFirstLine) {
        1,
        "error: --source x: " + base + " has no node x (give a node of the network)"},
       // The network file's problems: status 3.
-      {{"topology", "--check", cut}, 3, "error: " + cut + ":10: member 6 of MGroup1 is joined to no gateway; the routing cannot cover it at any K"},
+      {{"topology", "--check", cut}, 3, "warning: " + cut + ":16: the source node 12 is joined to no gateway; the routing finds no UGW at any "
+       "K and covers only the members the source's own trees reach"},
       // A routing a larger K mended: warnings (the check's first), status 0.
       {{"simulate", small, "--algorithm", "2", "--simulations", "1"},
        0,
@@ -100,7 +101,8 @@ TEST(ExitStatus, CommandLinesGiveTheirStatusAndFirstLine) {
       // A routing that ended without a UGW: a model error, status 4 unless accepted.
       {{"simulate", cut, "--algorithm", "2", "--simulations", "2"},
        1,
-       "error: " + cut + ":10: member 6 of MGroup1 is joined to no gateway; the routing cannot cover it at any K"},
+       "warning: " + cut + ":16: the source node 12 is joined to no gateway; the routing finds no UGW at any "
+       "K and covers only the members the source's own trees reach"},
       {{"simulate", cut, "--algorithm", "2", "--simulations", "2", "-q",
         "--accept-network-problems"},
        4,
@@ -108,7 +110,8 @@ TEST(ExitStatus, CommandLinesGiveTheirStatusAndFirstLine) {
       {{"simulate", cut, "--algorithm", "2", "--simulations", "1", "--allow-model-errors",
         "--accept-network-problems"},
        0,
-       "warning: " + cut + ":10: member 6 of MGroup1 is joined to no gateway; the routing cannot cover it at any K"},
+       "warning: " + cut + ":16: the source node 12 is joined to no gateway; the routing finds no UGW at any "
+       "K and covers only the members the source's own trees reach"},
       {{"route", cut, "--algorithm", "2", "--format", "json"}, 4, kModelError},
       {{"experiment", "-q", "--base", cut, "--dir", out, "--trials", "1", "--simulations", "1",
         "--variants", "2", "--accept-network-problems"},
