@@ -93,16 +93,9 @@ hosts_start() {
   local dir=$1 n=$2 cpus=$3 net ctld_port d_port i host holder keep hostsline
   shift 3
   export HOSTS_DIR=$dir
-  mkdir -p "$dir/munge" "$dir/state" "$dir/log"
-  chmod 700 "$dir/munge"
+  mkdir -p "$dir/state" "$dir/log"
   echo "$$" >"$dir/owner"
-  mungekey --create --keyfile="$dir/munge/munge.key" >/dev/null 2>&1 || return 1
-  chmod 400 "$dir/munge/munge.key"
-  munged --force --socket="$dir/munge/socket" --key-file="$dir/munge/munge.key" \
-    --pid-file="$dir/munge/munged.pid" --seed-file="$dir/munge/seed" \
-    --log-file="$dir/log/munged.log" 2>>"$dir/log/munged.err" || return 1
-  for i in $(seq 1 50); do [ -S "$dir/munge/socket" ] && break; sleep 0.1; done
-  munge -S "$dir/munge/socket" -n | unmunge -S "$dir/munge/socket" >/dev/null 2>&1 || return 1
+  slurm_start_munge "$dir" || return 1
 
   net=$(hosts_free_net) || return 1
   echo "$net" >"$dir/net"

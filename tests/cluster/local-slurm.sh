@@ -40,10 +40,11 @@ slurm_free_port() {
   return 1
 }
 
-slurm_start() {
-  local dir=$1 cpus=$2 host ctld_port d_port i
-  host=$(hostname -s)
-  mkdir -p "$dir/munge" "$dir/state" "$dir/spool" "$dir/log"
+# A munged of the cluster's own in DIR/munge (its key, socket and logs),
+# answering before it returns; non-zero if it does not come up.
+slurm_start_munge() {
+  local dir=$1 i
+  mkdir -p "$dir/munge" "$dir/log"
   chmod 700 "$dir/munge"
   mungekey --create --keyfile="$dir/munge/munge.key" >/dev/null 2>&1 || return 1
   chmod 400 "$dir/munge/munge.key"
@@ -52,6 +53,13 @@ slurm_start() {
     --log-file="$dir/log/munged.log" 2>>"$dir/log/munged.err" || return 1
   for i in $(seq 1 50); do [ -S "$dir/munge/socket" ] && break; sleep 0.1; done
   munge -S "$dir/munge/socket" -n | unmunge -S "$dir/munge/socket" >/dev/null 2>&1 || return 1
+}
+
+slurm_start() {
+  local dir=$1 cpus=$2 host ctld_port d_port i
+  host=$(hostname -s)
+  mkdir -p "$dir/state" "$dir/spool" "$dir/log"
+  slurm_start_munge "$dir" || return 1
   ctld_port=$(slurm_free_port) || return 1
   d_port=$(slurm_free_port) || return 1
   while [ "$d_port" = "$ctld_port" ]; do d_port=$(slurm_free_port) || return 1; done

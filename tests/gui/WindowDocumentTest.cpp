@@ -12,15 +12,6 @@
 
 namespace tess::gui::test {
 
-namespace {
-void Type(QWidget* edit, const QString& text) {
-  auto* e = qobject_cast<QLineEdit*>(edit);
-  ASSERT_NE(e, nullptr);
-  e->clear();
-  QTest::keyClicks(e, text);
-}
-}  // namespace
-
 class DocumentTest : public WindowTest {
  protected:
   void OpenExample(const std::string& name) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <deque>
@@ -18,6 +19,14 @@
 #include "support/TestForm.h"
 
 namespace tess::gui::test {
+
+// Types `text` into a line edit, as a user would, after clearing it.
+inline void Type(QWidget* edit, const QString& text) {
+  auto* e = qobject_cast<QLineEdit*>(edit);
+  ASSERT_NE(e, nullptr);
+  e->clear();
+  QTest::keyClicks(e, text);
+}
 
 struct DialogCall {
   bool save;
