@@ -41,57 +41,31 @@ QString List(const std::vector<int>& values) {
   return s.isEmpty() ? QObject::tr("none") : s.join(' ');
 }
 
-// The drawing area inside the frame panels, in form coordinates.
-const QRect kArea(8, 8, 1150, 640);
+}  // namespace
+
+namespace {
+
+QColor AreaColour(const TColor* colours, int area) {
+  return area >= 0 && area < MAX_ACCESS_AREAS ? ToQColor(colours[area]) : QColor(Qt::black);
+}
+
+void Tag(QPainter& p, const QFont& base, const QPointF& at, const QString& text, const QColor& c) {
+  QFont f = base;
+  f.setPixelSize(11);
+  f.setBold(true);
+  p.setFont(f);
+  const QRectF box = QFontMetricsF(f).boundingRect(text).adjusted(-3, -1, 3, 1);
+  const QRectF placed(at, box.size());
+  p.setPen(QPen(c, 1));
+  p.setBrush(QColor(255, 255, 255, 235));
+  p.drawRoundedRect(placed, 3, 3);
+  p.setPen(c);
+  p.drawText(placed, Qt::AlignCenter, text);
+}
 
 }  // namespace
 
-// The layer over the map. It takes no mouse input: the map under it works
-// as before.
-class RoutingLayer : public QWidget {
- public:
-  explicit RoutingLayer(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setObjectName("RoutingLayer");
-    setGeometry(kArea);
-  }
-  void Set(const RoutingSummary* summary, const TColor* colours, std::map<int, QPoint> centres,
-           std::map<int, QRect> labels, int source) {
-    summary_ = summary;
-    colours_ = colours;
-    centres_ = std::move(centres);
-    labels_ = std::move(labels);
-    source_ = source;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-
- private:
-  QColor Colour(int area) const {
-    return area >= 0 && area < MAX_ACCESS_AREAS ? ToQColor(colours_[area]) : QColor(Qt::black);
-  }
-  bool At(int node, QPointF& p) const {
-    auto it = centres_.find(node);
-    if (it == centres_.end()) return false;
-    p = QPointF(it->second) - QPointF(kArea.topLeft());
-    return true;
-  }
-  void Arrow(QPainter& p, int from, int to, const QColor& c, qreal width, qreal head) const;
-  void Tag(QPainter& p, const QPointF& at, const QString& text, const QColor& c) const;
-
-  const RoutingSummary* summary_ = nullptr;
-  const TColor* colours_ = nullptr;
-  std::map<int, QPoint> centres_;
-  std::map<int, QRect> labels_;  // the node number labels of the map
-  int source_ = -1;
-};
-
-void RoutingLayer::Arrow(QPainter& p, int from, int to, const QColor& c, qreal width,
-                         qreal head) const {
-  QPointF a, b;
-  if (!At(from, a) || !At(to, b)) return;
+void PaintArrow(QPainter& p, const QPointF& a, const QPointF& b, const QColor& c, qreal width, qreal head) {
   const QPointF d = b - a;
   const qreal length = std::hypot(d.x(), d.y());
   if (length < 1) return;
@@ -111,35 +85,24 @@ void RoutingLayer::Arrow(QPainter& p, int from, int to, const QColor& c, qreal w
   p.drawPath(tip);
 }
 
-void RoutingLayer::Tag(QPainter& p, const QPointF& at, const QString& text, const QColor& c) const {
-  QFont f = font();
-  f.setPixelSize(11);
-  f.setBold(true);
-  p.setFont(f);
-  const QRectF box = QFontMetricsF(f).boundingRect(text).adjusted(-3, -1, 3, 1);
-  const QRectF placed(at, box.size());
-  p.setPen(QPen(c, 1));
-  p.setBrush(QColor(255, 255, 255, 235));
-  p.drawRoundedRect(placed, 3, 3);
-  p.setPen(c);
-  p.drawText(placed, Qt::AlignCenter, text);
-}
-
-void RoutingLayer::paintEvent(QPaintEvent*) {
-  if (!summary_ || !colours_) return;
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing, true);
-  // In form coordinates (less the area's corner), as the map is drawn.
-  if (const auto* view = qobject_cast<const FormView*>(parentWidget())) p.scale(view->Zoom(), view->Zoom());
+void PaintRouting(QPainter& p, const RoutingPicture& picture) {
+  if (!picture.summary || !picture.colours) return;
+  const RoutingSummary& s = *picture.summary;
+  const TColor* colours = picture.colours;
+  const QFont& font = picture.font;
+  auto at = [&picture](int node, QPointF& point) {
+    auto it = picture.centres.find(node);
+    if (it == picture.centres.end()) return false;
+    point = QPointF(it->second);
+    return true;
+  };
+  auto arrow = [&](int from, int to, const QColor& c, qreal width, qreal head) {
+    QPointF a, b;
+    if (at(from, a) && at(to, b)) PaintArrow(p, a, b, c, width, head);
+  };
   // The map stays visible under a wash, so that the trees stand out from its
   // edges (whose island colours are some of the areas' colours too).
-  p.fillRect(QRect(QPoint(0, 0), kArea.size()), QColor(255, 255, 255, 175));
-  const RoutingSummary& s = *summary_;
-
-  std::map<int, int> areaOf;  // gateways and roots of each area
-  for (const RoutingAreaSummary& a : s.areas)
-    for (size_t l = 0; l < a.levels.size(); ++l)
-      for (int n : a.levels[l]) areaOf[n] = a.area;
+  p.fillRect(kDrawingArea, QColor(255, 255, 255, 175));
 
   // The wired hand-over from the UGW to the roots of the secondary areas.
   if (s.ugw >= 0)
@@ -147,62 +110,62 @@ void RoutingLayer::paintEvent(QPaintEvent*) {
       if (a.area == 0 || a.levels.empty()) continue;
       QPointF from, to;
       for (int root : a.levels[0])
-        if (At(s.ugw, from) && At(root, to)) {
+        if (at(s.ugw, from) && at(root, to)) {
           p.setPen(QPen(QColor(90, 90, 90, 150), 1, Qt::DashLine));
           p.drawLine(from, to);
         }
     }
   // Each area's tree, level by level: parent -> child.
   for (const RoutingAreaSummary& a : s.areas) {
-    QColor c = Colour(a.area);
+    QColor c = AreaColour(colours, a.area);
     c.setAlpha(170);
-    for (const RoutingTreeLink& link : a.links) Arrow(p, link.parent, link.child, c, 2, 9);
+    for (const RoutingTreeLink& link : a.links) arrow(link.parent, link.child, c, 2, 9);
   }
   // The forwarded copies, thick, and a ring round every forwarder with the
   // receivers it serves.
   for (const RoutingForwarder& fw : s.forwarders) {
-    const QColor c = Colour(fw.area).darker(130);
-    for (int r : fw.receivers) Arrow(p, fw.node, r, c, 4.5, 13);
+    const QColor c = AreaColour(colours, fw.area).darker(130);
+    for (int r : fw.receivers) arrow(fw.node, r, c, 4.5, 13);
   }
   for (const RoutingForwarder& fw : s.forwarders) {
-    QPointF at;
-    if (!At(fw.node, at)) continue;
-    const QColor c = Colour(fw.area).darker(130);
+    QPointF point;
+    if (!at(fw.node, point)) continue;
+    const QColor c = AreaColour(colours, fw.area).darker(130);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(c, 3));
-    p.drawEllipse(at, 14, 14);
-    Tag(p, at + QPointF(15, 4), QStringLiteral("→ %1").arg(List(fw.receivers)), c);
+    p.drawEllipse(point, 14, 14);
+    if (picture.forwarderTags) Tag(p, font, point + QPointF(15, 4), QStringLiteral("→ %1").arg(List(fw.receivers)), c);
   }
   // The gateways of each area, and the UGW.
   for (const RoutingAreaSummary& a : s.areas)
     for (int gw : a.gateways) {
-      QPointF at;
-      if (!At(gw, at)) continue;
-      const QColor c = Colour(a.area);
+      QPointF point;
+      if (!at(gw, point)) continue;
+      const QColor c = AreaColour(colours, a.area);
       p.setBrush(Qt::NoBrush);
       p.setPen(QPen(c, 2.5, Qt::DashLine));
-      p.drawRect(QRectF(at - QPointF(17, 13), QSizeF(34, 26)));
-      if (gw != s.ugw) Tag(p, at + QPointF(-17, 15), QStringLiteral("GW a%1").arg(a.area), c);
+      p.drawRect(QRectF(point - QPointF(17, 13), QSizeF(34, 26)));
+      if (gw != s.ugw) Tag(p, font, point + QPointF(-17, 15), QStringLiteral("GW a%1").arg(a.area), c);
     }
   if (s.ugw >= 0) {
-    QPointF at;
-    if (At(s.ugw, at)) {
+    QPointF point;
+    if (at(s.ugw, point)) {
       p.setBrush(Qt::NoBrush);
       p.setPen(QPen(QColor(20, 20, 20), 3));
-      p.drawRect(QRectF(at - QPointF(21, 17), QSizeF(42, 34)));
-      Tag(p, at + QPointF(-21, 19), QStringLiteral("UGW"), QColor(20, 20, 20));
+      p.drawRect(QRectF(point - QPointF(21, 17), QSizeF(42, 34)));
+      Tag(p, font, point + QPointF(-21, 19), QStringLiteral("UGW"), QColor(20, 20, 20));
     }
   }
   // The node numbers above everything, where the map shows them, and the
   // source.
-  QFont numbers = font();
+  QFont numbers = font;
   numbers.setPixelSize(11);
   numbers.setBold(true);
   p.setFont(numbers);
   const QFontMetrics fm(numbers);
-  for (const auto& [node, label] : labels_) {
+  for (const auto& [node, label] : picture.labels) {
     const QString text = QString::number(node);
-    const QRect box(label.topLeft() - kArea.topLeft(), fm.size(0, text));
+    const QRect box(label.topLeft(), fm.size(0, text));
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 210));
     p.drawRect(box.adjusted(-1, 0, 1, 0));
@@ -210,18 +173,54 @@ void RoutingLayer::paintEvent(QPaintEvent*) {
     p.drawText(box, Qt::AlignLeft | Qt::AlignTop, text);
   }
   QPointF source;
-  if (At(source_, source)) Tag(p, source + QPointF(-18, -34), tr("source"), QColor(20, 20, 20));
+  if (at(picture.source, source)) Tag(p, font, source + QPointF(-18, -34), QObject::tr("source"), QColor(20, 20, 20));
   // Members that the routing leaves without the stream: crossed out.
   std::vector<int> crossed = s.unserved;
   crossed.insert(crossed.end(), s.uncovered.begin(), s.uncovered.end());
   for (int n : crossed) {
-    QPointF at;
-    if (!At(n, at)) continue;
+    QPointF point;
+    if (!at(n, point)) continue;
     p.setPen(QPen(QColor(200, 0, 0), 3.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(at + QPointF(-11, -11), at + QPointF(11, 11));
-    p.drawLine(at + QPointF(-11, 11), at + QPointF(11, -11));
+    p.drawLine(point + QPointF(-11, -11), point + QPointF(11, 11));
+    p.drawLine(point + QPointF(-11, 11), point + QPointF(11, -11));
   }
 }
+
+// The layer over the map. It takes no mouse input: the map under it works
+// as before.
+class RoutingLayer : public QWidget {
+ public:
+  explicit RoutingLayer(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setObjectName("RoutingLayer");
+    setGeometry(kDrawingArea);
+  }
+  void Set(const RoutingSummary* summary, const TColor* colours, std::map<int, QPoint> centres,
+           std::map<int, QRect> labels, int source) {
+    picture_.summary = summary;
+    picture_.colours = colours;
+    picture_.centres = std::move(centres);
+    picture_.labels = std::move(labels);
+    picture_.source = source;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!picture_.summary || !picture_.colours) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    // In form coordinates, as the map is drawn; the layer's corner is the
+    // drawing area's.
+    if (const auto* view = qobject_cast<const FormView*>(parentWidget())) p.scale(view->Zoom(), view->Zoom());
+    p.translate(-QPointF(kDrawingArea.topLeft()));
+    picture_.font = font();
+    PaintRouting(p, picture_);
+  }
+
+ private:
+  RoutingPicture picture_;
+};
 
 RoutingView::RoutingView(MainWindow& window) : QObject(&window), window_(window) {
   toggle_ = new QAction(tr("&Routing"), this);
@@ -416,7 +415,7 @@ void RoutingView::ShowLayer() {
     source = StrToInt(source_);
   } catch (const EConvertError&) {
   }
-  layer_->setGeometry(v->ToWidget(kArea));
+  layer_->setGeometry(v->ToWidget(kDrawingArea));
   layer_->Set(&summary_, colours_, std::move(centres), std::move(labels), source);
   layer_->show();
   layer_->raise();

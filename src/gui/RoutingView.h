@@ -10,9 +10,13 @@
 // view off leaves the map exactly as it was.
 #pragma once
 
+#include <QFont>
 #include <QObject>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,7 +25,10 @@
 #include "routing/RoutingSummary.h"
 
 class QAction;
+class QColor;
 class QDockWidget;
+class QPainter;
+class QPointF;
 class QTreeWidget;
 class QWidget;
 
@@ -29,6 +36,30 @@ namespace tess::gui {
 
 class MainWindow;
 class RoutingLayer;
+
+// The drawing area inside the frame panels, in form coordinates.
+inline const QRect kDrawingArea(8, 8, 1150, 640);
+
+// What the trees' drawing needs, in form coordinates: the routing, the
+// areas' colours, the painted centre of each node symbol and its number
+// label, and the source.
+struct RoutingPicture {
+  const RoutingSummary* summary = nullptr;
+  const TColor* colours = nullptr;  // MAX_ACCESS_AREAS of them
+  std::map<int, QPoint> centres;
+  std::map<int, QRect> labels;
+  int source = -1;
+  QFont font;
+  bool forwarderTags = true;  // "→ receivers" beside each forwarder's ring
+};
+// Draws the trees over the map with a painter in form coordinates: the wash
+// over the drawing area, each area's tree, the forwarders, the gateways and
+// the UGW, the node numbers, the source and the members left unserved.
+void PaintRouting(QPainter& p, const RoutingPicture& picture);
+// An arrow from the edge of one node symbol (centred at a) to the edge of
+// the other (at b).
+void PaintArrow(QPainter& p, const QPointF& a, const QPointF& b, const QColor& c, double width,
+                double head);
 
 class RoutingView : public QObject {
   Q_OBJECT
