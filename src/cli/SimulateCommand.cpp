@@ -18,7 +18,10 @@
 #include <vector>
 
 #include "cli/Cli.h"
+#include "app/Files.h"
 #include "topology/TopologyFile.h"
+#include "trace/TraceState.h"
+#include "trace/TraceWriter.h"
 
 namespace tess::cli {
 
@@ -34,6 +37,9 @@ struct SimulateOptions {
   std::string multicastRate = "1";
   std::string format = "text";
   bool acceptNetworkProblems = false;
+  std::string trace;        // file of the trace, empty: none
+  int traceSimulation = 1;  // the simulation traced
+  std::string state;        // the generators' state of a batch's simulation
 };
 
 struct Figures {
@@ -124,6 +130,42 @@ int RunSimulate(const Context& ctx, const SimulateOptions& opt) {
   f.ComboBoxFixRateSelection.SetItemIndex(MulticastRateItemOf(opt.multicastRate));
   const int S = opt.simulations > 0 ? opt.simulations : f.NumOfSimulationsPerTopology;
   const bool text = opt.format == "text";
+  trace::BatchState state;
+  if (!opt.state.empty()) {
+    std::string problem;
+    if (!trace::ParseBatchState(opt.state, state, problem)) {
+      err << "error: --state " << opt.state << ": " << problem << "\n";
+      return exit_status::kFailed;
+    }
+    if (state.variant > 0 && state.variant != f.ComboBoxAlgorithmSet.ItemIndex + 1) {
+      err << "error: --state names variant " << state.variant << " but --algorithm is "
+          << f.ComboBoxAlgorithmSet.ItemIndex + 1 << " (give the same variant)\n";
+      return exit_status::kFailed;
+    }
+  }
+  if (!opt.trace.empty() && opt.traceSimulation > S) {
+    err << "error: --trace-simulation " << opt.traceSimulation << ": the run has " << S
+        << (S == 1 ? " simulation" : " simulations") << " (give 1 to " << S << ")\n";
+    return exit_status::kFailed;
+  }
+  std::unique_ptr<trace::Writer> writer;
+  if (!opt.trace.empty()) {
+    trace::Identity id;
+    id.network = opt.file;
+    try {
+      id.networkChecksum = ContentChecksum(ReadFileBytes(opt.file));
+    } catch (const std::exception& e) {
+      err << "error: " << OneLine(e.what()) << "\n";
+      return exit_status::kFailed;
+    }
+    if (!opt.state.empty()) {
+      id.seed = state.seed;
+      id.trial = state.trial;
+      id.topology = state.topology;
+      id.simulation = state.simulation;
+    }
+    writer = std::make_unique<trace::Writer>(id);
+  }
 
   if (text) {
     out << "file: " << opt.file << "\n";
@@ -144,7 +186,11 @@ int RunSimulate(const Context& ctx, const SimulateOptions& opt) {
     for (int s = 0; s < S; ++s) {
       const size_t before = host.Messages.size();
       f.PrepareSimulation();
+      // The traced simulation draws as it did in its batch when a state is given.
+      if (!opt.state.empty()) trace::ApplyBatchState(f, state);
+      f.Trace = writer && s + 1 == opt.traceSimulation ? writer.get() : nullptr;
       f.RunSimulation(0);
+      f.Trace = nullptr;
       f.BuildVideoReceiverList(0);
       f.ComputeSimulationStatistics(s);
       SimulationRow row;
@@ -206,6 +252,15 @@ int RunSimulate(const Context& ctx, const SimulateOptions& opt) {
     out << "]}\n";
   }
   ShowModelMessages(err, host.Messages, Quiet());
+  // The trace is written whole, and only of a simulation that ran to its end.
+  if (writer && writer->Complete()) {
+    try {
+      WriteFileWhole(opt.trace, writer->Text());
+    } catch (const std::exception& e) {
+      err << "error: " << OneLine(e.what()) << "\n";
+      return exit_status::kFailed;
+    }
+  }
   if (!ran) {
     if (Interrupted()) {
       err << "stopped after " << done << " of " << S << " simulations\n";
@@ -244,6 +299,19 @@ void AddSimulateCommand(CLI::App& app, Context& ctx, Handler& handler) {
       ->capture_default_str();
   sub->add_flag("--accept-network-problems", opt->acceptNetworkProblems,
                 "Run on a network that the check (topology --check) finds faults in");
+  sub->add_option("--trace", opt->trace,
+                  "Write the trace of one simulation to this CSV file: every send, queued or "
+                  "lost packet, reception, data source change and the routing (docs/trace.md); "
+                  "written whole once the simulation has run to its end");
+  sub->add_option("--trace-simulation", opt->traceSimulation,
+                  "The simulation that --trace traces")
+      ->check(WholeNumber(1, MAX_SIMULATIONS_PER_TOPOLOGY))
+      ->capture_default_str();
+  sub->add_option("--state", opt->state,
+                  "Run with the generators of a batch's simulation, as the `state` line of its "
+                  "trace gives it (\"seed=S,variant=V,trial=T,topology=P,simulation=N,"
+                  "routing-draws=D\" of the task mode, or \"draws=D\"), so that the simulation "
+                  "runs alone as it ran there");
   sub->callback(
       [&ctx, &handler, opt] { handler = [&ctx, opt] { return RunSimulate(ctx, *opt); }; });
 }

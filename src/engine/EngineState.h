@@ -10,6 +10,9 @@
 namespace tess {
 
 class Simulation;
+namespace trace {
+class Sink;
+}
 
 // An array of N elements that takes its memory only when an element is
 // first written (or asked for to be written): until then every element reads
@@ -155,6 +158,8 @@ struct EngineState {
   // made at the first run unless one is given (a thread may give each form it
   // runs the same one).
   std::shared_ptr<Simulation> SimulationEngine;
+  // The trace of the next runs (trace/TraceSink.h), none when null.
+  trace::Sink* Trace = nullptr;
 
   // Traffic generation.
   int VideoPacketCounter = 0;

@@ -62,6 +62,7 @@
 #include "engine/EngineState.h"
 #include "engine/Fifo.h"
 #include "engine/Mt19937.h"
+#include "trace/TraceSink.h"
 
 namespace tess {
 
@@ -257,8 +258,12 @@ class Simulation {
   // A counted message (an index of kCountedMessages) came once more.
   void CountMessage(int which);
   void ShowCountedMessages();
+  // The trace's rows that read more of the run's tables (SimulationTrace.cpp).
+  void TraceSources(int word, std::uint64_t after, int now);
+  void TraceWired(int k, int end, int now, bool madeNow);
 
   TForm1* f_ = nullptr;
+  trace::Sink* trace_ = nullptr;  // the form's trace of the run, null when none
   int group_ = 0;
 
   // Parameters of the run.

@@ -26,13 +26,17 @@ inline bool Simulation::CreateDataPacket(const DataSource& s, int now, int capac
   const int n = s.slot;
   Hot& h = *s.hot;
   const int count = h.dataCount, seq = h.dataSeq;
-  if (count >= capacity) return true;
+  if (count >= capacity) {
+    if (trace_) [[unlikely]] trace_->Drop(now, nodeOf_[n], trace::Kind::Data, -1, s.destQueue, dq->rateGroup, count, nodeOf_[dq->receiver]);
+    return true;
+  }
   const int rx = dq->receiver;
   h.dataCount = count + 1;
   h.dataSeq = seq + 1;
   dataTo_[n].w[rx >> 6] |= std::uint64_t{1} << (rx & 63);
   holders_.w[n >> 6] |= std::uint64_t{1} << (n & 63);
   dq->q.PushBack({seq, now});
+  if (trace_) [[unlikely]] trace_->Queue(now, nodeOf_[n], trace::Kind::Data, -1, s.destQueue, dq->rateGroup, count + 1, nodeOf_[rx], now);
   if (__builtin_expect(count + 1 == capacity, 0)) CountMessage(1);
   return true;
 }
@@ -175,6 +179,7 @@ void Simulation::DataSlots(int now) {
     int numbered = 0;
     // The sources ON after the slot, word w, each making its packet.
     auto packets = [&](int w) {
+      if (trace_) [[unlikely]] TraceSources(w, after[w], now);
       sourceOn_[w] = after[w];
       for (std::uint64_t x = after[w]; x != 0; x &= x - 1)
         numbered += CreateDataPacket(sources[w * 64 + __builtin_ctzll(x)], now, capacity);

@@ -61,11 +61,13 @@ void Simulation::Run(TForm1& form, int group) {
         f.BuildRoutingWithCoverageLoop(group, now);
         ReadRouting();
         SetWords();
+        if (trace_) [[unlikely]] trace_->Routing(f, now);
         lastTreeConstructionTime_ = f.TreeConstructionTime;
         StartVideoStream(f.TreeConstructionTime, now);
       }
       if (now == videoTime_) {
         ClearAllVideoBuffers();
+        if (trace_) [[unlikely]] trace_->Clear(now);
         lastTreeConstructionTime_ = f.VideoStartTime;
         StartVideoStream(f.VideoStartTime, now);
       }

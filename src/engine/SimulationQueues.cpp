@@ -23,7 +23,10 @@ namespace tess {
 // transmission has ended (Simulation.h).
 void Simulation::PutUnchecked(int n, int rg, int k, int time, int now) {
   Hot& h = hot_[n];
-  if (h.videoCount >= videoCapacity_) return;
+  if (h.videoCount >= videoCapacity_) {
+    if (trace_) [[unlikely]] trace_->Drop(now, nodeOf_[n], trace::Kind::Video, k, rg, rg, h.videoCount, 0);
+    return;
+  }
   VideoQueue& vq = video_[n][rg];
   int explicitUntil = INT_MIN;
   if (vq.blockable) {
@@ -40,6 +43,7 @@ void Simulation::PutUnchecked(int n, int rg, int k, int time, int now) {
   if (!vq.blockable) h.unblockableQueues |= static_cast<std::uint8_t>(1u << rg);
   NoteQueues(n);
   if (h.videoCount++ == 0 && h.dataCount == 0 && n < numActive_) holders_.Set(n);
+  if (trace_) [[unlikely]] trace_->Queue(now, nodeOf_[n], trace::Kind::Video, k, rg, rg, h.videoCount, 0, time);
   if (h.videoCount == videoCapacity_) CountMessage(0);
 }
 
@@ -68,7 +72,10 @@ void Simulation::ClearAllVideoBuffers() {
 // here, by the transmissions whose receiver would hear m.
 void Simulation::EnqueueVideo(int m, int rg, int k, int hold, int now) {
   Hot& h = hot_[m];
-  if (h.videoCount >= videoCapacity_) return;
+  if (h.videoCount >= videoCapacity_) {
+    if (trace_) [[unlikely]] trace_->Drop(now, nodeOf_[m], trace::Kind::Video, k, rg, rg, h.videoCount, 0);
+    return;
+  }
   VideoQueue& vq = video_[m][rg];
   int time = hold;
   if (!vq.blockable) {
@@ -86,6 +93,7 @@ void Simulation::EnqueueVideo(int m, int rg, int k, int hold, int now) {
   h.videoQueues |= static_cast<std::uint8_t>(1u << rg);
   videoHolders_.Set(m);
   if (h.videoCount++ == 0 && h.dataCount == 0 && m < numActive_) holders_.Set(m);
+  if (trace_) [[unlikely]] trace_->Queue(now, nodeOf_[m], trace::Kind::Video, k, rg, rg, h.videoCount, 0, time);
   if (h.videoCount == videoCapacity_) CountMessage(0);
 }
 
@@ -125,6 +133,7 @@ void Simulation::HandOverVideoPacket(int m, int k, int end, int now, bool showTh
 // copy held back by the gateway's own send of packet 0 from the pass before
 // would cost its receivers one airtime.)
 void Simulation::HandToOtherAreas(int k, int end, int now, bool madeNow) {
+  if (trace_) [[unlikely]] TraceWired(k, end, now, madeNow);
   for (int gw : otherAreaGWs_) {
     if (!madeNow) {
       HandOverVideoPacket(gw, k, end, now, false);

@@ -72,6 +72,7 @@ void Simulation::Finish(bool complete) {
     }
   }
   ShowCountedMessages();
+  if (trace_) [[unlikely]] trace_->Finish(complete ? end_ : lastPass_, complete);
   if (complete) f.MemoForLOG.Lines.Clear();
 }
 

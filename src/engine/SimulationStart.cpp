@@ -231,6 +231,8 @@ void Simulation::Begin(int group) {
   nextVideoGenerationTime_ = end_;  // no periodic video before the stream starts
   AppendTimeValue(treeTime_);
   AppendTimeValue(videoTime_);
+  trace_ = f.Trace;
+  if (trace_) [[unlikely]] trace_->Begin(f, group);
 }
 
 // The forwarding duties of the group, its members, the UGW and the gateways

@@ -22,6 +22,7 @@ int Simulation::SourceSlot() {
 
 void Simulation::StartVideoStream(int T, int now) {
   const int source = SourceSlot();
+  if (trace_) [[unlikely]] trace_->Stream(now, source >= 0 ? nodeOf_[source] : 0, T * 1000000);
   videoPacketCounter_ = 0;
   nextVideoGenerationTime_ = T * 1000000 + videoInterval_;
   AppendTimeValue(nextVideoGenerationTime_);
