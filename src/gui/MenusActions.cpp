@@ -24,6 +24,7 @@
 #include "gui/MainWindow.h"
 #include "gui/NetworkDocument.h"
 #include "gui/Panes.h"
+#include "gui/ReplayWindow.h"
 #include "gui/ResultsView.h"
 #include "gui/RoutingView.h"
 #include "gui/RunControl.h"
@@ -143,6 +144,9 @@ MenusActions::MenusActions(MainWindow& window) : QObject(&window), window_(windo
   QAction* results = view->addAction(tr("&Results…"));
   results->setObjectName("actionResults");
   connect(results, &QAction::triggered, this, [this] { OpenResults(); });
+  QAction* replay = view->addAction(tr("Re&play…"));
+  replay->setObjectName("actionReplay");
+  connect(replay, &QAction::triggered, this, [this] { ShowReplay(window_); });
   view->addSeparator();
   CanvasView& canvas = window.Canvas();
   for (QAction* a : {canvas.FitAction(), canvas.ActualSizeAction(), canvas.ZoomInAction(),

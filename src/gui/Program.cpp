@@ -11,6 +11,7 @@
 #include "controls/SysUtils.h"
 #include "gui/GuiSupport.h"
 #include "gui/MainWindow.h"
+#include "gui/ReplayWindow.h"
 #include "gui/ResultsView.h"
 #include "gui/RoutingView.h"
 
@@ -57,10 +58,15 @@ namespace {
 // Grabs the window into a PNG once it is shown and laid out, then quits.
 void ScheduleScreenshot(MainWindow& w, const QString& file) {
   QTimer::singleShot(600, &w, [&w, file] {
+    // A trace still being read is waited for.
+    if (auto* replay = w.findChild<ReplayWindow*>(); replay && replay->Loading())
+      return ScheduleScreenshot(w, file);
     w.SyncAll();
-    // The results view when it was asked for, else the main window.
+    // The results view or the replay when it was asked for, else the main
+    // window.
     QWidget* shown = &w;
     if (auto* results = w.findChild<ResultsView*>()) shown = results;
+    if (auto* replay = w.findChild<ReplayWindow*>()) shown = replay;
     const QPixmap shot = shown->grab();
     if (!shot.save(file, "PNG"))
       std::fprintf(stderr, "tessaran: cannot write %s\n", file.toLocal8Bit().constData());
@@ -91,7 +97,13 @@ int RunWindow(Application& app, ParameterSet set) {
   const QCommandLineOption results(QStringLiteral("results"),
                                    QStringLiteral("Show View > Results of a folder at start."),
                                    QStringLiteral("folder"));
-  args.addOptions({screenshot, open, page, algorithm, routing, results});
+  const QCommandLineOption replay(QStringLiteral("replay"),
+                                  QStringLiteral("Show View > Replay of a trace at start (open its network with --open)."),
+                                  QStringLiteral("file"));
+  const QCommandLineOption replayAt(QStringLiteral("replay-at"),
+                                    QStringLiteral("With --replay: show the replay at this simulated second."),
+                                    QStringLiteral("seconds"));
+  args.addOptions({screenshot, open, page, algorithm, routing, results, replay, replayAt});
   args.process(app);
 
   MainWindow w(set);
@@ -122,6 +134,16 @@ int RunWindow(Application& app, ParameterSet set) {
     auto* view = new ResultsView(args.value(results), &w);
     view->setAttribute(Qt::WA_DeleteOnClose);
     view->show();
+  }
+  if (args.isSet(replay)) {
+    ReplayWindow* r = ShowReplay(w);
+    if (args.isSet(screenshot))
+      if (QScreen* s = r->screen()) r->resize(s->availableGeometry().size());
+    const double at = args.value(replayAt).toDouble();
+    QObject::connect(r, &ReplayWindow::Loaded, r, [r, at](bool ok) {
+      if (ok) r->SetTime(static_cast<Micros>(at * 1e6));
+    });
+    r->Open(args.value(replay));
   }
   if (args.isSet(page)) {
     w.Form().TabbedNotebookInfoScreen.Visible = true;

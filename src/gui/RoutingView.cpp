@@ -103,6 +103,8 @@ void PaintRouting(QPainter& p, const RoutingPicture& picture) {
   // The map stays visible under a wash, so that the trees stand out from its
   // edges (whose island colours are some of the areas' colours too).
   p.fillRect(kDrawingArea, QColor(255, 255, 255, 175));
+  const qreal opacity = p.opacity();
+  p.setOpacity(opacity * picture.treeOpacity);
 
   // The wired hand-over from the UGW to the roots of the secondary areas.
   if (s.ugw >= 0)
@@ -156,16 +158,24 @@ void PaintRouting(QPainter& p, const RoutingPicture& picture) {
       Tag(p, font, point + QPointF(-21, 19), QStringLiteral("UGW"), QColor(20, 20, 20));
     }
   }
-  // The node numbers above everything, where the map shows them, and the
-  // source.
+  p.setOpacity(opacity);
+  // The node numbers above everything, where the map shows them (never
+  // smaller on the screen than the map's own, growing up and left from
+  // their corner as those do), and the source.
   QFont numbers = font;
   numbers.setPixelSize(11);
   numbers.setBold(true);
+  const QFontMetrics normal(numbers);
+  if (picture.zoom > 0 && picture.zoom < 1)
+    numbers.setPixelSize(std::max(11, static_cast<int>(std::ceil(9 / picture.zoom))));
   p.setFont(numbers);
   const QFontMetrics fm(numbers);
   for (const auto& [node, label] : picture.labels) {
     const QString text = QString::number(node);
-    const QRect box(label.topLeft(), fm.size(0, text));
+    const QSize size = fm.size(0, text);
+    const QRect box(label.topLeft() + QPoint(normal.size(0, text).width() - size.width(),
+                                             normal.size(0, text).height() - size.height()),
+                    size);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 210));
     p.drawRect(box.adjusted(-1, 0, 1, 0));

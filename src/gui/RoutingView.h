@@ -51,6 +51,8 @@ struct RoutingPicture {
   int source = -1;
   QFont font;
   bool forwarderTags = true;  // "→ receivers" beside each forwarder's ring
+  double treeOpacity = 1;     // of everything but the node numbers
+  double zoom = 1;            // the map's: the numbers keep a readable size
 };
 // Draws the trees over the map with a painter in form coordinates: the wash
 // over the drawing area, each area's tree, the forwarders, the gateways and
