@@ -50,7 +50,13 @@ QString Seconds(Micros t) { return QString::number(static_cast<double>(t) / 1e6,
 // the shaded nodes, the queues, the sends, the counts.
 class ReplayLayer : public QWidget {
  public:
-  explicit ReplayLayer(QWidget* parent) : QWidget(parent) { setObjectName("ReplayLayer"); }
+  ReplayLayer(QWidget* parent, const FormView* map) : QWidget(parent), map_(map) {
+    setObjectName("ReplayLayer");
+    // It paints the map under it itself (from a picture kept while neither
+    // the map nor the routing changes), so that only it is drawn anew at
+    // each step of the clock.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
   std::function<void(int node)> OnNode;
 
   double zoom = 1;
@@ -58,9 +64,15 @@ class ReplayLayer : public QWidget {
   RoutingPicture picture;
   const ReplayWindow* replay = nullptr;
   int paints = 0;
+  // The map or what is drawn over it changed: the kept picture goes.
+  void Forget() {
+    background_ = QPixmap();
+    update();
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override { background_ = QPixmap(); }
   void mousePressEvent(QMouseEvent* e) override {
     // The node whose symbol is nearest the press, within its ring.
     const QPointF at = e->position() / zoom + QPointF(origin);
@@ -75,27 +87,57 @@ class ReplayLayer : public QWidget {
     }
     if (best >= 0 && OnNode) OnNode(best);
   }
+
+ private:
+  void DrawBackground(const RoutingSummary* routing);
+
+  const FormView* map_;
+  QPixmap background_;
+  const RoutingSummary* drawn_ = nullptr;  // the routing the picture holds
 };
 
-void ReplayLayer::paintEvent(QPaintEvent*) {
-  ++paints;
-  QPainter p(this);
+void ReplayLayer::DrawBackground(const RoutingSummary* routing) {
+  const qreal ratio = devicePixelRatioF();
+  background_ = QPixmap(size() * ratio);
+  background_.setDevicePixelRatio(ratio);
+  background_.fill(palette().color(QPalette::Window));
+  QPainter p(&background_);
+  // The map as it is painted under the layer.
+  const_cast<FormView*>(map_)->render(&p, QPoint(), QRegion(QRect(map_->mapFromParent(pos()), size())),
+                                      QWidget::DrawWindowBackground);
   p.setRenderHint(QPainter::Antialiasing, true);
   p.scale(zoom, zoom);
   p.translate(-QPointF(origin));
-  if (!replay || !replay->Index()) return;
+  // The trees of the routing in force, as the routing view draws them, a
+  // little faded: what is on the air now stands out from them.
+  picture.summary = routing;
+  picture.font = font();
+  picture.treeOpacity = 0.4;
+  if (routing) PaintRouting(p, picture);
+  else p.fillRect(kDrawingArea, QColor(255, 255, 255, 175));
+  drawn_ = routing;
+}
+
+void ReplayLayer::paintEvent(QPaintEvent*) {
+  ++paints;
+  const bool shown = replay && replay->Index();
+  const RoutingSummary* routing = nullptr;
+  if (shown) {
+    const ReplayState& s = replay->State();
+    const ReplayHeader& h = replay->Header();
+    if (s.routing >= 0 && s.routing < static_cast<int>(h.routings.size()))
+      routing = &h.routings[static_cast<std::size_t>(s.routing)];
+  }
+  if (background_.isNull() || routing != drawn_) DrawBackground(routing);
+  QPainter p(this);
+  p.drawPixmap(0, 0, background_);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.scale(zoom, zoom);
+  p.translate(-QPointF(origin));
+  if (!shown) return;
   const ReplayState& s = replay->State();
   const ReplayTimeline& tl = replay->Index()->Timeline();
   const ReplayHeader& h = replay->Header();
-  // The trees of the routing in force, as the routing view draws them.
-  picture.summary = s.routing >= 0 && s.routing < static_cast<int>(h.routings.size())
-                        ? &h.routings[static_cast<std::size_t>(s.routing)]
-                        : nullptr;
-  picture.font = font();
-  // The trees a little faded: what is on the air now stands out from them.
-  picture.treeOpacity = 0.6;
-  if (picture.summary) PaintRouting(p, picture);
-  else p.fillRect(kDrawingArea, QColor(255, 255, 255, 175));
   auto centre = [this](int node, QPointF& at) {
     auto it = picture.centres.find(node);
     if (it == picture.centres.end()) return false;
@@ -109,24 +151,26 @@ void ReplayLayer::paintEvent(QPaintEvent*) {
     QPointF at;
     if (centre(n, at)) p.drawEllipse(at, 17, 17);
   }
-  // Each node's queue: a bar left of its symbol, video below data, full
-  // height at the trace's longest queue.
+  // Each node's queue that holds packets: a bar left of its symbol, video
+  // below data, full height at the trace's longest queue (at least a sliver
+  // for one packet).
   const double full = std::max(replay->Index()->PeakQueue(), 1);
   for (const auto& [node, c] : picture.centres) {
     const auto n = static_cast<std::size_t>(node);
     if (n >= s.videoQueue.size()) continue;
     const int video = s.videoQueue[n], data = s.dataQueue[n];
+    if (video + data <= 0) continue;
     const QRectF frame(c.x() - 32, c.y() - 15, 6, 30);
     p.setBrush(QColor(255, 255, 255, 220));
     p.setPen(QPen(QColor(60, 60, 60), 0.8));
     p.drawRect(frame);
-    if (video + data == 0) continue;
-    const double hv = 30 * video / full, hd = 30 * data / full;
+    const double hv = video > 0 ? std::max(30 * video / full, 2.0) : 0;
+    const double hd = data > 0 ? std::max(30 * data / full, 2.0) : 0;
     p.setPen(Qt::NoPen);
     p.setBrush(KindColour(PacketKind::Video));
     p.drawRect(QRectF(frame.left(), frame.bottom() - hv, 6, hv));
     p.setBrush(KindColour(PacketKind::Data));
-    p.drawRect(QRectF(frame.left(), frame.bottom() - hv - hd, 6, hd));
+    p.drawRect(QRectF(frame.left(), std::max(frame.top(), frame.bottom() - hv - hd), 6, std::min(hd, 30 - hv)));
   }
   // The sends in progress.
   for (int i : s.active) {
@@ -138,6 +182,14 @@ void ReplayLayer::paintEvent(QPaintEvent*) {
         // A white casing keeps the arrow apart from the trees under it.
         PaintArrow(p, a, b, QColor(255, 255, 255, 230), 7.5, 16);
         PaintArrow(p, a, b, KindColour(send.kind), 4, 13);
+        // The packet on its way: as far along as its airtime has gone.
+        const double gone = send.end > send.begin ? static_cast<double>(s.time - send.begin) /
+                                                        static_cast<double>(send.end - send.begin)
+                                                  : 0;
+        const QPointF at = a + (b - a) * std::clamp(0.2 + 0.6 * gone, 0.0, 1.0);
+        p.setPen(QPen(Qt::white, 1.5));
+        p.setBrush(KindColour(send.kind));
+        p.drawEllipse(at, 5.5, 5.5);
       }
   }
   // The video packets each receiver has received so far.
@@ -165,6 +217,7 @@ void ReplayLayer::paintEvent(QPaintEvent*) {
 
 class ReplayLegend : public QWidget {
  public:
+  int peak = 0;  // the longest queue of the trace shown
   explicit ReplayLegend(QWidget* parent) : QWidget(parent) {
     setObjectName("ReplayLegend");
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -200,6 +253,9 @@ class ReplayLegend : public QWidget {
         // PaintArrow starts and ends a symbol's radius inside its points.
         PaintArrow(q, QPointF(r.left() - 10, r.center().y()), QPointF(r.right() + 11, r.center().y()),
                    KindColour(k), 3, 9);
+        q.setPen(QPen(Qt::white, 1));
+        q.setBrush(KindColour(k));
+        q.drawEllipse(QPointF(r.center().x() - 3, r.center().y()), 4, 4);
       };
     };
     const std::vector<Entry> entries{
@@ -211,7 +267,8 @@ class ReplayLegend : public QWidget {
            q.setBrush(kBlockedShade);
            q.drawEllipse(QPointF(r.center().x(), r.center().y()), 8, 8);
          }},
-        {tr("queue: video, data (full bar: the longest queue)"),
+        {peak > 0 ? tr("queue: video, data (full bar: %1 packets, the longest)").arg(peak)
+                  : tr("queue: video, data (full bar: the longest)"),
          [](QPainter& q, QRectF r) {
            const QRectF bar(r.center().x() - 3, r.top() + 1, 6, r.height() - 2);
            q.setPen(QPen(QColor(60, 60, 60), 0.8));
@@ -422,7 +479,7 @@ class ReplayMapArea : public QWidget {
     font.setPixelSize(11);
     map_->setFont(font);
     map_->setEnabled(false);  // a picture here: nothing on it edits the network
-    layer = layer_ = new ReplayLayer(this);
+    layer = layer_ = new ReplayLayer(this, map_);
     layer_->setFont(font);
   }
   // The part of the map shown (form coordinates): the nodes' centres with
@@ -454,7 +511,7 @@ class ReplayMapArea : public QWidget {
     layer_->origin = extent_.topLeft();
     layer_->picture.zoom = zoom;
     layer_->raise();
-    layer_->update();
+    layer_->Forget();
   }
 
   FormView* map_;
@@ -717,6 +774,7 @@ void ReplayWindow::Take(std::unique_ptr<Reading> loaded) {
     if (!l.isNull()) layer_->picture.labels[n.node] = l;
   }
   mapArea_->SetExtent(layer_->picture.centres);
+  layer_->Forget();
   for (const ReplayLink& l : header_.links)
     if (l.a >= 0 && l.b >= 0 && static_cast<std::size_t>(std::max(l.a, l.b)) < neighbours_.size()) {
       neighbours_[static_cast<std::size_t>(l.a)].push_back(l.b);
@@ -724,7 +782,8 @@ void ReplayWindow::Take(std::unique_ptr<Reading> loaded) {
     }
   setWindowTitle(tr("Replay — %1").arg(QFileInfo(file_).fileName()));
   file_label_->setText(tr("%1: %2, %3, source %4, seed %5")
-                           .arg(QFileInfo(file_).fileName(), Q(header_.networkName), Q(header_.variant))
+                           .arg(QFileInfo(file_).fileName(), QFileInfo(Q(header_.networkName)).fileName(),
+                                Q(header_.variant))
                            .arg(header_.source)
                            .arg(Q(header_.seed)));
   file_label_->setToolTip(QFileInfo(file_).absoluteFilePath());
@@ -733,6 +792,9 @@ void ReplayWindow::Take(std::unique_ptr<Reading> loaded) {
     slider_->setRange(0, static_cast<int>(Duration() / 1000));
     slider_->setPageStep(1000);
   }
+  legend_->peak = index_->PeakQueue();
+  legend_->setFixedHeight(legend_->heightForWidth(legend_->width()));
+  legend_->update();
   FillChoices();
   SetTime(0);
   emit Loaded(true);
@@ -745,7 +807,18 @@ void ReplayWindow::FillChoices() {
   for (int r : header_.receivers) receiverBox_->addItem(tr("node %1").arg(r), r);
   node_ = header_.source;
   if (const int i = nodeBox_->findData(node_); i >= 0) nodeBox_->setCurrentIndex(i);
-  ChooseReceiver(header_.receivers.empty() ? -1 : header_.receivers.front());
+  // The chart starts with the receiver whose delay peaks highest: where a
+  // delay jump shows first.
+  int chosen = header_.receivers.empty() ? -1 : header_.receivers.front();
+  Micros peak = -1;
+  for (int r : header_.receivers)
+    if (r >= 0 && static_cast<std::size_t>(r) < delays_.size())
+      for (const DelayPoint& d : delays_[static_cast<std::size_t>(r)])
+        if (d.delay > peak) {
+          peak = d.delay;
+          chosen = r;
+        }
+  ChooseReceiver(chosen);
 }
 
 void ReplayWindow::ChooseNode(int node) {
