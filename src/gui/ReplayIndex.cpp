@@ -21,7 +21,6 @@ ReplayIndex::ReplayIndex(ReplayTimeline timeline, std::size_t every)
     Apply(s, e);
     if (e.kind == ReplayEvent::Kind::SendBegin && e.node >= 0 && static_cast<std::size_t>(e.node) < nodes)
       sendsOf_[static_cast<std::size_t>(e.node)].push_back(i);
-    if (e.kind == ReplayEvent::Kind::Drop) drops_.push_back(i);
     if (e.node >= 0 && static_cast<std::size_t>(e.node) < nodes)
       peakQueue_ = std::max(peakQueue_, s.videoQueue[static_cast<std::size_t>(e.node)] +
                                             s.dataQueue[static_cast<std::size_t>(e.node)]);
@@ -107,10 +106,5 @@ Micros ReplayIndex::NextSendOf(int node, Micros t) const {
   return it != list.end() ? timeline_.events[*it].time : -1;
 }
 
-Micros ReplayIndex::NextDrop(Micros t) const {
-  const std::size_t from = After(t);
-  auto it = std::lower_bound(drops_.begin(), drops_.end(), from);
-  return it != drops_.end() ? timeline_.events[*it].time : -1;
-}
 
 }  // namespace tess::gui

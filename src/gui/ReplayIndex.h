@@ -82,10 +82,9 @@ class ReplayIndex {
   void Move(ReplayState& state, Micros t) const;
 
   // The time of the first event after t, of the first send of `node`
-  // starting after t, of the first drop after t; -1 when there is none.
+  // starting after t; -1 when there is none.
   Micros NextEvent(Micros t) const;
   Micros NextSendOf(int node, Micros t) const;
-  Micros NextDrop(Micros t) const;
 
   // The longest queue (video and data together) any node had.
   int PeakQueue() const { return peakQueue_; }
@@ -100,7 +99,6 @@ class ReplayIndex {
   std::size_t every_;
   std::vector<ReplayState> checkpoints_;  // checkpoint k: the first k * every_ events applied
   std::vector<std::vector<std::size_t>> sendsOf_;  // by node: SendBegin events, in order
-  std::vector<std::size_t> drops_;                 // Drop events, in order
   int peakQueue_ = 0;
 };
 

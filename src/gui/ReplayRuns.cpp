@@ -131,7 +131,10 @@ bool StartTracedSimulation(MainWindow& window, ReplayWindow* replay) {
       replay->Note(QObject::tr("%1: %2").arg(title, Q(outcome->problem)));
       return QObject::tr("%1 failed: nothing was written").arg(title);
     }
-    if (stopped || !outcome->written) return QObject::tr("%1 stopped: no trace was written").arg(title);
+    if (stopped || !outcome->written) {
+      replay->Note(QObject::tr("The traced simulation was stopped: no trace was written."));
+      return QObject::tr("%1 stopped: no trace was written").arg(title);
+    }
     replay->Open(Q(out.string()));
     return QObject::tr("%1: %2 written beside the network").arg(title, name);
   };

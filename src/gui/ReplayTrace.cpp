@@ -88,6 +88,8 @@ bool ReadReplayFile(const std::string& path, ReplayFile& out, std::string& why) 
     Micros first = -1, last = 0, delay = 0;
   };
   std::map<std::pair<int, int>, Reception> stream;  // (receiver, sequence)
+  std::set<std::pair<int, int>> received;           // after the last clear
+  Micros origin = -1;                               // of the measured stream
   // At a clear the receptions so far are forgotten: those still on the air
   // then never count.
   auto flush = [&](bool measured, Micros clear) {
@@ -100,6 +102,7 @@ bool ReadReplayFile(const std::string& path, ReplayFile& out, std::string& why) 
       e.index = key.second;
       e.delay = r.delay;
       tl.events.push_back(e);
+      if (measured) received.insert(key);
       if (measured && key.first >= 0) {
         if (out.delays.size() <= static_cast<std::size_t>(key.first))
           out.delays.resize(static_cast<std::size_t>(key.first) + 1);
@@ -121,6 +124,7 @@ bool ReadReplayFile(const std::string& path, ReplayFile& out, std::string& why) 
         break;
       case trace::Event::Clear:
         flush(false, r.time);
+        origin = -1;
         e.kind = ReplayEvent::Kind::Clear;
         tl.events.push_back(e);
         break;
@@ -159,6 +163,8 @@ bool ReadReplayFile(const std::string& path, ReplayFile& out, std::string& why) 
         e.queue = KindOf(r.kind);
         e.length = r.length == trace::kEmpty ? 0 : r.length;
         tl.events.push_back(e);
+        if (r.event == trace::Event::Drop)
+          out.losses.push_back({r.time, r.node, r.id == trace::kEmpty ? -1 : r.id, true, e.queue, e.length});
         break;
       case trace::Event::Receive:
       case trace::Event::Wire: {
@@ -178,11 +184,23 @@ bool ReadReplayFile(const std::string& path, ReplayFile& out, std::string& why) 
         tl.duration = std::max<Micros>(tl.duration, r.time);
         break;
       case trace::Event::Stream:
+        if (r.end != trace::kEmpty) origin = r.end;
+        break;
       case trace::Event::End:  // each send's end is known from its start
         break;
     }
   }
   flush(true, 0);
+  // The measured stream's packets that a receiver never got, at the time
+  // the source made each.
+  const int packets = h.IntParameter("VideoDuration", 0) * h.IntParameter("VideoPacketsPerSecond", 0);
+  const Micros interval = h.IntParameter("VideoPacketInterval", 0);
+  if (origin >= 0 && interval > 0)
+    for (int seq = 0; seq < packets && origin + seq * interval < tl.duration; ++seq)
+      for (int receiver : rh.receivers)
+        if (!received.count({receiver, seq})) out.losses.push_back({origin + seq * interval, receiver, seq, false});
+  std::stable_sort(out.losses.begin(), out.losses.end(),
+                   [](const ReplayLoss& a, const ReplayLoss& b) { return a.time < b.time; });
   std::stable_sort(tl.events.begin(), tl.events.end(),
                    [](const ReplayEvent& a, const ReplayEvent& b) { return a.time < b.time; });
   for (std::vector<DelayPoint>& d : out.delays)

@@ -43,12 +43,24 @@ struct DelayPoint {
   int sequence = -1;
 };
 
+// A packet lost: dropped at a full queue, or a video packet of the measured
+// stream that a receiver never got (at the time the source made it).
+struct ReplayLoss {
+  Micros time = 0;
+  int node = -1;     // the dropping node, or the receiver
+  long long id = -1;  // the video sequence number or the data packet's number
+  bool dropped = false;
+  PacketKind kind = PacketKind::Video;
+  int length = 0;    // dropped: the full queue's length
+};
+
 struct ReplayFile {
   ReplayHeader header;
   ReplayTimeline timeline;
   // By node number: the measured stream's packets as the receiver's figures
   // count them (the last reception of each), in order of arrival.
   std::vector<std::vector<DelayPoint>> delays;
+  std::vector<ReplayLoss> losses;  // in time order
 };
 
 // Reads a whole trace; false with `why` set when it is not a trace, is cut

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QThread>
@@ -26,6 +27,7 @@
 #include "gui/NetworkDocument.h"
 #include "gui/ReplayRuns.h"
 #include "gui/RoutingView.h"
+#include "gui/RunControl.h"
 
 namespace tess::gui {
 
@@ -554,7 +556,7 @@ ReplayWindow::ReplayWindow(MainWindow& window) : QWidget(&window, Qt::Window), w
     if (file.is_relative()) file = window_.Form().WorkingFolder / file;
     Open(Q(file.string()));
   });
-  auto* traceNext = new QPushButton(tr("Trace the Next Simulation"), this);
+  auto* traceNext = traceNext_ = new QPushButton(tr("Trace the Next Simulation"), this);
   traceNext->setObjectName("ReplayTraceNext");
   traceNext->setToolTip(tr("Simulate the open network once with the chosen variant, source, K and rate, "
                            "writing its trace beside the network's file, and play it"));
@@ -563,7 +565,25 @@ ReplayWindow::ReplayWindow(MainWindow& window) : QWidget(&window, Qt::Window), w
   file_label_->setObjectName("ReplayFile");
   file_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   top->addWidget(open);
+  // While the trace is made: a busy bar and Stop (the window's Cancel).
+  busy_ = new QProgressBar(this);
+  busy_->setObjectName("ReplayBusy");
+  busy_->setRange(0, 0);
+  busy_->setMaximumWidth(120);
+  busy_->hide();
+  stop_ = new QPushButton(tr("Stop"), this);
+  stop_->setObjectName("ReplayStop");
+  stop_->setToolTip(tr("Stop the traced simulation (no trace is written)"));
+  stop_->hide();
+  connect(stop_, &QPushButton::clicked, this, [this] { window_.Runs().Cancel(); });
+  connect(&window_, &MainWindow::RunFinished, this, [this] {
+    busy_->hide();
+    stop_->hide();
+    traceNext_->setEnabled(true);
+  });
   top->addWidget(traceNext);
+  top->addWidget(busy_);
+  top->addWidget(stop_);
   top->addWidget(file_label_, 1);
   column->addLayout(top);
 
@@ -608,8 +628,8 @@ ReplayWindow::ReplayWindow(MainWindow& window) : QWidget(&window, Qt::Window), w
   connect(nextSend, &QPushButton::clicked, this, [this] { StepToNextSendOf(node_); });
   auto* nextDrop = new QPushButton(tr("Next Loss"), this);
   nextDrop->setObjectName("ReplayNextLoss");
-  nextDrop->setToolTip(tr("The next packet dropped by a full queue"));
-  connect(nextDrop, &QPushButton::clicked, this, [this] { StepToNextDrop(); });
+  nextDrop->setToolTip(tr("The next lost packet: dropped at a full queue, or a video packet a receiver never got"));
+  connect(nextDrop, &QPushButton::clicked, this, [this] { StepToNextLoss(); });
   clock_ = new QLabel(this);
   clock_->setObjectName("ReplayClock");
   clock_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -759,6 +779,7 @@ void ReplayWindow::Take(std::unique_ptr<Reading> loaded) {
   file_ = loaded->file;
   header_ = std::move(loaded->trace.header);
   delays_ = std::move(loaded->trace.delays);
+  losses_ = std::move(loaded->trace.losses);
   index_ = std::move(loaded->index);
   state_ = ReplayState{};
   // The map as the window shows the network now, and the layer's places.
@@ -948,11 +969,27 @@ void ReplayWindow::StepToNextSendOf(int node) {
   else Note(tr("Node %1 sends nothing after %2 s.").arg(node).arg(Seconds(state_.time)));
 }
 
-void ReplayWindow::StepToNextDrop() {
+void ReplayWindow::StepToNextLoss() {
   if (!index_) return;
-  const Micros t = index_->NextDrop(state_.time);
-  if (t >= 0) SetTime(t);
-  else Note(tr("No packet is dropped after %1 s.").arg(Seconds(state_.time)));
+  const auto it = std::upper_bound(losses_.begin(), losses_.end(), state_.time,
+                                   [](Micros t, const ReplayLoss& l) { return t < l.time; });
+  if (it == losses_.end()) {
+    Note(tr("No packet is lost after %1 s.").arg(Seconds(state_.time)));
+    return;
+  }
+  SetTime(it->time);
+  if (it->dropped)
+    Note(tr("At %1 s node %2 dropped %3 packet %4: its %3 queue was full (%5 packets).")
+             .arg(Seconds(it->time))
+             .arg(it->node)
+             .arg(it->kind == PacketKind::Video ? tr("video") : tr("data"))
+             .arg(it->id)
+             .arg(it->length));
+  else
+    Note(tr("Video packet %1, sent by the source at %2 s, never reached receiver %3.")
+             .arg(it->id)
+             .arg(Seconds(it->time))
+             .arg(it->node));
 }
 
 ReplayWindow* ShowReplay(MainWindow& window) {
@@ -964,6 +1001,13 @@ ReplayWindow* ShowReplay(MainWindow& window) {
   return replay;
 }
 
-void ReplayWindow::TraceNextSimulation() { StartTracedSimulation(window_, this); }
+void ReplayWindow::TraceNextSimulation() {
+  if (!StartTracedSimulation(window_, this)) return;
+  Play(false);
+  Note(tr("Tracing the next simulation of the open network… (Stop, or Cancel in the main window, stops it)"));
+  busy_->show();
+  stop_->show();
+  traceNext_->setEnabled(false);
+}
 
 }  // namespace tess::gui

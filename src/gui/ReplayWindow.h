@@ -27,6 +27,7 @@
 
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QSlider;
 class QThread;
@@ -77,7 +78,9 @@ class ReplayWindow : public QWidget {
   static const std::vector<double>& Speeds();
   void StepToNextEvent();
   void StepToNextSendOf(int node);
-  void StepToNextDrop();
+  // To the next lost packet; the line above the map says which it is.
+  void StepToNextLoss();
+  const std::vector<ReplayLoss>& Losses() const { return losses_; }
   void ChooseNode(int node);      // for "next send of"
   void ChooseReceiver(int node);  // for the delay chart
 
@@ -117,6 +120,9 @@ class ReplayWindow : public QWidget {
   QLabel* status_;
   QLabel* clock_;
   QPushButton* play_;
+  QPushButton* traceNext_;
+  QPushButton* stop_;
+  QProgressBar* busy_;
   QComboBox* speedBox_;
   QComboBox* nodeBox_;
   QComboBox* receiverBox_;
@@ -128,6 +134,7 @@ class ReplayWindow : public QWidget {
   std::unique_ptr<ReplayIndex> index_;
   ReplayHeader header_;
   std::vector<std::vector<DelayPoint>> delays_;
+  std::vector<ReplayLoss> losses_;
   std::vector<std::vector<int>> neighbours_;  // of the open network, by node
   ReplayState state_;
   QString file_, problem_;

@@ -137,20 +137,18 @@ TEST(ReplayIndex, StateAtAnyTimeIsWhatTheEventsUpToThenLeave) {
   }
 }
 
-TEST(ReplayIndex, JumpsFindTheNextEventSendAndDrop) {
+TEST(ReplayIndex, JumpsFindTheNextEventAndSend) {
   const ReplayTimeline tl = RandomTimeline(3, 800);
   const ReplayIndex index(tl, 50);
   for (Micros t : {Micros{-1}, Micros{0}, tl.events[400].time, tl.events.back().time}) {
-    Micros event = -1, send = -1, drop = -1;
+    Micros event = -1, send = -1;
     for (const ReplayEvent& e : tl.events) {
       if (e.time <= t) continue;
       if (event < 0) event = e.time;
       if (send < 0 && e.kind == ReplayEvent::Kind::SendBegin && e.node == 4) send = e.time;
-      if (drop < 0 && e.kind == ReplayEvent::Kind::Drop) drop = e.time;
     }
     EXPECT_EQ(index.NextEvent(t), event) << t;
     EXPECT_EQ(index.NextSendOf(4, t), send) << t;
-    EXPECT_EQ(index.NextDrop(t), drop) << t;
   }
   EXPECT_EQ(index.NextSendOf(99, 0), -1);  // no such node
 }

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
@@ -105,6 +106,18 @@ TEST_F(ReplayTest, TheSliderShowsTheSendsTheTraceHasInProgressAtItsTime) {
   EXPECT_EQ(slider->maximum(), 100'000);  // ms
 
   const std::vector<TextRow> rows = RowsOf(file);
+  std::vector<std::pair<int, int>> links;  // of the header's "# link: a,b,rate" lines
+  {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line) && line.rfind("# ", 0) == 0)
+      if (line.rfind("# link: ", 0) == 0) {
+        int a = 0, b = 0;
+        std::sscanf(line.c_str(), "# link: %d,%d", &a, &b);
+        links.emplace_back(a, b);
+      }
+  }
+  ASSERT_EQ(links.size(), 11u);
   std::vector<const TextRow*> sends;
   for (const TextRow& row : rows)
     if (row.event == "send") sends.push_back(&row);
@@ -130,6 +143,20 @@ TEST_F(ReplayTest, TheSliderShowsTheSendsTheTraceHasInProgressAtItsTime) {
       shown.insert({s.sender, std::vector<int>(receivers.begin(), receivers.end())});
     }
     EXPECT_EQ(shown, expected) << "at " << t << " us";
+    // Shaded: the senders, their receivers and every neighbour of those.
+    std::set<int> blocked;
+    for (const auto& [sender, receivers] : expected) {
+      blocked.insert(sender);
+      for (int rx : receivers) {
+        blocked.insert(rx);
+        for (const auto& [a, b] : links) {
+          if (a == rx) blocked.insert(b);
+          if (b == rx) blocked.insert(a);
+        }
+      }
+    }
+    const std::vector<int> shaded = r->BlockedNodes();
+    EXPECT_EQ(std::set<int>(shaded.begin(), shaded.end()), blocked) << "at " << t << " us";
   }
 
   // The video packets counted at each receiver at the end: those of the
@@ -201,6 +228,31 @@ TEST_F(ReplayTest, TracingTheNextSimulationWritesSimulatesTraceAndPlaysIt) {
     return text;
   };
   EXPECT_EQ(body(traced), body(alone));
+}
+
+TEST_F(ReplayTest, NextLossGoesToTheVideoPacketsAReceiverNeverGot) {
+  // In small-a's run with "LCRT Enh1" the video reaches no receiver.
+  OpenNetwork("small-a.txt");
+  const std::string file = TraceOf("small-a.txt", "small-a-trace.csv");
+  ReplayWindow* r = Replay();
+  ASSERT_TRUE(OpenTrace(r, file)) << S(r->Problem());
+  const std::vector<TextRow> rows = RowsOf(file);
+  long long origin = -1;  // the measured stream's: its last stream row
+  std::size_t received = 0;
+  for (const TextRow& row : rows) {
+    if (row.event == "stream") origin = row.end;
+    if (row.event == "clear") received = 0;
+    if (row.event == "recv" || row.event == "wire") ++received;
+  }
+  ASSERT_EQ(received, 0u);
+  ASSERT_EQ(r->Header().receivers.size(), 4u);
+  EXPECT_EQ(r->Losses().size(), 4u * 800u);  // VideoDuration 80 s of 10 packets a second
+  QTest::mouseClick(r->findChild<QPushButton*>("ReplayNextLoss"), Qt::LeftButton);
+  EXPECT_EQ(r->Time(), origin);
+  EXPECT_NE(S(r->StatusText()).find("Video packet 0"), std::string::npos) << S(r->StatusText());
+  r->SetTime(r->Duration());
+  QTest::mouseClick(r->findChild<QPushButton*>("ReplayNextLoss"), Qt::LeftButton);
+  EXPECT_NE(S(r->StatusText()).find("No packet is lost after"), std::string::npos) << S(r->StatusText());
 }
 
 TEST_F(ReplayTest, FilesThatCannotBeReplayedSayWhy) {
