@@ -45,6 +45,9 @@ int RunSets(const Context& ctx, Session& s, FolderRun& run, RunRecord record, co
   if (!CheckBaseline(ctx, opt.baseline, variants)) return 1;
   std::unique_ptr<BatchTraces> traces;
   if (const Status t = MakeBatchTraces(opt, dir, traces); !t) return Fail(ctx, t);
+  if (traces)
+    if (const Status t = CheckBatchTraces(*traces, opt, f, dir, static_cast<bool>(before)); !t)
+      return Fail(ctx, t);
   AddRunKeys(record, opt, VariantsText(variants), trials, sims);
   AddRunInfo(record, opt.runInfo);
   if (const Status claimed = run.Claim(record, use, opt.overwrite); !claimed)
@@ -61,15 +64,7 @@ int RunSets(const Context& ctx, Session& s, FolderRun& run, RunRecord record, co
   }
   int nonGW = 0, gateways = 0;
   if (!FirstSetCounts(ctx, dir, nonGW, gateways)) return run.Finish(1, "error: no topology set");
-  if (traces) {
-    const Status t = traces->Check(variants, trials, sims,
-                                   [&](int trial) { return SetTopologies(dir, trial); });
-    if (!t) {
-      Fail(ctx, t);
-      return run.Finish(1, "error: " + t.Message());
-    }
-    traces->Attach(o);
-  }
+  if (traces) traces->Attach(o);
   Progress progress(ctx, static_cast<int>(variants.size()), trials, sims,
                     nonGW, gateways, f.MaxNumOfNonGWNodes, f.NonGWNodeStep, false);
   o.onSimulationStart = [&](const ExperimentProgress& p) {

@@ -608,6 +608,9 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
   std::string endedBy;
   std::unique_ptr<BatchTraces> traces;
   if (const Status t = MakeBatchTraces(opt, run.Dir(), traces); !t) return Fail(ctx, t);
+  if (traces)
+    if (const Status t = CheckBatchTraces(*traces, opt, *session.form, run.Dir(), growSets); !t)
+      return Fail(ctx, t);
   // The plan was not made: the run's tasks are all missing.
   auto planFailed = [&](int rc) {
     if (!run.Claimed()) return rc;
@@ -645,21 +648,7 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
   const int count = static_cast<int>(plan.tasks.size());
   const int simulations = NumberOf(plan.record, "simulations");
   ExperimentOptions callbacks;
-  if (traces) {
-    const int trials = TrialsOf(plan);
-    const Status t = traces->Check(VariantsOfPlan(plan), trials, simulations, [&](int trial) {
-      // Sets still being grown: those of the trial first.
-      if (making && trial <= trials && !making->WaitForTrial(trial)) return 0;
-      return SetTopologies(dir, trial);
-    });
-    if (!t) {
-      Fail(ctx, t);
-      if (planner) planner->Join(ctx.err);
-      endedBy = "error: " + t.Message();
-      return planFailed(1);
-    }
-    traces->Attach(callbacks);
-  }
+  if (traces) traces->Attach(callbacks);
   Progress progress(ctx, static_cast<int>(VariantsOfPlan(plan).size()),
                     TrialsOf(plan), simulations, nonGW, gateways, f.MaxNumOfNonGWNodes,
                     f.NonGWNodeStep, false);

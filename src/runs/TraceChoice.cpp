@@ -208,6 +208,23 @@ Status MakeBatchTraces(const RunOptions& opt, const std::filesystem::path& runDi
   return Status::Ok();
 }
 
+Status CheckBatchTraces(const BatchTraces& traces, const RunOptions& opt, const TForm1& f,
+                        const fs::path& dir, bool growSets) {
+  ExperimentOptions o;
+  const std::vector<int> variants = opt.variants.empty() ? VariantsOf(o, f) : opt.variants;
+  const int trials = opt.trials > 0 ? opt.trials : f.NumOfTrials;
+  const int sims = opt.simulations > 0 ? opt.simulations : f.NumOfSimulationsPerTopology;
+  // Every trial grows the base by NonGWNodeStep nodes a set while
+  // MaxNumOfNonGWNodes allows another step (CreateTopologySets).
+  int grown = 1;
+  if (f.NonGWNodeStep > 0)
+    for (int n = f.NumOfNonGWNodes; f.MaxNumOfNonGWNodes - f.NonGWNodeStep >= n; n += f.NonGWNodeStep)
+      ++grown;
+  return traces.Check(variants, trials, sims, [&](int trial) {
+    return growSets ? grown : SetTopologies(dir, trial);
+  });
+}
+
 int ReportTraces(const Context& ctx, const BatchTraces* traces, int rc) {
   if (traces == nullptr) return rc;
   for (const std::string& file : traces->Written()) *ctx.out << "trace written: " << file << "\n";

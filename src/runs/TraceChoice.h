@@ -82,6 +82,12 @@ struct Context;
 // or else `runDir`; BadInput when a choice cannot be read.
 Status MakeBatchTraces(const RunOptions& opt, const std::filesystem::path& runDir,
                        std::unique_ptr<BatchTraces>& out);
+// The check of the traces a run of `opt` chooses (BatchTraces::Check), before
+// the run claims its folder: the form holds the run's block (and, when the
+// run grows its sets from it, the base network); the topologies of a trial
+// are those of the folder's sets, or those the base grows into.
+Status CheckBatchTraces(const BatchTraces& traces, const RunOptions& opt, const TForm1& form,
+                        const std::filesystem::path& dir, bool growSets);
 // After the run: the trace files written (on the output stream) and the
 // choices that were not traced (an error each). Returns rc, or 1 when a run
 // that ended well left a chosen simulation untraced.
