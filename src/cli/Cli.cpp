@@ -69,6 +69,7 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   AddTaskCommands(app, ctx, handler);
   AddParametersCommand(app, ctx, handler);
   AddPlotCommand(app, ctx, handler);
+  AddTraceSummaryCommand(app, ctx, handler);
   AddHelpExamples(app);
   // A command's --help ends with the program's footer: the exit statuses.
   for (CLI::App* c : app.get_subcommands([](CLI::App*) { return true; })) {

@@ -40,6 +40,7 @@ void AddStudyCommand(CLI::App& app, Context& ctx, Handler& handler);
 void AddTaskCommands(CLI::App& app, Context& ctx, Handler& handler);
 void AddParametersCommand(CLI::App& app, Context& ctx, Handler& handler);
 void AddPlotCommand(CLI::App& app, Context& ctx, Handler& handler);
+void AddTraceSummaryCommand(CLI::App& app, Context& ctx, Handler& handler);
 // Ends the help of tessaran-cli and of each command with examples.
 void AddHelpExamples(CLI::App& app);
 

@@ -10,6 +10,7 @@
 
 #include "cli/Cli.h"
 #include "runs/Runs.h"
+#include "runs/TraceChoice.h"
 
 namespace tess::cli {
 
@@ -75,6 +76,24 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
     AddBaselineOption(*c, opt->baseline);
   };
 
+  auto addTrace = [&](CLI::App* c) {
+    c->add_option("--trace", opt->traces,
+                  "Trace a simulation of the run as it runs there: \"variant=V,trial=T,"
+                  "topology=P,simulation=S\" with the numbers of the result files (V also a "
+                  "caption); repeat it for more. Each trace is written whole to "
+                  "trace-variantV-trialT-topologyP-simulationS.csv once its simulation has run "
+                  "(docs/trace.md)")
+        ->check(CLI::Validator(
+            [](std::string& s) {
+              TraceChoice c;
+              const Status parsed = ParseTraceChoice(s, c);
+              return parsed ? std::string() : parsed.Message();
+            },
+            "CHOICE"));
+    c->add_option("--trace-dir", opt->traceDir,
+                  "Folder of the traces (default: the results folder)");
+  };
+
   CLI::App* exp = app.add_subcommand(
       "experiment",
       "Generate the topology sets from a base network and run every algorithm variant over them; "
@@ -84,6 +103,7 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
   addCounts(exp, true);
   addAccept(exp);
   addJobs(exp);
+  addTrace(exp);
   auto variants = std::make_shared<std::string>();
   auto k = std::make_shared<int>(0);
   exp->add_option("--variants", *variants,
@@ -120,6 +140,7 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
       "run-sets", "Run every algorithm variant over the topology sets of a folder (Run Simulation)");
   addCounts(run, true);
   addJobs(run);
+  addTrace(run);
   run->callback([&ctx, &handler, opt] {
     handler = [&ctx, opt] { return RunSetsInFolder(ctx, *opt); };
   });

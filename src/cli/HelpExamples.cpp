@@ -34,11 +34,20 @@ const std::vector<Examples>& AllExamples() {
       {"simulate",
        {"tessaran-cli simulate examples/base-a.txt --algorithm 3 --simulations 2",
         "tessaran-cli simulate examples/base-a.txt --algorithm AllEnhancements --data-traffic off "
-        "--simulations 1"}},
+        "--simulations 1",
+        "tessaran-cli simulate examples/base-a.txt --algorithm 6 --simulations 1 --trace "
+        "base-a-trace.csv"}},
+      {"trace-summary",
+       {"tessaran-cli simulate examples/base-a.txt --algorithm 6 --simulations 1 --trace "
+        "base-a-trace.csv",
+        "tessaran-cli trace-summary base-a-trace.csv",
+        "tessaran-cli trace-summary base-a-trace.csv --format csv"}},
       {"experiment",
        {"tessaran-cli experiment --dir results",
         "tessaran-cli experiment --trials 1 --simulations 2 --dir quick",
-        "tessaran-cli --parameter-set B experiment --jobs 8 --dir results-b"}},
+        "tessaran-cli --parameter-set B experiment --jobs 8 --dir results-b",
+        "tessaran-cli experiment --trials 1 --simulations 2 --dir quick --trace "
+        "\"variant=6,trial=1,topology=3,simulation=2\""}},
       {"generate-sets", {"tessaran-cli generate-sets examples/base-a.txt --dir sets --trials 2"}},
       {"run-sets",
        {"tessaran-cli generate-sets examples/base-a.txt --dir sets --trials 2",

@@ -71,8 +71,8 @@ void ShowNodeCount(TForm1& f) {
 void RunTopologySimulations(TForm1& f, int variant, int t, const ExperimentOptions& o) {
   for (int s = 0; s < f.NumOfSimulationsPerTopology; ++s) {
     f.CheckStop();
-    if (o.onSimulationStart)
-      o.onSimulationStart({variant, t + 1, f.TopologyCounter + 1, s + 1, f.NumOfNonGWNodes});
+    const ExperimentProgress where{variant, t + 1, f.TopologyCounter + 1, s + 1, f.NumOfNonGWNodes};
+    if (o.onSimulationStart) o.onSimulationStart(where);
     f.PrepareSimulation();
     f.OwnTrafficGenerator = o.pairedTraffic;
     if (o.pairedTraffic) {
@@ -88,6 +88,12 @@ void RunTopologySimulations(TForm1& f, int variant, int t, const ExperimentOptio
                                    IntToStr(f.NumOfSimulationsPerTopology));
     f.LabelSimulationNo.Refresh();
     f.LabelTrialNum.Refresh();
+    // The form's trace is the simulation's alone, however its run ends.
+    struct Traced {
+      TForm1& f;
+      ~Traced() { f.Trace = nullptr; }
+    } traced{f};
+    f.Trace = o.traceOf ? o.traceOf(where, f) : nullptr;
     f.RunSimulation(0);
     f.BuildVideoReceiverList(0);
     f.ComputeSimulationStatistics(s);

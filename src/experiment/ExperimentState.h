@@ -9,6 +9,11 @@
 
 namespace tess {
 
+class TForm1;
+namespace trace {
+class Sink;
+}
+
 // Where an experiment stands when a simulation starts. Numbers are the ones
 // the result files and the progress captions use: the variant is the
 // algorithm number of the file name (combo item + 1, 2..8), trial, topology
@@ -64,6 +69,10 @@ struct ExperimentOptions {
   // from the worker threads, one call at a time). An error it raises ends
   // the experiment as an error of the task would.
   std::function<void(const TaskRecord&)> onTaskFinished;
+  // Asked at the start of every simulation, after its generators are set:
+  // the trace the simulation is to make (the form's Trace for its run), or
+  // null for none (in the parallel mode from the worker threads).
+  std::function<trace::Sink*(const ExperimentProgress&, TForm1&)> traceOf;
   // 0: the one generator of the form runs every task in order. N >= 1: the
   // task mode: the (variant, trial) tasks run on N threads, each on a fresh
   // form of its own whose generator is std::mt19937 seeded with

@@ -12,6 +12,7 @@
 #include "runs/RunFolder.h"
 #include "runs/RunRecord.h"
 #include "runs/Runs.h"
+#include "runs/TraceChoice.h"
 
 namespace tess::runs {
 
@@ -42,6 +43,11 @@ int RunSets(const Context& ctx, Session& s, FolderRun& run, RunRecord record, co
   const int trials = opt.trials > 0 ? opt.trials : f.NumOfTrials;
   const int sims = opt.simulations > 0 ? opt.simulations : f.NumOfSimulationsPerTopology;
   if (!CheckBaseline(ctx, opt.baseline, variants)) return 1;
+  std::unique_ptr<BatchTraces> traces;
+  if (const Status t = MakeBatchTraces(opt, dir, traces); !t) return Fail(ctx, t);
+  if (traces)
+    if (const Status t = CheckBatchTraces(*traces, opt, f, dir, static_cast<bool>(before)); !t)
+      return Fail(ctx, t);
   AddRunKeys(record, opt, VariantsText(variants), trials, sims);
   AddRunInfo(record, opt.runInfo);
   if (const Status claimed = run.Claim(record, use, opt.overwrite); !claimed)
@@ -58,6 +64,7 @@ int RunSets(const Context& ctx, Session& s, FolderRun& run, RunRecord record, co
   }
   int nonGW = 0, gateways = 0;
   if (!FirstSetCounts(ctx, dir, nonGW, gateways)) return run.Finish(1, "error: no topology set");
+  if (traces) traces->Attach(o);
   Progress progress(ctx, static_cast<int>(variants.size()), trials, sims,
                     nonGW, gateways, f.MaxNumOfNonGWNodes, f.NonGWNodeStep, false);
   o.onSimulationStart = [&](const ExperimentProgress& p) {
@@ -91,7 +98,7 @@ int RunSets(const Context& ctx, Session& s, FolderRun& run, RunRecord record, co
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   *ctx.out << (rc == 0 ? "experiment finished" : "experiment ended early") << " in "
            << Clock(secs) << " (" << Seconds(secs) << " s wall, one core)\n";
-  return run.Finish(rc, endedBy);
+  return ReportTraces(ctx, traces.get(), run.Finish(rc, endedBy));
 }
 
 }  // namespace

@@ -61,6 +61,11 @@ struct RunOptions {
   // Whether the call checks the user's network at all (a study's points
   // were checked with the study).
   bool checkNetwork = true;
+  // Simulations of the batch traced as they run there, each
+  // "variant=V,trial=T,topology=P,simulation=S" (runs/TraceChoice.h), into
+  // the folder traceDir (empty: the results folder).
+  std::vector<std::string> traces;
+  std::string traceDir;
 };
 
 // The form of a command, as a session of the window starts it, with the

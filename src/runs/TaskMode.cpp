@@ -23,6 +23,7 @@
 #include "runs/StudyTasks.h"
 #include "runs/TaskMode.h"
 #include "runs/TaskPlan.h"
+#include "runs/TraceChoice.h"
 #include "study/Study.h"
 
 namespace tess::runs {
@@ -605,6 +606,11 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
                   const std::function<void(TForm1&)>& prepare, bool growSets) {
   TaskPlan plan;
   std::string endedBy;
+  std::unique_ptr<BatchTraces> traces;
+  if (const Status t = MakeBatchTraces(opt, run.Dir(), traces); !t) return Fail(ctx, t);
+  if (traces)
+    if (const Status t = CheckBatchTraces(*traces, opt, *session.form, run.Dir(), growSets); !t)
+      return Fail(ctx, t);
   // The plan was not made: the run's tasks are all missing.
   auto planFailed = [&](int rc) {
     if (!run.Claimed()) return rc;
@@ -641,13 +647,14 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
   CountsOf(dir / names::SetFile(1, 1), nonGW, gateways);
   const int count = static_cast<int>(plan.tasks.size());
   const int simulations = NumberOf(plan.record, "simulations");
+  ExperimentOptions callbacks;
+  if (traces) traces->Attach(callbacks);
   Progress progress(ctx, static_cast<int>(VariantsOfPlan(plan).size()),
                     TrialsOf(plan), simulations, nonGW, gateways, f.MaxNumOfNonGWNodes,
                     f.NonGWNodeStep, false);
   progress.CountTasks(count);
   std::mutex lock;  // the progress line, from the worker threads
   int skipped = 0;
-  ExperimentOptions callbacks;
   callbacks.onSimulationStart = [&](const ExperimentProgress& p) {
     if (making) {
       // A task's result file is written right after its last simulation:
@@ -721,7 +728,7 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
   if (missing > 0)
     *ctx.err << missing << " of " << plan.tasks.size()
              << " tasks are not done; collect again when they are\n";
-  return reported;
+  return ReportTraces(ctx, traces.get(), reported);
 }
 
 }  // namespace tess::runs

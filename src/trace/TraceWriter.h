@@ -30,7 +30,7 @@ struct Identity {
 // start).
 std::string StateText(const TForm1& form, const Identity& id);
 
-class Writer final : public Sink {
+class Writer : public Sink {
  public:
   explicit Writer(Identity id);
 
@@ -51,8 +51,9 @@ class Writer final : public Sink {
 
   // Whether a run began and ended complete since the writer was made.
   bool Complete() const { return complete_; }
-  // The text so far.
+  // The text so far; Release gives its memory back.
   const std::string& Text() const { return out_; }
+  void Release() { std::string().swap(out_); }
   const Header& HeaderWritten() const { return header_; }
 
  private:
