@@ -54,6 +54,10 @@ bool StartTracedSimulation(MainWindow& window, ReplayWindow* replay) {
     return false;
   }
   TForm1& f = window.Form();
+  if (f.NumOfActiveNodes == 0) {
+    replay->Note(QObject::tr("The window holds no network: open one (File → Open File…) or draw one first."));
+    return false;
+  }
   if (f.ComboBoxAlgorithmSet.ItemIndex < 0) {
     replay->Note(QObject::tr("Choose the routing variant (\"Choose an alg.\") first: the trace is of a "
                              "simulation with it."));

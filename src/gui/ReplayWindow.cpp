@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -133,10 +134,16 @@ void ReplayLayer::paintEvent(QPaintEvent*) {
   if (background_.isNull() || routing != drawn_) DrawBackground(routing);
   QPainter p(this);
   p.drawPixmap(0, 0, background_);
+  if (!shown) {
+    p.setPen(palette().color(QPalette::Text));
+    p.drawText(rect().adjusted(20, 20, -20, -20), Qt::AlignCenter | Qt::TextWordWrap,
+               tr("Open a trace (Open Trace…), or trace the open network's next simulation (Trace the "
+                  "Next Simulation): its sends, queues and receptions play here over the map."));
+    return;
+  }
   p.setRenderHint(QPainter::Antialiasing, true);
   p.scale(zoom, zoom);
   p.translate(-QPointF(origin));
-  if (!shown) return;
   const ReplayState& s = replay->State();
   const ReplayTimeline& tl = replay->Index()->Timeline();
   const ReplayHeader& h = replay->Header();
@@ -335,7 +342,7 @@ class ReplayChart : public QWidget {
   QSize sizeHint() const override { return QSize(600, 150); }
   void Set(const std::vector<DelayPoint>* points, Micros duration, int receiver) {
     points_ = points;
-    duration_ = std::max<Micros>(duration, 1);
+    duration_ = duration > 0 ? duration : kNoTrace;
     receiver_ = receiver;
     drawn_ = QPixmap();
     update();
@@ -363,8 +370,9 @@ class ReplayChart : public QWidget {
   }
   void Draw();
 
+  static constexpr Micros kNoTrace = 100'000'000;  // the axis before a trace is open
   const std::vector<DelayPoint>* points_ = nullptr;
-  Micros duration_ = 1, time_ = 0;
+  Micros duration_ = kNoTrace, time_ = 0;
   int receiver_ = -1;
   double top_ = 1;  // ms
   QPixmap drawn_;
@@ -547,12 +555,20 @@ ReplayWindow::ReplayWindow(MainWindow& window) : QWidget(&window, Qt::Window), w
   auto* open = new QPushButton(tr("Open Trace…"), this);
   open->setObjectName("ReplayOpen");
   connect(open, &QPushButton::clicked, this, [this] {
-    TOpenDialog d;
-    d.Title = "Open Trace";
-    d.Filter = "Traces (*.csv)|*.csv|All files (*.*)|*.*";
-    d.DefaultExt = "csv";
-    if (!window_.Host().ExecuteOpenDialog(d)) return;
-    std::filesystem::path file = d.FileName;
+    // Over this window (the window's own dialogs open over the main one);
+    // the tests' answers as the window's dialogs take them.
+    const QString filter = tr("Traces (*.csv);;All files (*)");
+    std::string chosen;
+    QtHost& host = window_.Host();
+    if (host.DialogHook) {
+      if (!host.DialogHook(false, "Open Trace", filter, chosen)) return;
+    } else {
+      const QString f = QFileDialog::getOpenFileName(this, tr("Open Trace"),
+                                                     Q(window_.Form().WorkingFolder.string()), filter);
+      if (f.isEmpty()) return;
+      chosen = S(f);
+    }
+    std::filesystem::path file = chosen;
     if (file.is_relative()) file = window_.Form().WorkingFolder / file;
     Open(Q(file.string()));
   });

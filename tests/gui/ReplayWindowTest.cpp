@@ -85,9 +85,11 @@ class ReplayTest : public WindowTest {
     EXPECT_NE(r, nullptr);
     return r;
   }
+  // Open Trace… with the file given to its dialog.
   bool OpenTrace(ReplayWindow* r, const std::string& file) {
     QSignalSpy loaded(r, &ReplayWindow::Loaded);
-    r->Open(Q(file));
+    answers = {file};
+    QTest::mouseClick(r->findChild<QPushButton*>("ReplayOpen"), Qt::LeftButton);
     if (!loaded.wait(20000)) return false;
     return loaded.front().front().toBool();
   }
