@@ -1,6 +1,7 @@
 #include "gui/ReplayRuns.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -27,6 +28,7 @@ namespace {
 struct Outcome {
   bool written = false;
   std::string problem;
+  std::vector<std::string> messages;  // the model's, each once
 };
 
 // The network's file, saved first when the person agrees; empty when not.
@@ -121,6 +123,9 @@ bool StartTracedSimulation(MainWindow& window, ReplayWindow* replay) {
       s.RunSimulation(0);
       s.Trace = nullptr;
     });
+    for (const std::string& m : host.Messages)
+      if (std::find(outcome->messages.begin(), outcome->messages.end(), m) == outcome->messages.end())
+        outcome->messages.push_back(m);
     if (!writer.Complete()) return;  // stopped: no trace is written
     try {
       WriteFileWhole(out, writer.Text());
@@ -129,8 +134,12 @@ bool StartTracedSimulation(MainWindow& window, ReplayWindow* replay) {
       outcome->problem = e.what();
     }
   };
-  auto report = [replay, outcome, out, title](bool stopped) -> QString {
+  auto report = [&window, replay, outcome, out, title](bool stopped) -> QString {
     const QString name = Q(out.filename().string());
+    if (!outcome->messages.empty()) {
+      window.Host().SetOperation(title);
+      window.Host().ShowMessageList(QObject::tr("The traced simulation gave these messages:"), outcome->messages);
+    }
     if (!outcome->problem.empty()) {
       replay->Note(QObject::tr("%1: %2").arg(title, Q(outcome->problem)));
       return QObject::tr("%1 failed: nothing was written").arg(title);

@@ -215,6 +215,7 @@ TEST_F(ReplayTest, TracingTheNextSimulationWritesSimulatesTraceAndPlaysIt) {
   ASSERT_TRUE(loaded.front().front().toBool()) << S(r->Problem());
   const std::string traced = Path("base-a-alg5-trace.csv");
   EXPECT_EQ(S(r->FileName()), traced);
+  EXPECT_TRUE(messages.empty()) << messages.front();  // base-a's run says nothing
   // The same rows as the command line's trace of the same file.
   const char* argv[] = {"tessaran-cli", "simulate", copy.c_str(), "--algorithm", "5",
                         "--simulations", "1", "--trace", "alone.csv"};
