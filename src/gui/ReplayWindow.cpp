@@ -22,6 +22,7 @@
 
 #include "app/Unit1.h"
 #include "figures/Palette.h"
+#include "gui/CanvasView.h"
 #include "gui/FormView.h"
 #include "gui/GuiSupport.h"
 #include "gui/MainWindow.h"
@@ -515,7 +516,8 @@ class ReplayMapArea : public QWidget {
     const QPoint corner((width() - shown.width()) / 2, (height() - shown.height()) / 2);
     map_->setGeometry(QRect(corner - QPoint(static_cast<int>(extent_.left() * zoom),
                                             static_cast<int>(extent_.top() * zoom)),
-                            QSize(static_cast<int>(1166 * zoom) + 1, static_cast<int>(666 * zoom) + 1)));
+                            QSize(static_cast<int>(CanvasView::kMapWidth * zoom) + 1,
+                                  static_cast<int>(CanvasView::kMapHeight * zoom) + 1)));
     layer_->setGeometry(QRect(corner, shown));
     layer_->zoom = zoom;
     layer_->origin = extent_.topLeft();
@@ -754,15 +756,6 @@ void ReplayWindow::Note(const QString& text) {
   status_->setText(text);
   status_->setStyleSheet(QString());
   status_->show();
-}
-
-bool ReplayWindow::Show(ReplayFile trace, const QString& name) {
-  auto loaded = std::make_unique<Reading>();
-  loaded->file = name;
-  loaded->index = std::make_unique<ReplayIndex>(std::move(trace.timeline));
-  loaded->trace = std::move(trace);
-  Take(std::move(loaded));
-  return problem_.isEmpty();
 }
 
 void ReplayWindow::Take(std::unique_ptr<Reading> loaded) {

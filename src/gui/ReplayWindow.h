@@ -56,9 +56,6 @@ class ReplayWindow : public QWidget {
   // runs go (progress in the status bar, Cancel stops it); the trace opens
   // when it is whole.
   void TraceNextSimulation();
-  // Shows a trace read already (`name`: its file); false when it is not of
-  // the open network (Problem() says why).
-  bool Show(ReplayFile trace, const QString& name);
   bool Loading() const { return loader_ != nullptr; }
   bool HasTrace() const { return index_ != nullptr; }
   // What went wrong last (empty when the trace on screen is whole).
@@ -130,7 +127,6 @@ class ReplayWindow : public QWidget {
   QTimer* timer_;
   QElapsedTimer wall_;
   QThread* loader_ = nullptr;
-  std::unique_ptr<Reading> pending_;
   std::unique_ptr<ReplayIndex> index_;
   ReplayHeader header_;
   std::vector<std::vector<DelayPoint>> delays_;
