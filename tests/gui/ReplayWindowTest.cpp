@@ -124,16 +124,23 @@ TEST_F(ReplayTest, TheSliderShowsTheSendsTheTraceHasInProgressAtItsTime) {
   for (const TextRow& row : rows)
     if (row.event == "send") sends.push_back(&row);
   ASSERT_GT(sends.size(), 1000u);
-  // The times: whole milliseconds (the slider's steps) at the video start,
-  // at a send's start and its end (a send is on air from its start to just
-  // before its end), and all over the run.
+  // The times: the slider's whole milliseconds at the video start, round
+  // sends all over the run, and the exact microseconds of a send's start,
+  // the last one before its end and its end (a send is on air from its start
+  // to just before its end), set on the replay's clock as the jumps set it.
   std::vector<long long> times{0, 10'000'000, 20'000'000, 99'999'000};
   for (std::size_t i = 0; i < sends.size(); i += sends.size() / 40) {
     times.push_back(sends[i]->time / 1000 * 1000);
     times.push_back((sends[i]->end + 999) / 1000 * 1000);
+    for (long long exact : {sends[i]->time, sends[i]->end - 1, sends[i]->end}) times.push_back(exact);
   }
   for (long long t : times) {
-    slider->setValue(static_cast<int>(t / 1000));
+    if (t % 1000 == 0) {
+      if (slider->value() == t / 1000) slider->setValue(slider->value() == 0 ? 1 : 0);
+      slider->setValue(static_cast<int>(t / 1000));
+    } else {
+      r->SetTime(t);
+    }
     ASSERT_EQ(r->Time(), t);
     std::multiset<std::pair<int, std::vector<int>>> expected, shown;
     for (const TextRow* s : sends)
