@@ -41,7 +41,7 @@ Status ParseTraceChoice(const std::string& text, TraceChoice& out) {
     return Status(Code::BadInput, "--trace \"" + text + "\": " + why +
                                       " (give variant=V,trial=T,topology=P,simulation=S)");
   };
-  bool seen[4] = {};
+  bool seen[5] = {};
   size_t at = 0;
   while (at <= text.size()) {
     const size_t comma = std::min(text.find(',', at), text.size());
@@ -56,6 +56,7 @@ Status ParseTraceChoice(const std::string& text, TraceChoice& out) {
     else if (key == "trial") which = 1, field = &out.trial;
     else if (key == "topology") which = 2, field = &out.topology;
     else if (key == "simulation") which = 3, field = &out.simulation;
+    else if (key == "point") which = 4, field = &out.point;
     else return bad("unknown key \"" + key + "\"");
     if (seen[which]) return bad(key + " is given twice");
     seen[which] = true;
@@ -200,6 +201,10 @@ Status MakeBatchTraces(const RunOptions& opt, const std::filesystem::path& runDi
   for (const std::string& text : opt.traces) {
     TraceChoice c;
     if (const Status s = ParseTraceChoice(text, c); !s) return s;
+    if (c.point > 0 && opt.command != "study")
+      return Status(Code::BadInput, "--trace \"" + text +
+                                        "\": point= chooses a point of a study; this run is "
+                                        "one experiment (leave point= out)");
     choices.push_back(c);
   }
   out = std::make_unique<BatchTraces>(std::move(choices),

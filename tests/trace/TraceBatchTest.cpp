@@ -118,6 +118,37 @@ TEST(TraceBatch, IsTheTraceOfTheSimulationRunAloneWithItsState) {
   }
 }
 
+TEST(TraceBatch, AStudyTracesTheSimulationOfTheChosenPoint) {
+  TempFolder dir;
+  const fs::path study = dir.path() / "s", traces = dir.path() / "traces";
+  std::string err;
+  ASSERT_EQ(Cli({"study", ExamplePath("../studies/on-probability.toml"), "--dir", study.string(),
+                 "--trials", "1", "--simulations", "1", "--jobs", "2", "-q", "--trace-dir",
+                 traces.string(), "--trace", "point=3,variant=4,trial=1,topology=5,simulation=1"},
+                &err),
+            0)
+      << err;
+  const fs::path batch = traces / "point-3" / "trace-variant4-trial1-topology5-simulation1.csv";
+  ASSERT_TRUE(fs::exists(batch));
+  trace::Trace t;
+  ASSERT_TRUE(trace::ReadTrace(batch.string(), t, err)) << err;
+  EXPECT_EQ(t.header.Parameter("OnToOnProbability"), "0.4");
+  const trace::Summary s = trace::Summarise(t);
+  const std::string line = FiguresLine(study / "point-3", 4, 1, 5, 1);
+  EXPECT_NE(line.find("," + FloatToStr(s.throughput) + "," + FloatToStr(s.delay) + ","),
+            std::string::npos)
+      << line;
+  // A point without --trace-dir keeps its traces in its own folder; a study of several
+  // points needs the point named.
+  EXPECT_NE(Cli({"study", ExamplePath("../studies/on-probability.toml"), "--dir",
+                 (dir.path() / "t").string(), "--trials", "1", "--simulations", "1", "--trace",
+                 "variant=4,trial=1,topology=5,simulation=1"},
+                &err),
+            0);
+  EXPECT_NE(err.find("name its point, point=1..4"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir.path() / "t"));
+}
+
 // Every file of a folder but the pictures (which name the time they were drawn).
 std::map<std::string, std::string> Files(const fs::path& dir) {
   std::map<std::string, std::string> out;
