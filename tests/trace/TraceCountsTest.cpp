@@ -105,6 +105,7 @@ TEST(TraceCounts, AddUpToTheEnginesOwnState) {
     std::map<int, std::vector<int>> receptions;
     std::map<int, int> videoLength, dataLength;
     long long dataNumbered = 0, drops = 0;
+    std::map<int, int> queuedAt;  // data packet id -> node that holds it
     for (int p = 0; p < f.NumOfActiveNodes; ++p)
       receptions[f.ActiveNodeList[p]].assign(static_cast<size_t>(N), -1);
     for (const trace::Row& r : t.rows) {
@@ -121,6 +122,13 @@ TEST(TraceCounts, AddUpToTheEnginesOwnState) {
       drops += r.event == trace::Event::Drop;
       if (r.event == trace::Event::Send || r.event == trace::Event::Queue)
         (r.kind == trace::Kind::Video ? videoLength : dataLength)[r.node] = r.length;
+      // A data packet leaves the node that queued it, once.
+      if (r.kind == trace::Kind::Data && r.event == trace::Event::Queue) queuedAt[r.id] = r.node;
+      if (r.kind == trace::Kind::Data && r.event == trace::Event::Send) {
+        ASSERT_TRUE(queuedAt.count(r.id)) << "data packet " << r.id << " sent, never queued";
+        EXPECT_EQ(queuedAt[r.id], r.node) << "data packet " << r.id;
+        queuedAt[r.id] = -1;
+      }
     }
     for (int p = 0; p < f.NumOfActiveNodes; ++p) {
       const int n = f.ActiveNodeList[p];
