@@ -59,8 +59,8 @@ std::string FiguresLine(const fs::path& dir, int variant, int trial, int topolog
   return "";
 }
 
-const std::vector<std::string> kBatch = {"experiment", "--trials", "2", "--simulations", "2",
-                                         "--variants", "5,6", "-q"};
+const std::vector<std::string> kBatch = {"experiment", "--trials",   "2",   "--simulations",
+                                         "2",          "--variants", "5,6", "-q"};
 
 TEST(TraceBatch, IsTheTraceOfTheSimulationRunAloneWithItsState) {
   struct Mode {
@@ -78,17 +78,16 @@ TEST(TraceBatch, IsTheTraceOfTheSimulationRunAloneWithItsState) {
     args.insert(args.end(), {"--dir", results.string(), "--trace-dir", traces.string()});
     args.insert(args.end(), m.options.begin(), m.options.end());
     for (const Chosen& c : chosen)
-      args.insert(args.end(), {"--trace", "variant=" + std::to_string(c.variant) + ",trial=" +
-                                              std::to_string(c.trial) + ",topology=" +
-                                              std::to_string(c.topology) + ",simulation=" +
-                                              std::to_string(c.simulation)});
+      args.insert(args.end(), {"--trace", "variant=" + std::to_string(c.variant) +
+                                              ",trial=" + std::to_string(c.trial) +
+                                              ",topology=" + std::to_string(c.topology) +
+                                              ",simulation=" + std::to_string(c.simulation)});
     std::string err;
     ASSERT_EQ(Cli(args, &err), 0) << err;
     for (const Chosen& c : chosen) {
       const std::string name = "trace-variant" + std::to_string(c.variant) + "-trial" +
-                               std::to_string(c.trial) + "-topology" +
-                               std::to_string(c.topology) + "-simulation" +
-                               std::to_string(c.simulation) + ".csv";
+                               std::to_string(c.trial) + "-topology" + std::to_string(c.topology) +
+                               "-simulation" + std::to_string(c.simulation) + ".csv";
       const fs::path batch = traces / name;
       ASSERT_TRUE(fs::exists(batch)) << name;
       const std::string state = HeaderValue(batch, "state");
@@ -180,7 +179,8 @@ TEST(TraceBatch, LeavesTheResultFilesAsTheyAre) {
       if (name == "run-info.txt") continue;  // its times differ
       EXPECT_EQ(bytes, b.at(name)) << name;
     }
-    EXPECT_TRUE(fs::exists(dir.path() / "traces" / "trace-variant6-trial2-topology3-simulation1.csv"));
+    EXPECT_TRUE(
+        fs::exists(dir.path() / "traces" / "trace-variant6-trial2-topology3-simulation1.csv"));
   }
 }
 

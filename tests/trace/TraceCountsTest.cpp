@@ -75,7 +75,7 @@ const Case kCases[] = {
     {"small-a.txt", ParameterSet::A, 7, true, 0, 0},  // "AllEnhancements"
     {"base-a.txt", ParameterSet::A, 1, false, 0, 0},  // video alone
     {"base-b.txt", ParameterSet::B, 5, true, 0, 0},
-    {"base-a.txt", ParameterSet::A, 5, true, 3, 2},   // small buffers: packets are lost
+    {"base-a.txt", ParameterSet::A, 5, true, 3, 2},  // small buffers: packets are lost
 };
 
 TEST(TraceCounts, AddUpToTheEnginesOwnState) {
@@ -117,7 +117,8 @@ TEST(TraceCounts, AddUpToTheEnginesOwnState) {
       if ((r.event == trace::Event::Receive || r.event == trace::Event::Wire) && r.id < N &&
           receptions.count(r.node))
         receptions[r.node][static_cast<size_t>(r.id)] = r.end;
-      if (r.kind == trace::Kind::Data && (r.event == trace::Event::Queue || r.event == trace::Event::Drop))
+      if (r.kind == trace::Kind::Data &&
+          (r.event == trace::Event::Queue || r.event == trace::Event::Drop))
         ++dataNumbered;
       drops += r.event == trace::Event::Drop;
       if (r.event == trace::Event::Send || r.event == trace::Event::Queue)
@@ -133,7 +134,8 @@ TEST(TraceCounts, AddUpToTheEnginesOwnState) {
     for (int p = 0; p < f.NumOfActiveNodes; ++p) {
       const int n = f.ActiveNodeList[p];
       EXPECT_EQ(airtime[n], with.airtime[static_cast<size_t>(p)]) << "airtime of node " << n;
-      EXPECT_EQ(receptions[n], with.receptions[static_cast<size_t>(p)]) << "receptions of node " << n;
+      EXPECT_EQ(receptions[n], with.receptions[static_cast<size_t>(p)])
+          << "receptions of node " << n;
       std::vector<Simulation::QueuedVideo> video;
       std::vector<Simulation::QueuedData> data;
       f.SimulationEngine->QueuedPackets(n, video, data);
