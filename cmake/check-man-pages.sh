@@ -40,6 +40,6 @@ expect() {  # expected reply, then the words
 expect experiment exp
 expect "--overwrite" experiment --ov
 expect "A B" --parameter-set ""
-expect "--trials" --parameter-set B study --tr
+expect "--trials" --parameter-set B study --tri
 expect "2" simulate --algorithm 2
 exit $status

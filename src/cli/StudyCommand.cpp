@@ -10,6 +10,7 @@
 
 #include "cli/Cli.h"
 #include "runs/StudyTasks.h"
+#include "runs/TraceChoice.h"
 #include "study/Members.h"
 #include "study/Study.h"
 
@@ -54,6 +55,8 @@ struct StudyOptions {
   bool check = false;
   bool overwrite = false;
   bool acceptNetworkProblems = false;
+  std::vector<std::string> traces;
+  std::string traceDir;
 };
 
 int RunStudy(const Context& ctx, const StudyOptions& opt) {
@@ -73,6 +76,8 @@ int RunStudy(const Context& ctx, const StudyOptions& opt) {
   StudyRunSettings settings;
   settings.jobs = opt.jobs;
   settings.overwrite = opt.overwrite;
+  settings.traces = opt.traces;
+  settings.traceDir = opt.traceDir.empty() ? "" : fs::absolute(opt.traceDir).string();
   return RunStudyFolder(ctx, st, fs::absolute(opt.dir), settings);
 }
 
@@ -115,6 +120,22 @@ void AddStudyCommand(CLI::App& app, Context& ctx, Handler& handler) {
   c->add_flag("--overwrite", opt->overwrite,
               "Write over the files of another run or study in DIR (a point's folder whose "
               "run-info.txt records other options, or other points in points.csv)");
+  c->add_option("--trace", opt->traces,
+                "Trace a simulation of the study as it runs there: \"point=K,variant=V,trial=T,"
+                "topology=P,simulation=S\" (point= may be left out of a study of one point); "
+                "repeat it for more. Each trace is written whole to "
+                "trace-variantV-trialT-topologyP-simulationS.csv in the point's folder "
+                "(docs/trace.md)")
+      ->check(CLI::Validator(
+          [](std::string& s) {
+            TraceChoice c;
+            const Status parsed = ParseTraceChoice(s, c);
+            return parsed ? std::string() : parsed.Message();
+          },
+          "CHOICE"));
+  c->add_option("--trace-dir", opt->traceDir,
+                "Folder of the traces: each point's go to its own folder in it (default: the "
+                "point's folder)");
   c->callback([&ctx, &handler, opt] { handler = [&ctx, opt] { return RunStudy(ctx, *opt); }; });
 }
 

@@ -27,7 +27,8 @@ inline bool Simulation::CreateDataPacket(const DataSource& s, int now, int capac
   Hot& h = *s.hot;
   const int count = h.dataCount, seq = h.dataSeq;
   if (count >= capacity) {
-    if (trace_) [[unlikely]] trace_->Drop(now, nodeOf_[n], trace::Kind::Data, -1, s.destQueue, dq->rateGroup, count, nodeOf_[dq->receiver]);
+    if (trace_) [[unlikely]] trace_->Drop(now, nodeOf_[n], trace::Kind::Data, -1, s.destQueue,
+        dq->rateGroup, count, nodeOf_[dq->receiver]);
     return true;
   }
   const int rx = dq->receiver;
@@ -36,7 +37,8 @@ inline bool Simulation::CreateDataPacket(const DataSource& s, int now, int capac
   dataTo_[n].w[rx >> 6] |= std::uint64_t{1} << (rx & 63);
   holders_.w[n >> 6] |= std::uint64_t{1} << (n & 63);
   dq->q.PushBack({seq, now});
-  if (trace_) [[unlikely]] trace_->Queue(now, nodeOf_[n], trace::Kind::Data, -1, s.destQueue, dq->rateGroup, count + 1, nodeOf_[rx], now);
+  if (trace_) [[unlikely]] trace_->Queue(now, nodeOf_[n], trace::Kind::Data, -1, s.destQueue,
+      dq->rateGroup, count + 1, nodeOf_[rx], now);
   if (__builtin_expect(count + 1 == capacity, 0)) CountMessage(1);
   return true;
 }

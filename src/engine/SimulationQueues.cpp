@@ -24,7 +24,8 @@ namespace tess {
 void Simulation::PutUnchecked(int n, int rg, int k, int time, int now) {
   Hot& h = hot_[n];
   if (h.videoCount >= videoCapacity_) {
-    if (trace_) [[unlikely]] trace_->Drop(now, nodeOf_[n], trace::Kind::Video, k, rg, rg, h.videoCount, 0);
+    if (trace_) [[unlikely]] trace_->Drop(now, nodeOf_[n], trace::Kind::Video, k, rg, rg,
+        h.videoCount, 0);
     return;
   }
   VideoQueue& vq = video_[n][rg];
@@ -43,7 +44,8 @@ void Simulation::PutUnchecked(int n, int rg, int k, int time, int now) {
   if (!vq.blockable) h.unblockableQueues |= static_cast<std::uint8_t>(1u << rg);
   NoteQueues(n);
   if (h.videoCount++ == 0 && h.dataCount == 0 && n < numActive_) holders_.Set(n);
-  if (trace_) [[unlikely]] trace_->Queue(now, nodeOf_[n], trace::Kind::Video, k, rg, rg, h.videoCount, 0, time);
+  if (trace_) [[unlikely]] trace_->Queue(now, nodeOf_[n], trace::Kind::Video, k, rg, rg,
+      h.videoCount, 0, time);
   if (h.videoCount == videoCapacity_) CountMessage(0);
 }
 
@@ -73,7 +75,8 @@ void Simulation::ClearAllVideoBuffers() {
 void Simulation::EnqueueVideo(int m, int rg, int k, int hold, int now) {
   Hot& h = hot_[m];
   if (h.videoCount >= videoCapacity_) {
-    if (trace_) [[unlikely]] trace_->Drop(now, nodeOf_[m], trace::Kind::Video, k, rg, rg, h.videoCount, 0);
+    if (trace_) [[unlikely]] trace_->Drop(now, nodeOf_[m], trace::Kind::Video, k, rg, rg,
+        h.videoCount, 0);
     return;
   }
   VideoQueue& vq = video_[m][rg];
@@ -93,7 +96,8 @@ void Simulation::EnqueueVideo(int m, int rg, int k, int hold, int now) {
   h.videoQueues |= static_cast<std::uint8_t>(1u << rg);
   videoHolders_.Set(m);
   if (h.videoCount++ == 0 && h.dataCount == 0 && m < numActive_) holders_.Set(m);
-  if (trace_) [[unlikely]] trace_->Queue(now, nodeOf_[m], trace::Kind::Video, k, rg, rg, h.videoCount, 0, time);
+  if (trace_) [[unlikely]] trace_->Queue(now, nodeOf_[m], trace::Kind::Video, k, rg, rg,
+      h.videoCount, 0, time);
   if (h.videoCount == videoCapacity_) CountMessage(0);
 }
 

@@ -117,7 +117,8 @@ int Simulation::SendThePacket(int node, int now) {
     dq.q.PopFront();
     if (dq.q.Empty()) dataTo_[node].Reset(rx);
     if (--h.dataCount == 0 && h.videoCount == 0) holders_.Reset(node);
-    if (trace_) [[unlikely]] trace_->Send(now, nodeOf_[node], trace::Kind::Data, -1, dataQueue, dq.rateGroup, duration, h.dataCount, &nodeOf_[rx], 1);
+    if (trace_) [[unlikely]] trace_->Send(now, nodeOf_[node], trace::Kind::Data, -1, dataQueue,
+        dq.rateGroup, duration, h.dataCount, &nodeOf_[rx], 1);
     return duration;
   }
 
@@ -134,9 +135,11 @@ int Simulation::SendThePacket(int node, int now) {
   // needs more), as the data sends make theirs.
   Clear<W>(send.hit);
   Copy<W>(send.heard, neighbors_[node]);
-  if (trace_) [[unlikely]] trace_->Send(now, nodeOf_[node], trace::Kind::Video, k, videoRg, videoRg, duration, h.videoCount - 1, vq.receivers, vq.numReceivers);
+  if (trace_) [[unlikely]] trace_->Send(now, nodeOf_[node], trace::Kind::Video, k, videoRg,
+      videoRg, duration, h.videoCount - 1, vq.receivers, vq.numReceivers);
   for (const int rx : vq.rx) {
-    if (trace_) [[unlikely]] trace_->Receive(now, nodeOf_[rx], k, videoRg, end, nodeOf_[node], false);
+    if (trace_) [[unlikely]] trace_->Receive(now, nodeOf_[rx], k, videoRg, end, nodeOf_[node],
+        false);
     HandOverVideoPacket(rx, k, end, now, true);
     if (hot_[rx].member && k >= 0 && k < VIDEO_RECEPTION_SLOTS) receptionTimes_[rx][k] = end;
     if (RecordTransmission()) {
@@ -204,7 +207,8 @@ inline __attribute__((always_inline)) void Simulation::SendAndBlock(int index, i
     dq->q.PopFront();
     if (dq->q.Empty()) dataTo_[sel].Reset(rx);
     if (--h.dataCount == 0) holders_.Reset(sel);
-    if (trace_) [[unlikely]] trace_->Send(now, nodeOf_[sel], trace::Kind::Data, -1, static_cast<int>(dq - queues), dq->rateGroup, duration, h.dataCount, &nodeOf_[rx], 1);
+    if (trace_) [[unlikely]] trace_->Send(now, nodeOf_[sel], trace::Kind::Data, -1,
+        static_cast<int>(dq - queues), dq->rateGroup, duration, h.dataCount, &nodeOf_[rx], 1);
     const bool recorded = RecordTransmission();
     AddTimeValueIfAbsent(end);
     if (!recorded) return;

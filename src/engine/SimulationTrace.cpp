@@ -2,9 +2,8 @@
 // itself: the data sources that a slot turned ON or OFF, and the gateways of
 // the other access areas that the UGW hands a video packet to. Called only
 // when the run has a trace.
-#include "engine/Simulation.h"
-
 #include "app/Unit1.h"
+#include "engine/Simulation.h"
 
 namespace tess {
 
@@ -23,8 +22,7 @@ void Simulation::TraceSources(int word, std::uint64_t after, int now) {
 void Simulation::TraceWired(int k, int end, int now, bool madeNow) {
   const int ugw = ugw_ >= 0 ? nodeOf_[ugw_] : 0;
   for (const int gw : otherAreaGWs_)
-    if (hot_[gw].forwards)
-      trace_->Receive(now, nodeOf_[gw], k, -1, madeNow ? now : end, ugw, true);
+    if (hot_[gw].forwards) trace_->Receive(now, nodeOf_[gw], k, -1, madeNow ? now : end, ugw, true);
 }
 
 }  // namespace tess

@@ -266,6 +266,8 @@ int RunExperimentFolder(const Context& ctx, const ExperimentRun& run) {
   opt.reported = run.reported;
   if (!run.command.empty()) opt.command = run.command;
   opt.checkNetwork = run.checkNetwork;
+  opt.traces = run.traces;
+  opt.traceDir = run.traceDir;
   return ExperimentInFolder(ctx, opt, run.prepare);
 }
 

@@ -60,6 +60,8 @@ struct ExperimentRun {
   std::string command;  // names the run in the lock and the record; empty: "experiment"
   std::vector<ResultRow>* reported = nullptr;  // if given, gets the rows of the run's report
   bool checkNetwork = true;  // false: the base was checked already (a study's point)
+  std::vector<std::string> traces;  // simulations traced as they run (RunOptions::traces)
+  std::string traceDir;
 };
 int RunExperimentFolder(const Context& ctx, const ExperimentRun& run);
 

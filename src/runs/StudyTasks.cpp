@@ -17,6 +17,7 @@
 #include "runs/StudyReport.h"
 #include "runs/TaskMode.h"
 #include "runs/TaskPlan.h"
+#include "runs/TraceChoice.h"
 
 namespace tess::runs {
 
@@ -223,6 +224,63 @@ RunOptions PointOptions(const study::StudyPoint& p, const fs::path& dir, bool ov
   return o;
 }
 
+// The trace choices of the study's point `number`, and the folder of its traces.
+std::vector<std::string> PointTraces(const StudyRunSettings& s, const study::Study& st,
+                                     int number) {
+  std::vector<std::string> out;
+  for (const std::string& text : s.traces) {
+    TraceChoice c;
+    if (!ParseTraceChoice(text, c)) continue;  // CheckStudyTraces refused it
+    if (c.point == number || (c.point == 0 && st.points.size() == 1)) out.push_back(text);
+  }
+  return out;
+}
+
+std::string PointTraceDir(const StudyRunSettings& s, const fs::path& dir, const std::string& folder) {
+  return (s.traceDir.empty() ? dir / folder : fs::path(s.traceDir) / folder).string();
+}
+
+// Refuses a trace choice that names no simulation of the study, before it
+// runs: each point's choices are checked against the point's run, with its
+// block and the base its sets grow from.
+Status CheckStudyTraces(const Context& ctx, const study::Study& st, const fs::path& dir,
+                        const StudyRunSettings& s) {
+  const int points = static_cast<int>(st.points.size());
+  if (s.traces.empty() && !s.traceDir.empty())
+    return Status(Code::BadInput, "--trace-dir " + s.traceDir +
+                                      " is given without --trace: choose the simulations to "
+                                      "trace with --trace \"point=K,variant=V,trial=T,"
+                                      "topology=P,simulation=S\"");
+  for (const std::string& text : s.traces) {
+    TraceChoice c;
+    if (const Status parsed = ParseTraceChoice(text, c); !parsed) return parsed;
+    if (c.point == 0 && points > 1)
+      return Status(Code::BadInput, "--trace \"" + text + "\": name its point, point=1.." +
+                                        std::to_string(points) + " (the study has " +
+                                        std::to_string(points) + " points)");
+    if (c.point > points)
+      return Status(Code::BadInput, "--trace \"" + text +
+                                        "\" names no simulation of this study: it has " +
+                                        std::to_string(points) +
+                                        (points == 1 ? " point" : " points"));
+  }
+  for (const study::StudyPoint& p : st.points) {
+    RunOptions o = PointOptions(p, dir, false, 0);
+    o.traces = PointTraces(s, st, p.number);
+    if (o.traces.empty()) continue;
+    o.traceDir = PointTraceDir(s, dir, p.folder);
+    std::unique_ptr<BatchTraces> traces;
+    if (const Status made = MakeBatchTraces(o, o.dir, traces); !made) return made;
+    Session session(ctx, o.multicastRate);
+    static_cast<SimulationParameters&>(*session.form) = p.parameters;
+    if (!LoadBase(ctx, *session.form, o.base))
+      return Status(Code::BadInput, "the base " + o.base + " cannot be read");
+    if (const Status checked = CheckBatchTraces(*traces, o, *session.form, o.dir, true); !checked)
+      return Status(checked.code(), p.folder + ": " + checked.Message());
+  }
+  return Status::Ok();
+}
+
 // Plans every point of the study into its folder of dir and writes the
 // study's plan and record. Returns the exit code.
 int PlanStudy(const Context& ctx, const study::Study& st, const fs::path& dir, bool overwrite,
@@ -365,7 +423,8 @@ int CollectStudy(const Context& ctx, const fs::path& dir, const StudyPlan& sp, i
 // through the same steps as run-task. Returns the exit code; `endedBy` says
 // why the tasks ended early.
 int RunStudyTasks(const Context& ctx, const fs::path& dir, const StudyPlan& sp, int jobs,
-                  const std::function<void(const std::string&)>& onLine, std::string& endedBy) {
+                  const std::function<void(const std::string&)>& onLine, std::string& endedBy,
+                  const std::vector<std::unique_ptr<BatchTraces>>& traces) {
   std::vector<TaskPlan> plans(sp.points.size());
   for (size_t k = 0; k < plans.size(); ++k)
     if (!PointPlan(ctx, dir, sp, k, plans[k], "the study's tasks did not run")) {
@@ -436,6 +495,7 @@ int RunStudyTasks(const Context& ctx, const fs::path& dir, const StudyPlan& sp, 
           } release{lock, settings[k]};
           const std::string prefix = sp.points[k].folder + ": ";
           ExperimentOptions callbacks;
+          if (k < traces.size() && traces[k]) traces[k]->Attach(callbacks);
           callbacks.onSimulationStart = [&, k = k](const ExperimentProgress& p) {
             std::lock_guard<std::mutex> guard(lock);
             progress->Select(static_cast<int>(k), prefix);
@@ -498,6 +558,8 @@ int RunStudyInOrder(const Context& ctx, const study::Study& st, const fs::path& 
       run.reported = &rows.rows;
       run.checkNetwork = false;  // the study checked its base
       run.prepare = [&p](TForm1& f) { static_cast<SimulationParameters&>(f) = p.parameters; };
+      run.traces = PointTraces(settings, st, p.number);
+      if (!run.traces.empty()) run.traceDir = PointTraceDir(settings, dir, p.folder);
       r = RunExperimentFolder(ctx, run);
     }
     rows.complete = r == 0;
@@ -739,6 +801,7 @@ int RunStudyFolder(const Context& ctx, const study::Study& st, const fs::path& d
                    const StudyRunSettings& settings) {
   Context sctx = ctx;
   sctx.parameterSet = ParameterSetName(st.settings.parameterSet);
+  if (const Status t = CheckStudyTraces(sctx, st, dir, settings); !t) return Fail(ctx, t);
   FolderLock lock;
   std::string checksum;
   if (!ClaimStudyFolder(sctx, st, dir, settings.overwrite, settings.holder, lock, checksum))
@@ -759,8 +822,20 @@ int RunStudyFolder(const Context& ctx, const study::Study& st, const fs::path& d
       return 1;
     }
     std::string endedBy;
-    rc = RunStudyTasks(sctx, dir, sp, settings.jobs, settings.onProgress, endedBy);
+    // The traces of each point, into its folder (or the trace folder's).
+    std::vector<std::unique_ptr<BatchTraces>> traces(st.points.size());
+    for (size_t k = 0; k < st.points.size(); ++k) {
+      RunOptions o = PointOptions(st.points[k], dir, false, settings.jobs);
+      o.traces = PointTraces(settings, st, st.points[k].number);
+      if (o.traces.empty()) continue;
+      o.traceDir = PointTraceDir(settings, dir, st.points[k].folder);
+      MakeBatchTraces(o, o.dir, traces[k]);  // checked before the study was claimed
+      std::error_code ec;
+      fs::create_directories(o.traceDir, ec);
+    }
+    rc = RunStudyTasks(sctx, dir, sp, settings.jobs, settings.onProgress, endedBy, traces);
     rc = CollectStudy(sctx, dir, sp, 0, rc, endedBy);
+    for (const auto& t : traces) rc = ReportTraces(ctx, t.get(), rc);
   }
   const double secs =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -71,6 +71,11 @@ struct StudyRunSettings {
   std::string holder = "tessaran-cli study";  // names the run in the folder's lock
   // Called with every progress line (from the worker threads, one at a time).
   std::function<void(const std::string&)> onProgress;
+  // Simulations traced as they run, "point=K,variant=V,trial=T,topology=P,
+  // simulation=S" (runs/TraceChoice.h; point= may be left out of a study of
+  // one point), each into traceDir/<point folder> (empty: the point's folder).
+  std::vector<std::string> traces;
+  std::string traceDir;
 };
 
 // Runs a checked study into dir: the folder's lock, points.csv and the copy

@@ -41,7 +41,7 @@ Status ParseTraceChoice(const std::string& text, TraceChoice& out) {
     return Status(Code::BadInput, "--trace \"" + text + "\": " + why +
                                       " (give variant=V,trial=T,topology=P,simulation=S)");
   };
-  bool seen[4] = {};
+  bool seen[5] = {};
   size_t at = 0;
   while (at <= text.size()) {
     const size_t comma = std::min(text.find(',', at), text.size());
@@ -52,17 +52,23 @@ Status ParseTraceChoice(const std::string& text, TraceChoice& out) {
     const std::string key = item.substr(0, eq), value = item.substr(eq + 1);
     int which = -1;
     int* field = nullptr;
-    if (key == "variant") which = 0, field = &out.variant;
-    else if (key == "trial") which = 1, field = &out.trial;
-    else if (key == "topology") which = 2, field = &out.topology;
-    else if (key == "simulation") which = 3, field = &out.simulation;
-    else return bad("unknown key \"" + key + "\"");
+    if (key == "variant")
+      which = 0, field = &out.variant;
+    else if (key == "trial")
+      which = 1, field = &out.trial;
+    else if (key == "topology")
+      which = 2, field = &out.topology;
+    else if (key == "simulation")
+      which = 3, field = &out.simulation;
+    else if (key == "point")
+      which = 4, field = &out.point;
+    else
+      return bad("unknown key \"" + key + "\"");
     if (seen[which]) return bad(key + " is given twice");
     seen[which] = true;
     if (which == 0) {
       const int item = AlgorithmItemOf(value);
-      if (item < 0)
-        return bad("variant \"" + value + "\" is none of 1..8 or their captions");
+      if (item < 0) return bad("variant \"" + value + "\" is none of 1..8 or their captions");
       out.variant = item + 1;
       continue;
     }
@@ -108,7 +114,8 @@ Status BatchTraces::Check(const std::vector<int>& variants, int trials, int simu
                     "--trace \"" + c.text + "\" names no simulation of this run: " + why);
     };
     std::string runs;
-    for (size_t i = 0; i < variants.size(); ++i) runs += (i ? "," : "") + std::to_string(variants[i]);
+    for (size_t i = 0; i < variants.size(); ++i)
+      runs += (i ? "," : "") + std::to_string(variants[i]);
     bool runsVariant = false;
     for (int v : variants) runsVariant = runsVariant || v == c.variant;
     if (!runsVariant)
@@ -200,11 +207,14 @@ Status MakeBatchTraces(const RunOptions& opt, const std::filesystem::path& runDi
   for (const std::string& text : opt.traces) {
     TraceChoice c;
     if (const Status s = ParseTraceChoice(text, c); !s) return s;
+    if (c.point > 0 && opt.command != "study")
+      return Status(Code::BadInput, "--trace \"" + text +
+                                        "\": point= chooses a point of a study; this run is "
+                                        "one experiment (leave point= out)");
     choices.push_back(c);
   }
-  out = std::make_unique<BatchTraces>(std::move(choices),
-                                      opt.traceDir.empty() ? runDir : fs::path(opt.traceDir),
-                                      opt.seed);
+  out = std::make_unique<BatchTraces>(
+      std::move(choices), opt.traceDir.empty() ? runDir : fs::path(opt.traceDir), opt.seed);
   return Status::Ok();
 }
 
@@ -218,11 +228,11 @@ Status CheckBatchTraces(const BatchTraces& traces, const RunOptions& opt, const 
   // MaxNumOfNonGWNodes allows another step (CreateTopologySets).
   int grown = 1;
   if (f.NonGWNodeStep > 0)
-    for (int n = f.NumOfNonGWNodes; f.MaxNumOfNonGWNodes - f.NonGWNodeStep >= n; n += f.NonGWNodeStep)
+    for (int n = f.NumOfNonGWNodes; f.MaxNumOfNonGWNodes - f.NonGWNodeStep >= n;
+         n += f.NonGWNodeStep)
       ++grown;
-  return traces.Check(variants, trials, sims, [&](int trial) {
-    return growSets ? grown : SetTopologies(dir, trial);
-  });
+  return traces.Check(variants, trials, sims,
+                      [&](int trial) { return growSets ? grown : SetTopologies(dir, trial); });
 }
 
 int ReportTraces(const Context& ctx, const BatchTraces* traces, int rc) {

@@ -24,12 +24,13 @@ class Sink;
 namespace tess::runs {
 
 struct TraceChoice {
+  int point = 0;  // a study's point (from 1); 0: none given
   int variant = 0, trial = 0, topology = 0, simulation = 0;
   std::string text;  // as given
 };
 
-// "variant=V,trial=T,topology=P,simulation=S" in any order; BadInput with
-// the reason otherwise.
+// "variant=V,trial=T,topology=P,simulation=S" in any order, in a study
+// with "point=K" too; BadInput with the reason otherwise.
 Status ParseTraceChoice(const std::string& text, TraceChoice& out);
 
 // The file name of a chosen simulation's trace in the trace folder.

@@ -54,7 +54,8 @@ class Parser {
 
  private:
   void Skip() {
-    while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\n' || s_[at_] == '\t' || s_[at_] == '\r'))
+    while (at_ < s_.size() &&
+           (s_[at_] == ' ' || s_[at_] == '\n' || s_[at_] == '\t' || s_[at_] == '\r'))
       ++at_;
   }
   bool Fail(const char* what) {
@@ -208,9 +209,9 @@ std::string RoutingJson(const RoutingSummary& r, const std::vector<int>& videoRe
   List(out, r.unserved);
   out += ", \"uncovered\": ";
   List(out, r.uncovered);
-  out += ", \"coverage_percent\": " + Number(r.coverage) + ", \"covered\": " +
-         std::to_string(r.covered) + ", \"receivers\": " + std::to_string(r.receivers) +
-         ", \"video_receivers\": ";
+  out += ", \"coverage_percent\": " + Number(r.coverage) +
+         ", \"covered\": " + std::to_string(r.covered) +
+         ", \"receivers\": " + std::to_string(r.receivers) + ", \"video_receivers\": ";
   List(out, videoReceivers);
   out += '}';
   return out;

@@ -42,7 +42,7 @@ extern const char* const kColumns;
 
 struct NodeRow {
   int node = 0, x = 0, y = 0;
-  int type = 0;  // 0 node, 1 gateway
+  int type = 0;         // 0 node, 1 gateway
   bool member = false;  // of multicast group 1
 };
 
@@ -56,11 +56,11 @@ struct LinkRow {
 struct Header {
   int version = kFormatVersion;
   std::string program;
-  std::string network;          // the network file's name
-  std::string networkChecksum;  // ContentChecksum of its bytes
-  std::string parameterSet;     // "A" or "B"
+  std::string network;                                          // the network file's name
+  std::string networkChecksum;                                  // ContentChecksum of its bytes
+  std::string parameterSet;                                     // "A" or "B"
   std::vector<std::pair<std::string, std::string>> parameters;  // the block, in order
-  int variant = 0;  // algorithm number 1..8
+  int variant = 0;                                              // algorithm number 1..8
   std::string variantCaption;
   int source = 0;
   std::string initialK;

@@ -23,10 +23,33 @@ std::vector<std::string_view> Split(std::string_view s, char sep) {
   size_t at = 0;
   for (;;) {
     const size_t next = s.find(sep, at);
-    out.push_back(s.substr(at, next == std::string_view::npos ? std::string_view::npos : next - at));
+    out.push_back(
+        s.substr(at, next == std::string_view::npos ? std::string_view::npos : next - at));
     if (next == std::string_view::npos) return out;
     at = next + 1;
   }
+}
+
+// The header's text and number fields by key.
+std::string* TextField(Header& h, std::string_view key) {
+  if (key == "program") return &h.program;
+  if (key == "network") return &h.network;
+  if (key == "network_checksum") return &h.networkChecksum;
+  if (key == "parameter_set") return &h.parameterSet;
+  if (key == "variant_caption") return &h.variantCaption;
+  if (key == "initial_k") return &h.initialK;
+  if (key == "state") return &h.state;
+  return nullptr;
+}
+
+int* NumberField(Header& h, std::string_view key) {
+  if (key == "variant") return &h.variant;
+  if (key == "source") return &h.source;
+  if (key == "multicast_rate") return &h.multicastRate;
+  if (key == "trial") return &h.trial;
+  if (key == "topology") return &h.topology;
+  if (key == "simulation") return &h.simulation;
+  return nullptr;
 }
 
 class Reader {
@@ -78,7 +101,8 @@ class Reader {
       const std::string_view value =
           colon == std::string_view::npos ? std::string_view() : line.substr(colon + 2);
       if (first) {
-        if (key != "tessaran trace") return Fail("not a trace file: it does not begin with \"# tessaran trace: \"");
+        if (key != "tessaran trace")
+          return Fail("not a trace file: it does not begin with \"# tessaran trace: \"");
         if (!ParseInt(value, h.version)) return Fail("the format version is not a number");
         if (h.version != kFormatVersion)
           return Fail("trace format " + std::string(value) + "; this program reads format " +
@@ -87,31 +111,22 @@ class Reader {
         continue;
       }
       const std::string v(value);
-      if (key == "program") h.program = v;
-      else if (key == "network") h.network = v;
-      else if (key == "network_checksum") h.networkChecksum = v;
-      else if (key == "parameter_set") h.parameterSet = v;
-      else if (key == "parameter") {
+      if (std::string* text = TextField(h, key)) {
+        *text = v;
+      } else if (int* number = NumberField(h, key)) {
+        if (!ParseInt(value, *number))
+          return Fail("the " + std::string(key) + " is not a number");
+      } else if (key == "data_traffic") {
+        h.dataTraffic = v == "on";
+      } else if (key == "parameter") {
         const size_t eq = v.find('=');
         if (eq == std::string::npos) return Fail("a parameter line without '='");
         h.parameters.emplace_back(v.substr(0, eq), v.substr(eq + 1));
-      } else if (key == "variant") {
-        if (!ParseInt(value, h.variant)) return Fail("the variant is not a number");
-      } else if (key == "variant_caption") h.variantCaption = v;
-      else if (key == "source") ParseInt(value, h.source);
-      else if (key == "initial_k") h.initialK = v;
-      else if (key == "multicast_rate") ParseInt(value, h.multicastRate);
-      else if (key == "data_traffic") h.dataTraffic = v == "on";
-      else if (key == "seed") {
-        int seed = 0;
+      } else if (key == "seed") {
         const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), h.seed);
-        (void)seed;
-        if (ec != std::errc() || end != value.data() + value.size()) return Fail("the seed is not a number");
-      } else if (key == "trial") ParseInt(value, h.trial);
-      else if (key == "topology") ParseInt(value, h.topology);
-      else if (key == "simulation") ParseInt(value, h.simulation);
-      else if (key == "state") h.state = v;
-      else if (key == "node") {
+        if (ec != std::errc() || end != value.data() + value.size())
+          return Fail("the seed is not a number");
+      } else if (key == "node") {
         const auto f = Split(value, ',');
         NodeRow n;
         int member = 0;
@@ -171,9 +186,12 @@ class Reader {
       comma = static_cast<const char*>(memchr(p, ',', static_cast<size_t>(end - p)));
       if (comma == nullptr) return Fail("too few columns");
       const std::string_view kind(p, static_cast<size_t>(comma - p));
-      if (kind == "video") r.kind = Kind::Video;
-      else if (kind == "data") r.kind = Kind::Data;
-      else if (!kind.empty()) return Fail("unknown kind \"" + std::string(kind) + "\"");
+      if (kind == "video")
+        r.kind = Kind::Video;
+      else if (kind == "data")
+        r.kind = Kind::Data;
+      else if (!kind.empty())
+        return Fail("unknown kind \"" + std::string(kind) + "\"");
       p = comma + 1;
       if (!Field(p, end, r.id) || !Field(p, end, r.rateGroup) || !Field(p, end, r.airtime) ||
           !Field(p, end, r.length) || !Field(p, end, r.end) || !Field(p, end, r.delay))

@@ -21,12 +21,12 @@ struct Row {
   Event event = Event::Finish;
   Kind kind = Kind::None;
   int node = kEmpty;
-  int id = kEmpty;         // video sequence number, data packet id, final K (routing)
+  int id = kEmpty;  // video sequence number, data packet id, final K (routing)
   int rateGroup = kEmpty;
-  int airtime = kEmpty;    // us
-  int length = kEmpty;     // the node's packets of the row's kind after the change
-  int end = kEmpty;        // us: send end, arrival, time a copy may be sent, stream origin
-  int delay = kEmpty;      // us
+  int airtime = kEmpty;  // us
+  int length = kEmpty;   // the node's packets of the row's kind after the change
+  int end = kEmpty;      // us: send end, arrival, time a copy may be sent, stream origin
+  int delay = kEmpty;    // us
   int peersAt = 0;
   int numPeers = 0;
 };

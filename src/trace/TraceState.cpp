@@ -34,12 +34,18 @@ bool ParseBatchState(const std::string& text, BatchState& out, std::string& prob
     const std::string key = item.substr(0, eq), value = item.substr(eq + 1);
     bool ok = false;
     int which = -1;
-    if (key == "seed") ok = Number(value, out.seed), which = 0;
-    else if (key == "variant") ok = Number(value, out.variant) && out.variant >= 1, which = 1;
-    else if (key == "trial") ok = Number(value, out.trial) && out.trial >= 1, which = 2;
-    else if (key == "topology") ok = Number(value, out.topology) && out.topology >= 1, which = 3;
-    else if (key == "simulation") ok = Number(value, out.simulation) && out.simulation >= 1, which = 4;
-    else if (key == "routing-draws" || key == "draws") ok = Number(value, out.draws), which = 5;
+    if (key == "seed")
+      ok = Number(value, out.seed), which = 0;
+    else if (key == "variant")
+      ok = Number(value, out.variant) && out.variant >= 1, which = 1;
+    else if (key == "trial")
+      ok = Number(value, out.trial) && out.trial >= 1, which = 2;
+    else if (key == "topology")
+      ok = Number(value, out.topology) && out.topology >= 1, which = 3;
+    else if (key == "simulation")
+      ok = Number(value, out.simulation) && out.simulation >= 1, which = 4;
+    else if (key == "routing-draws" || key == "draws")
+      ok = Number(value, out.draws), which = 5;
     else {
       problem = "unknown key \"" + key +
                 "\" (seed, variant, trial, topology, simulation, routing-draws; or draws)";
@@ -66,7 +72,8 @@ bool ParseBatchState(const std::string& text, BatchState& out, std::string& prob
     return false;
   }
   if (!out.taskMode && (seen[0] || seen[1] || seen[2] || seen[3] || seen[4])) {
-    problem = "draws=D (a run in order) takes nothing else; the task mode's state has routing-draws";
+    problem =
+        "draws=D (a run in order) takes nothing else; the task mode's state has routing-draws";
     return false;
   }
   return true;

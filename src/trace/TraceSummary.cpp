@@ -54,8 +54,9 @@ Summary Summarise(const Trace& t) {
   const int videoStart = h.IntParameter("VideoStartTime", 0) * 1000000;
   const int interval = h.IntParameter("VideoPacketInterval", 0);
   const int packetKbit = h.IntParameter("PacketSizeKbit", 0);
-  const int N = std::min(h.IntParameter("VideoDuration", 0) * h.IntParameter("VideoPacketsPerSecond", 0),
-                         VIDEO_RECEPTION_SLOTS);
+  const int N =
+      std::min(h.IntParameter("VideoDuration", 0) * h.IntParameter("VideoPacketsPerSecond", 0),
+               VIDEO_RECEPTION_SLOTS);
 
   std::unordered_map<int, size_t> at;  // node -> index in s.nodes
   for (const NodeRow& n : h.nodes) {
@@ -91,7 +92,8 @@ Summary Summarise(const Trace& t) {
         if (Level* l = level(r.node, r.kind); l && r.length != kEmpty) l->Set(r.time, r.length);
         break;
       case Event::Drop:
-        if (NodeSummary* n = node(r.node)) (r.kind == Kind::Video ? n->videoDrops : n->dataDrops) += 1;
+        if (NodeSummary* n = node(r.node))
+          (r.kind == Kind::Video ? n->videoDrops : n->dataDrops) += 1;
         break;
       case Event::Clear:
         for (Level& l : video) l.Set(r.time, 0);
@@ -221,8 +223,9 @@ std::string SummaryText(const Trace& t, const Summary& s) {
       out += line + "\n";
     }
   };
-  out += "per node (airtime: % of the simulated time on air; queues: packets, mean over the "
-         "simulated time)\n";
+  out +=
+      "per node (airtime: % of the simulated time on air; queues: packets, mean over the "
+      "simulated time)\n";
   table(rows);
   rows.clear();
   rows.push_back({"receiver", "covered", "packets", "delay ms", "p50 ms", "p95 ms", "p99 ms",
@@ -246,12 +249,13 @@ std::string SummaryCsv(const Summary& s) {
            Fixed(n.airtimeShare, 4) + "," + std::to_string(n.peakVideo) + "," +
            Fixed(n.meanVideo, 4) + "," + std::to_string(n.peakData) + "," + Fixed(n.meanData, 4) +
            "," + std::to_string(n.videoDrops) + "," + std::to_string(n.dataDrops) + "\n";
-  out += "\nreceiver,covered,packets,delay_us,p50_us,p95_us,p99_us,max_us,jitter_us,throughput_kbps\n";
+  out +=
+      "\nreceiver,covered,packets,delay_us,p50_us,p95_us,p99_us,max_us,jitter_us,throughput_kbps\n";
   for (const ReceiverSummary& r : s.receivers)
     out += std::to_string(r.node) + "," + (r.covered ? "1" : "0") + "," +
            std::to_string(r.packets) + "," + FloatToStr(r.delay) + "," + Field(r.p50) + "," +
-           Field(r.p95) + "," + Field(r.p99) + "," + Field(r.maxDelay) + "," + FloatToStr(r.jitter) + "," +
-           FloatToStr(r.throughput) + "\n";
+           Field(r.p95) + "," + Field(r.p99) + "," + Field(r.maxDelay) + "," +
+           FloatToStr(r.jitter) + "," + FloatToStr(r.throughput) + "\n";
   return out;
 }
 

@@ -15,8 +15,8 @@ struct NodeSummary {
   int node = 0;
   long long videoSends = 0, dataSends = 0;
   long long airtimeUs = 0;
-  double airtimeShare = 0;  // % of the simulated time the node is on air
-  int peakVideo = 0, peakData = 0;  // packets queued at most
+  double airtimeShare = 0;             // % of the simulated time the node is on air
+  int peakVideo = 0, peakData = 0;     // packets queued at most
   double meanVideo = 0, meanData = 0;  // packets queued, averaged over the simulated time
   long long videoDrops = 0, dataDrops = 0;
 };
@@ -24,8 +24,8 @@ struct NodeSummary {
 struct ReceiverSummary {
   int node = 0;
   bool covered = false;
-  int packets = 0;  // measured video packets received
-  float delay = 0, jitter = 0, throughput = 0;  // as the statistics compute them (us, us, kbit/s)
+  int packets = 0;                               // measured video packets received
+  float delay = 0, jitter = 0, throughput = 0;   // as the statistics compute them (us, us, kbit/s)
   int p50 = kEmpty, p95 = kEmpty, p99 = kEmpty;  // delay percentiles (us), nearest rank
   int maxDelay = kEmpty;
 };

@@ -73,8 +73,8 @@ std::string HeaderText(const Header& h) {
     line("node", std::to_string(n.node) + "," + std::to_string(n.x) + "," + std::to_string(n.y) +
                      "," + std::to_string(n.type) + "," + (n.member ? "1" : "0"));
   for (const LinkRow& l : h.links)
-    line("link", std::to_string(l.a) + "," + std::to_string(l.b) + "," +
-                     std::to_string(l.rateGroup));
+    line("link",
+         std::to_string(l.a) + "," + std::to_string(l.b) + "," + std::to_string(l.rateGroup));
   out += kColumns;
   out += '\n';
   return out;
@@ -189,9 +189,9 @@ void Writer::Begin(TForm1& f, int group) {
     const int n = f.ActiveNodeList[p];
     if (n < 1 || n > MAXNODENUM_CAP) continue;
     const TNodeInformation& rec = f.NodeInformation[n - 1];
-    h.nodes.push_back({n, f.NodeLocations[n].XCoord, f.NodeLocations[n].YCoord, rec.NodeType,
-                       group >= 0 && group < NUM_MULTICAST_GROUPS &&
-                           rec.IsMemberOfMulticastGroup[group]});
+    h.nodes.push_back(
+        {n, f.NodeLocations[n].XCoord, f.NodeLocations[n].YCoord, rec.NodeType,
+         group >= 0 && group < NUM_MULTICAST_GROUPS && rec.IsMemberOfMulticastGroup[group]});
   }
   for (int i = 0; i < std::min(f.NumOfActiveEdges, MAXEDGENUM_CAP); ++i) {
     const TEdgeInformation& e = f.EdgeInformation[f.ActiveEdgeList[i]];
@@ -219,8 +219,9 @@ void Writer::Routing(TForm1& f, int now) {
   std::vector<int> receivers(f.VideoReceiverList,
                              f.VideoReceiverList + std::clamp(numReceivers, 0, MAXNODENUM_CAP));
   const RoutingSummary r = SummariseRouting(f);
-  std::vector<int> video(f.VideoReceiverList,
-                         f.VideoReceiverList + std::clamp(f.NumOfVideoReceivers, 0, MAXNODENUM_CAP));
+  std::vector<int> video(
+      f.VideoReceiverList,
+      f.VideoReceiverList + std::clamp(f.NumOfVideoReceivers, 0, MAXNODENUM_CAP));
   std::copy(receivers.begin(), receivers.end(), f.VideoReceiverList);
   f.NumOfVideoReceivers = numReceivers;
 

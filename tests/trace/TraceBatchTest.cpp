@@ -59,8 +59,8 @@ std::string FiguresLine(const fs::path& dir, int variant, int trial, int topolog
   return "";
 }
 
-const std::vector<std::string> kBatch = {"experiment", "--trials", "2", "--simulations", "2",
-                                         "--variants", "5,6", "-q"};
+const std::vector<std::string> kBatch = {"experiment", "--trials",   "2",   "--simulations",
+                                         "2",          "--variants", "5,6", "-q"};
 
 TEST(TraceBatch, IsTheTraceOfTheSimulationRunAloneWithItsState) {
   struct Mode {
@@ -78,17 +78,16 @@ TEST(TraceBatch, IsTheTraceOfTheSimulationRunAloneWithItsState) {
     args.insert(args.end(), {"--dir", results.string(), "--trace-dir", traces.string()});
     args.insert(args.end(), m.options.begin(), m.options.end());
     for (const Chosen& c : chosen)
-      args.insert(args.end(), {"--trace", "variant=" + std::to_string(c.variant) + ",trial=" +
-                                              std::to_string(c.trial) + ",topology=" +
-                                              std::to_string(c.topology) + ",simulation=" +
-                                              std::to_string(c.simulation)});
+      args.insert(args.end(), {"--trace", "variant=" + std::to_string(c.variant) +
+                                              ",trial=" + std::to_string(c.trial) +
+                                              ",topology=" + std::to_string(c.topology) +
+                                              ",simulation=" + std::to_string(c.simulation)});
     std::string err;
     ASSERT_EQ(Cli(args, &err), 0) << err;
     for (const Chosen& c : chosen) {
       const std::string name = "trace-variant" + std::to_string(c.variant) + "-trial" +
-                               std::to_string(c.trial) + "-topology" +
-                               std::to_string(c.topology) + "-simulation" +
-                               std::to_string(c.simulation) + ".csv";
+                               std::to_string(c.trial) + "-topology" + std::to_string(c.topology) +
+                               "-simulation" + std::to_string(c.simulation) + ".csv";
       const fs::path batch = traces / name;
       ASSERT_TRUE(fs::exists(batch)) << name;
       const std::string state = HeaderValue(batch, "state");
@@ -116,6 +115,37 @@ TEST(TraceBatch, IsTheTraceOfTheSimulationRunAloneWithItsState) {
           << line;
     }
   }
+}
+
+TEST(TraceBatch, AStudyTracesTheSimulationOfTheChosenPoint) {
+  TempFolder dir;
+  const fs::path study = dir.path() / "s", traces = dir.path() / "traces";
+  std::string err;
+  ASSERT_EQ(Cli({"study", ExamplePath("../studies/on-probability.toml"), "--dir", study.string(),
+                 "--trials", "1", "--simulations", "1", "--jobs", "2", "-q", "--trace-dir",
+                 traces.string(), "--trace", "point=3,variant=4,trial=1,topology=5,simulation=1"},
+                &err),
+            0)
+      << err;
+  const fs::path batch = traces / "point-3" / "trace-variant4-trial1-topology5-simulation1.csv";
+  ASSERT_TRUE(fs::exists(batch));
+  trace::Trace t;
+  ASSERT_TRUE(trace::ReadTrace(batch.string(), t, err)) << err;
+  EXPECT_EQ(t.header.Parameter("OnToOnProbability"), "0.4");
+  const trace::Summary s = trace::Summarise(t);
+  const std::string line = FiguresLine(study / "point-3", 4, 1, 5, 1);
+  EXPECT_NE(line.find("," + FloatToStr(s.throughput) + "," + FloatToStr(s.delay) + ","),
+            std::string::npos)
+      << line;
+  // A point without --trace-dir keeps its traces in its own folder; a study of several
+  // points needs the point named.
+  EXPECT_NE(Cli({"study", ExamplePath("../studies/on-probability.toml"), "--dir",
+                 (dir.path() / "t").string(), "--trials", "1", "--simulations", "1", "--trace",
+                 "variant=4,trial=1,topology=5,simulation=1"},
+                &err),
+            0);
+  EXPECT_NE(err.find("name its point, point=1..4"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir.path() / "t"));
 }
 
 // Every file of a folder but the pictures (which name the time they were drawn).
@@ -149,7 +179,8 @@ TEST(TraceBatch, LeavesTheResultFilesAsTheyAre) {
       if (name == "run-info.txt") continue;  // its times differ
       EXPECT_EQ(bytes, b.at(name)) << name;
     }
-    EXPECT_TRUE(fs::exists(dir.path() / "traces" / "trace-variant6-trial2-topology3-simulation1.csv"));
+    EXPECT_TRUE(
+        fs::exists(dir.path() / "traces" / "trace-variant6-trial2-topology3-simulation1.csv"));
   }
 }
 

@@ -75,7 +75,7 @@ const Case kCases[] = {
     {"small-a.txt", ParameterSet::A, 7, true, 0, 0},  // "AllEnhancements"
     {"base-a.txt", ParameterSet::A, 1, false, 0, 0},  // video alone
     {"base-b.txt", ParameterSet::B, 5, true, 0, 0},
-    {"base-a.txt", ParameterSet::A, 5, true, 3, 2},   // small buffers: packets are lost
+    {"base-a.txt", ParameterSet::A, 5, true, 3, 2},  // small buffers: packets are lost
 };
 
 TEST(TraceCounts, AddUpToTheEnginesOwnState) {
@@ -105,6 +105,7 @@ TEST(TraceCounts, AddUpToTheEnginesOwnState) {
     std::map<int, std::vector<int>> receptions;
     std::map<int, int> videoLength, dataLength;
     long long dataNumbered = 0, drops = 0;
+    std::map<int, int> queuedAt;  // data packet id -> node that holds it
     for (int p = 0; p < f.NumOfActiveNodes; ++p)
       receptions[f.ActiveNodeList[p]].assign(static_cast<size_t>(N), -1);
     for (const trace::Row& r : t.rows) {
@@ -116,16 +117,25 @@ TEST(TraceCounts, AddUpToTheEnginesOwnState) {
       if ((r.event == trace::Event::Receive || r.event == trace::Event::Wire) && r.id < N &&
           receptions.count(r.node))
         receptions[r.node][static_cast<size_t>(r.id)] = r.end;
-      if (r.kind == trace::Kind::Data && (r.event == trace::Event::Queue || r.event == trace::Event::Drop))
+      if (r.kind == trace::Kind::Data &&
+          (r.event == trace::Event::Queue || r.event == trace::Event::Drop))
         ++dataNumbered;
       drops += r.event == trace::Event::Drop;
       if (r.event == trace::Event::Send || r.event == trace::Event::Queue)
         (r.kind == trace::Kind::Video ? videoLength : dataLength)[r.node] = r.length;
+      // A data packet leaves the node that queued it, once.
+      if (r.kind == trace::Kind::Data && r.event == trace::Event::Queue) queuedAt[r.id] = r.node;
+      if (r.kind == trace::Kind::Data && r.event == trace::Event::Send) {
+        ASSERT_TRUE(queuedAt.count(r.id)) << "data packet " << r.id << " sent, never queued";
+        EXPECT_EQ(queuedAt[r.id], r.node) << "data packet " << r.id;
+        queuedAt[r.id] = -1;
+      }
     }
     for (int p = 0; p < f.NumOfActiveNodes; ++p) {
       const int n = f.ActiveNodeList[p];
       EXPECT_EQ(airtime[n], with.airtime[static_cast<size_t>(p)]) << "airtime of node " << n;
-      EXPECT_EQ(receptions[n], with.receptions[static_cast<size_t>(p)]) << "receptions of node " << n;
+      EXPECT_EQ(receptions[n], with.receptions[static_cast<size_t>(p)])
+          << "receptions of node " << n;
       std::vector<Simulation::QueuedVideo> video;
       std::vector<Simulation::QueuedData> data;
       f.SimulationEngine->QueuedPackets(n, video, data);
