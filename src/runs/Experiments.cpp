@@ -195,6 +195,7 @@ int PrecisionExperiment(const Context& ctx, const RunOptions& opt,
     o.trials = trials;
     *ctx.out << "precision: wave " << wave << ", " << trials << " trials\n";
     const int rc = ExperimentInFolder(ctx, o, prepare);
+    if (opt.reported) *opt.reported = rows;
     if (rc != 0) return rc;
     PrecisionTarget t = target;
     t.baseline = opt.baseline;
@@ -213,14 +214,14 @@ int PrecisionExperiment(const Context& ctx, const RunOptions& opt,
     if (verdict.trials >= target.Cap()) {
       int unmet = 0;
       for (const PrecisionCell& c : verdict.cells) unmet += c.met ? 0 : 1;
-      *ctx.err << "warning: the precision target was not met at --max-trials " << target.Cap()
-               << ": " << unmet << " of " << verdict.cells.size()
+      *ctx.err << "warning: the precision target was not met at the most trials, "
+               << target.Cap() << ": " << unmet << " of " << verdict.cells.size()
                << " (variant, node count, figure) miss it, the worst by "
                << (verdict.Worst() && std::isfinite(verdict.Worst()->relative)
                        ? Fixed(verdict.Worst()->relative / target.Adjusted(), 2) + " times"
                        : std::string("more than any number of"))
-               << " the target (summary.txt lists each); raise --max-trials or ease "
-                  "--precision\n";
+               << " the target (summary.txt lists each); allow more trials (--max-trials, a study's "
+                  "max-trials) or ease the target\n";
       return 0;
     }
     try {
@@ -359,6 +360,7 @@ int RunExperimentFolder(const Context& ctx, const ExperimentRun& run) {
   opt.reported = run.reported;
   if (!run.command.empty()) opt.command = run.command;
   opt.checkNetwork = run.checkNetwork;
+  opt.precision = run.precision;
   return ExperimentInFolder(ctx, opt, run.prepare);
 }
 

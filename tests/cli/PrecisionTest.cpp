@@ -237,7 +237,7 @@ TEST(PrecisionRun, UnreachableTargetStopsAtMaxTrialsAndSaysSo) {
               "--min-trials", "2", "--max-trials", "3", "--simulations", "1", "--jobs", "4",
               "--variants", "2,3"});
   ASSERT_EQ(r.rc, 0) << r.err;
-  EXPECT_TRUE(Has(r.err, "warning: the precision target was not met at --max-trials 3: ")) << r.err;
+  EXPECT_TRUE(Has(r.err, "warning: the precision target was not met at the most trials, 3: ")) << r.err;
   const std::string record = out.Read("run-info.txt");
   EXPECT_EQ(RecordValue(record, "trials"), "3");
   EXPECT_EQ(RecordValue(record, "precision met"), "no: not met at the most trials, 3");
