@@ -156,6 +156,11 @@ namespace {
 int PrecisionExperiment(const Context& ctx, const RunOptions& opt,
                         const std::function<void(TForm1&)>& prepare) {
   const PrecisionTarget target = opt.precision;
+  if (target.scope == PrecisionScope::Paired && opt.variants.size() == 1) {
+    ErrorLine(ctx, Code::BadInput) << "the paired scope compares variants to the baseline: give "
+                                      "two or more with --variants; nothing was run\n";
+    return 1;
+  }
   RunOptions o = opt;
   o.precision = PrecisionTarget{};
   o.jobs = std::max(1, opt.jobs);
@@ -202,8 +207,13 @@ int PrecisionExperiment(const Context& ctx, const RunOptions& opt,
     *ctx.out << "precision: after " << verdict.trials << " trials, " << WorstLine(verdict, t)
              << "\n";
     if (verdict.cells.empty() || verdict.trials != trials) {
-      ErrorLine(ctx, Code::BadInput) << "the precision run has no whole wave of " << trials
-                                     << " trials to judge; it stops here\n";
+      ErrorLine(ctx, Code::BadInput)
+          << (verdict.cells.empty() && target.scope == PrecisionScope::Paired
+                  ? std::string("the paired scope has nothing to judge: it needs a variant "
+                                "besides the baseline")
+                  : "the precision run has no whole wave of " + std::to_string(trials) +
+                        " trials to judge")
+          << "; the run stops after its first wave (its files are whole)\n";
       return 1;
     }
     if (verdict.met) {

@@ -256,6 +256,8 @@ TEST(PrecisionRun, RefusesOptionsThatDoNotGoTogether) {
       {{"--max-trials", "10"}, "requires --precision"},
       {{"--precision", "120%"}, "below 100 %"},
       {{"--precision", "5%", "--precision-figures", "speed"}, "\"speed\""},
+      {{"--precision", "5%", "--precision-scope", "paired", "--variants", "3"},
+       "give two or more with --variants; nothing was run"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args{"experiment", "--dir", "unused"};
