@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <sstream>
 
 #include "runs/Context.h"
 #include "runs/ExperimentReport.h"
@@ -181,7 +182,10 @@ int PrecisionExperiment(const Context& ctx, const RunOptions& opt,
     PrecisionTarget t = target;
     t.baseline = opt.baseline;
     verdict = AssessPrecision(r, t);
-    waves.push_back(std::to_string(verdict.trials) + " trials: " + WorstLine(verdict, t));
+    // A run that goes on in its folder judges its recorded trials once more.
+    const std::string wave = std::to_string(verdict.trials) + " trials: ";
+    if (!waves.empty() && waves.back().rfind(wave, 0) == 0) waves.pop_back();
+    waves.push_back(wave + WorstLine(verdict, t));
     std::string list;
     for (const std::string& w : waves) list += (list.empty() ? "" : "\n") + w;
     record.Set("precision", targetText());
@@ -196,6 +200,30 @@ int PrecisionExperiment(const Context& ctx, const RunOptions& opt,
   };
   *ctx.out << "precision: " << targetText() << "; the task mode on " << o.jobs
            << (o.jobs == 1 ? " thread" : " threads") << "\n";
+  // A precision run of the same target that ended or was stopped in this
+  // folder goes on from the trials it recorded: their done tasks are taken over.
+  const fs::path dir = fs::absolute(opt.dir);
+  if (const RunRecord recorded = RunRecord::Read(dir);
+      recorded.Has("precision") && !opt.overwrite) {
+    auto ask = [](const std::string& text) { return text.substr(0, text.find("; first wave")); };
+    int recordedTrials = 0;
+    try {
+      recordedTrials = std::stoi(recorded.Get("trials"));
+      if (ask(recorded.Get("precision")) == ask(targetText()) && recordedTrials > first &&
+          recordedTrials <= target.Cap()) {
+        o.carried = ReadPlan(dir).identity;
+        trials = recordedTrials;
+        std::istringstream lines(recorded.Get("precision waves"));
+        for (std::string line; std::getline(lines, line);)
+          if (!line.empty()) waves.push_back(line);
+        *ctx.out << "precision: the folder holds this target's run of " << trials
+                 << " trials; it goes on from there\n";
+      }
+    } catch (const std::exception&) {
+      o.carried.clear();
+      trials = first;
+    }
+  }
   for (int wave = 1;; ++wave) {
     o.trials = trials;
     *ctx.out << "precision: wave " << wave << ", " << trials << " trials\n";
