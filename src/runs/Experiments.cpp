@@ -17,6 +17,7 @@
 #include "runs/RunRecord.h"
 #include "runs/Runs.h"
 #include "runs/TaskPlan.h"
+#include "app/FolderNames.h"
 
 namespace tess::runs {
 
@@ -154,6 +155,33 @@ namespace {
 // sets of the earlier trials grow again to the same bytes, their done tasks
 // are taken over, so the folder ends as `experiment --trials T --jobs N`
 // leaves it (its record and the summary's precision table aside).
+// A wave that grows the run past the flat layout's trials: the files of the
+// earlier trials go where a plan of `trials` trials has them, so that they
+// are taken over and the folder is the one that plan leaves.
+void MoveToLayout(const fs::path& dir, const TaskPlan& earlier, int trials) {
+  const names::Layout to = names::LayoutForTrials(trials);
+  const names::Layout& from = earlier.layout;
+  if (from.Text() == to.Text()) return;
+  MakeLayoutFolders(dir, to, trials);
+  auto move = [&](const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (a != b && fs::exists(dir / a, ec)) fs::rename(dir / a, dir / b);
+  };
+  int planned = 0;
+  for (const TaskKey& t : earlier.tasks) planned = std::max(planned, t.trial);
+  for (int t = 1; t <= planned; ++t) {
+    std::error_code ec;
+    for (int k = 1; fs::exists(dir / from.SetPath(t, k), ec); ++k)
+      move(from.SetPath(t, k), to.SetPath(t, k));
+  }
+  for (const TaskKey& t : earlier.tasks) {
+    move(from.ResultPath(t.trial, t.variant), to.ResultPath(t.trial, t.variant));
+    move(from.RowsPath(t.variant, t.trial), to.RowsPath(t.variant, t.trial));
+    move(from.TaskLockPath(t.variant, t.trial), to.TaskLockPath(t.variant, t.trial));
+    move(from.TaskMessagesPath(t.variant, t.trial), to.TaskMessagesPath(t.variant, t.trial));
+  }
+}
+
 int PrecisionExperiment(const Context& ctx, const RunOptions& opt,
                         const std::function<void(TForm1&)>& prepare) {
   const PrecisionTarget target = opt.precision;
@@ -262,12 +290,17 @@ int PrecisionExperiment(const Context& ctx, const RunOptions& opt,
                   "max-trials) or ease the target\n";
       return 0;
     }
+    trials = verdict.next;
     try {
-      o.carried = ReadPlan(PrepareFolder(opt.dir)).identity;
-    } catch (const std::exception&) {
+      const TaskPlan earlier = ReadPlan(dir);
+      o.carried = earlier.identity;
+      MoveToLayout(dir, earlier, trials);
+    } catch (const std::exception& e) {
+      // The next wave then runs every task again.
+      *ctx.err << "note: the tasks of the earlier wave are run again (" << OneLine(e.what())
+               << ")\n";
       o.carried.clear();
     }
-    trials = verdict.next;
   }
 }
 

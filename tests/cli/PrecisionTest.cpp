@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "app/FolderNames.h"
 #include "cli/CliRun.h"
 #include "figures/Stats.h"
 #include "runs/Precision.h"
@@ -185,15 +186,24 @@ int TrialsOfTheProcedure(const std::string& csv, double gamma, const std::vector
 // with the folder of experiment --trials T (run-info.txt aside; summary.txt
 // is that run's, with the precision table after it), its done tasks taken
 // over from wave to wave: at the cap with the three figures, and with a
-// target on throughput that the third wave meets.
+// target on throughput that the third wave meets, also where the last wave
+// grows the run past the flat layout's trials (its files then move into the
+// trial folders a plan of that size has).
 TEST(PrecisionRun, EndsWithTheFolderOfAFixedRunOfTheTrialsItNeeded) {
   const struct {
     const char* precision;
     const char* figures;
     std::vector<int> columns;
-  } cases[] = {{"20%", "delay,jitter,throughput", {6, 7, 8}}, {"3%", "throughput", {6}}};
+    const char* layoutLimits;
+  } cases[] = {{"20%", "delay,jitter,throughput", {6, 7, 8}, ""},
+               {"3%", "throughput", {6}, ""},
+               {"3%", "throughput", {6}, "3,500,2"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.precision);
+    SCOPED_TRACE(std::string(c.precision) + " " + c.layoutLimits);
+    names::SetLimitsForTests(c.layoutLimits);
+    struct Reset {
+      ~Reset() { names::SetLimitsForTests(""); }
+    } reset;
     TempFolder precise, fixed;
     CliRunResult r = RunCli({"experiment", "--dir", precise.path().string(), "--precision",
                              c.precision, "--precision-figures", c.figures, "--min-trials", "2",
@@ -226,6 +236,10 @@ TEST(PrecisionRun, EndsWithTheFolderOfAFixedRunOfTheTrialsItNeeded) {
       files->erase("summary.txt");
     }
     EXPECT_EQ(got, want);
+    if (*c.layoutLimits) {
+      EXPECT_GT(trials, 3);
+      EXPECT_EQ(got.count("trials/0001-0002/ResultingMatlabDataTrial1Alg2.txt"), 1u);
+    }
   }
 }
 
