@@ -269,7 +269,7 @@ int PrecisionExperiment(const Context& ctx, const RunOptions& opt,
                                 "besides the baseline")
                   : "the precision run has no whole wave of " + std::to_string(trials) +
                         " trials to judge")
-          << "; the run stops after its first wave (its files are whole)\n";
+          << "; the run stops here (its files are whole)\n";
       return 1;
     }
     if (verdict.met) {
@@ -282,11 +282,12 @@ int PrecisionExperiment(const Context& ctx, const RunOptions& opt,
       for (const PrecisionCell& c : verdict.cells) unmet += c.met ? 0 : 1;
       *ctx.err << "warning: the precision target was not met at the most trials, "
                << target.Cap() << ": " << unmet << " of " << verdict.cells.size()
-               << " (variant, node count, figure) miss it, the worst by "
+               << " (variant, node count, figure) miss it, the worst "
                << (verdict.Worst() && std::isfinite(verdict.Worst()->relative)
-                       ? Fixed(verdict.Worst()->relative / target.Adjusted(), 2) + " times"
-                       : std::string("more than any number of"))
-               << " the target (summary.txt lists each); allow more trials (--max-trials, a study's "
+                       ? "at " + Fixed(verdict.Worst()->relative / target.Adjusted(), 2) +
+                             " times the target"
+                       : std::string("with a mean of 0, which no relative target reaches"))
+               << " (summary.txt lists each); allow more trials (--max-trials, a study's "
                   "max-trials) or ease the target\n";
       return 0;
     }
