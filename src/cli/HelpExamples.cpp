@@ -47,7 +47,8 @@ const std::vector<Examples>& AllExamples() {
         "tessaran-cli experiment --trials 1 --simulations 2 --dir quick",
         "tessaran-cli --parameter-set B experiment --jobs 8 --dir results-b",
         "tessaran-cli experiment --trials 1 --simulations 2 --dir quick --trace "
-        "\"variant=6,trial=1,topology=3,simulation=2\""}},
+        "\"variant=6,trial=1,topology=3,simulation=2\"",
+        "tessaran-cli experiment --precision 5% --precision-figures delay --jobs 8 --dir precise"}},
       {"generate-sets", {"tessaran-cli generate-sets examples/base-a.txt --dir sets --trials 2"}},
       {"run-sets",
        {"tessaran-cli generate-sets examples/base-a.txt --dir sets --trials 2",

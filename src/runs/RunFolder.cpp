@@ -215,15 +215,17 @@ std::string TaskText(const TaskKey& task) {
   return "Alg" + std::to_string(task.variant) + " trial " + std::to_string(task.trial);
 }
 
-void WriteTaskRows(const fs::path& dir, const TaskRecord& record, const std::string& identity) {
-  WriteFileWhole(dir / TaskRowsFolder / TaskRowsFileName(record.variant, record.trial),
+void WriteTaskRows(const fs::path& dir, const names::Layout& layout, const TaskRecord& record,
+                   const std::string& identity) {
+  WriteFileWhole(dir / layout.RowsPath(record.variant, record.trial),
                  TaskRowsText(record, identity));
 }
 
-std::optional<TaskRows> DoneTaskRows(const fs::path& dir, const TaskKey& task,
-                                     const std::string& identity, std::string& why) {
+std::optional<TaskRows> DoneTaskRows(const fs::path& dir, const names::Layout& layout,
+                                     const TaskKey& task, const std::string& identity,
+                                     std::string& why) {
   why.clear();
-  const fs::path file = dir / TaskRowsFolder / TaskRowsFileName(task.variant, task.trial);
+  const fs::path file = dir / layout.RowsPath(task.variant, task.trial);
   std::error_code ec;
   if (!fs::exists(file, ec)) return std::nullopt;
   try {
@@ -232,7 +234,7 @@ std::optional<TaskRows> DoneTaskRows(const fs::path& dir, const TaskKey& task,
       why = file.string() + " is not a whole rows file of the task";
     } else if (parsed->run != identity) {
       why = file.string() + " holds the rows of another run";
-    } else if (const std::string result = ReadFileBytes(dir / parsed->resultFile);
+    } else if (const std::string result = ReadFileBytes(dir / layout.Place(parsed->resultFile));
                ContentChecksum(result) != parsed->resultChecksum) {
       why = "the result file " + parsed->resultFile + " changed after the task wrote it";
     } else if (const std::string d = RowsDisagreement(*parsed, result); !d.empty()) {
@@ -274,7 +276,12 @@ Status FolderRun::Lock() {
 
 Status FolderRun::Claim(RunRecord record, const FolderUse& use, bool overwrite) {
   const RunRecord recorded = RunRecord::Read(dir_);
-  const std::vector<std::string> differences = DifferencesFromFolder(dir_, recorded, record, use);
+  std::vector<std::string> differences = DifferencesFromFolder(dir_, recorded, record, use);
+  // A later wave of the same run differs from the folder's record in its trials only.
+  if (continues_)
+    std::erase_if(differences, [](const std::string& d) {
+      return d.rfind("trials (", 0) == 0 || d.rfind("set trials (", 0) == 0;
+    });
   std::string list;
   for (const std::string& d : differences) list += (list.empty() ? "" : "; ") + d;
   if (!differences.empty() && !overwrite)
@@ -316,7 +323,7 @@ void FolderRun::Pairing(int baseline, std::string traffic) {
 
 void FolderRun::TaskFinished(const TaskRecord& r) {
   written_.push_back(r.resultFile);
-  WriteTaskRows(dir_, r, identity_);
+  WriteTaskRows(dir_, layout_, r, identity_);
   finished_.push_back({r.variant, r.trial});
 }
 
@@ -345,7 +352,7 @@ int FolderRun::Finish(int rc, const std::string& endedBy,
     const TaskRows* done = nullptr;
     if (ran && known != readBack_.end())
       done = &known->second;
-    else if (ran && (read = DoneTaskRows(dir_, task, identity_, why)))
+    else if (ran && (read = DoneTaskRows(dir_, layout_, task, identity_, why)))
       done = &*read;
     if (done) {
       if (everyDoneTask_) ReadTaskMessages(task);
@@ -392,6 +399,8 @@ int FolderRun::Finish(int rc, const std::string& endedBy,
   PrintSummary(rows, summary, partial);
   if (pairs) PrintPaired(paired, baseline, traffic_, summary);
   RecordMessages(&summary);
+  // Last, so that the summary begins with the bytes a run without it writes.
+  if (reportMore_) reportMore_(rows, record_, summary);
   // A report that is not whole (a picture, a file) makes the run partial.
   auto notWhole = [&](const std::string& what) {
     const std::string status = record_.Get("status");
@@ -419,8 +428,7 @@ int FolderRun::Finish(int rc, const std::string& endedBy,
 }
 
 void FolderRun::ReadTaskMessages(const TaskKey& task) {
-  const fs::path file =
-      dir_ / TaskRowsFolder / names::TaskMessagesFile(task.variant, task.trial);
+  const fs::path file = dir_ / layout_.TaskMessagesPath(task.variant, task.trial);
   std::error_code ec;
   if (!fs::exists(file, ec)) return;
   try {

@@ -17,6 +17,7 @@
 #include "runs/Context.h"
 #include "runs/ExperimentReport.h"
 #include "runs/Messages.h"
+#include "runs/Precision.h"
 #include "runs/RunRecord.h"
 #include "experiment/TaskRows.h"
 
@@ -66,6 +67,16 @@ struct RunOptions {
   // the folder traceDir (empty: the results folder).
   std::vector<std::string> traces;
   std::string traceDir;
+  // experiment: with precision.gamma > 0, waves of trials in the task mode
+  // until every chosen figure of every variant meets the relative target
+  // (or precision.maxTrials); opt.trials is then not used.
+  PrecisionTarget precision;
+  // A later wave of a precision run: the folder holds the run's earlier wave,
+  // whose plan had this identity; its done tasks are taken over as they are.
+  std::string carried;
+  // Adds to the report of the run's rows: what the summary says after its
+  // tables, and keys of the record (a precision run's verdict).
+  std::function<void(const std::vector<ResultRow>&, RunRecord&, std::ostream&)> reportMore;
 };
 
 // The form of a command, as a session of the window starts it, with the
@@ -163,15 +174,17 @@ std::vector<TaskKey> TasksOf(const std::vector<int>& variants, int trials);
 // "Alg3 trial 2": one task.
 std::string TaskText(const TaskKey& task);
 
-// The rows of a task that has written its result file, written whole beside
-// it for the run `identity`.
-void WriteTaskRows(const std::filesystem::path& dir, const TaskRecord& record,
-                   const std::string& identity);
+// The rows of a task that has written its result file, written whole where
+// the run's layout puts them for the run `identity`.
+void WriteTaskRows(const std::filesystem::path& dir, const names::Layout& layout,
+                   const TaskRecord& record, const std::string& identity);
 // The rows of a task as a later collection reads them: whole, of the run
-// `identity`, and matching the result file beside them. Nothing (and the
-// reason in `why`) otherwise; no rows file at all gives an empty reason.
-std::optional<TaskRows> DoneTaskRows(const std::filesystem::path& dir, const TaskKey& task,
-                                     const std::string& identity, std::string& why);
+// `identity`, and matching the result file (where the layout puts it).
+// Nothing (and the reason in `why`) otherwise; no rows file at all gives an
+// empty reason.
+std::optional<TaskRows> DoneTaskRows(const std::filesystem::path& dir, const names::Layout& layout,
+                                     const TaskKey& task, const std::string& identity,
+                                     std::string& why);
 
 // One run of an experiment command in its folder: the folder's lock for the
 // whole run, the check that the folder holds no other run's files, the rows
@@ -202,8 +215,20 @@ class FolderRun {
   void Adopt(RunRecord record, std::string identity);
   // The rows of the tasks carry this identity from now on (the plan's).
   void UseIdentity(std::string identity) { identity_ = std::move(identity); }
+  // Where the run's task and result files lie (the plan's layout; flat
+  // unless set).
+  void SetFileLayout(const names::Layout& layout) { layout_ = layout; }
+  const names::Layout& FileLayout() const { return layout_; }
   // Finish gives the rows of its report to `rows` too (none: nowhere).
   void ReportRowsTo(std::vector<ResultRow>* rows) { reportTo_ = rows; }
+  // Finish lets `more` add to the summary and the record (see RunOptions::reportMore).
+  void ReportMore(std::function<void(const std::vector<ResultRow>&, RunRecord&, std::ostream&)> more) {
+    reportMore_ = std::move(more);
+  }
+  // The folder holds this run's own earlier wave (a precision run): Claim
+  // takes it over without asking for --overwrite when its record differs in
+  // the number of trials alone.
+  void ContinuesEarlierWave() { continues_ = true; }
   // The messages of the run's forms, each distinct one shown once as it
   // first comes and listed with its count in the record and the summary.
   MessageTally& Messages() { return messages_; }
@@ -260,6 +285,7 @@ class FolderRun {
   FolderLock lock_;
   RunRecord record_;
   std::string identity_;
+  names::Layout layout_;
   std::vector<TaskKey> planned_, finished_;
   std::vector<std::pair<TaskKey, TaskRows>> readBack_;
   bool everyDoneTask_ = false;
@@ -267,6 +293,8 @@ class FolderRun {
   std::string traffic_;
   std::vector<std::string> written_;  // result files this process wrote
   std::vector<ResultRow>* reportTo_ = nullptr;
+  std::function<void(const std::vector<ResultRow>&, RunRecord&, std::ostream&)> reportMore_;
+  bool continues_ = false;
   bool claimed_ = false;
   MessageTally messages_;      // as they come, shown the first time
   MessageTally taskMessages_;  // the report's tasks', task by task

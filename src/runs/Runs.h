@@ -62,6 +62,9 @@ struct ExperimentRun {
   bool checkNetwork = true;  // false: the base was checked already (a study's point)
   std::vector<std::string> traces;  // simulations traced as they run (RunOptions::traces)
   std::string traceDir;
+  // With precision.gamma > 0: trials in waves until the target is met (see
+  // RunOptions::precision), in the task mode on max(1, jobs) threads.
+  PrecisionTarget precision;
 };
 int RunExperimentFolder(const Context& ctx, const ExperimentRun& run);
 

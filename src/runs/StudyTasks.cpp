@@ -70,16 +70,19 @@ StudyPlan ReadStudyPlan(const fs::path& dir) {
   return ParseStudyPlan(ReadFileBytes(dir / PlanFileName));
 }
 
-// "point-1" ... "point-999999", as a study names the folders of its points.
-bool IsPointFolder(const std::string& name) { return names::ParsePointFolder(name).has_value(); }
+// "point-1" ... "point-999999", as a study names the folders of its points
+// ("points/0001-0100/point-00001" ... in a study of many points).
+bool IsPointFolder(const std::string& name) { return names::ParsePointPath(name).has_value(); }
 
-// Point k and the number of its own task for task n of the study.
+// Point k and the number of its own task for task n of the study (the points'
+// tasks follow each other, so the point is found by halving).
 std::pair<size_t, int> Locate(const StudyPlan& sp, int n) {
-  for (size_t k = 0; k < sp.points.size(); ++k) {
-    const StudyPlanPoint& p = sp.points[k];
-    if (n >= p.first && n < p.first + p.count) return {k, n - p.first + 1};
-  }
-  return {0, 0};
+  const auto after = std::upper_bound(sp.points.begin(), sp.points.end(), n,
+                                      [](int m, const StudyPlanPoint& p) { return m < p.first; });
+  if (after == sp.points.begin()) return {0, 0};
+  const StudyPlanPoint& p = *(after - 1);
+  if (n >= p.first + p.count) return {0, 0};
+  return {static_cast<size_t>(after - 1 - sp.points.begin()), n - p.first + 1};
 }
 
 // "task 17 (point-2 Alg2 trial 3)"
@@ -433,7 +436,7 @@ int RunStudyTasks(const Context& ctx, const fs::path& dir, const StudyPlan& sp, 
     }
   // The estimate of the time left weighs the topologies of every point.
   int nonGW = 0, gateways = 0;
-  CountsOf(dir / sp.points.front().folder / names::SetFile(1, 1), nonGW, gateways);
+  CountsOf(dir / sp.points.front().folder / plans.front().layout.SetPath(1, 1), nonGW, gateways);
   auto shape = [&](size_t k, SimulationParameters& block) {
     std::string why;
     return study::BlockFromLines(plans[k].record.Get("parameter block"),
@@ -560,11 +563,25 @@ int RunStudyInOrder(const Context& ctx, const study::Study& st, const fs::path& 
       run.prepare = [&p](TForm1& f) { static_cast<SimulationParameters&>(f) = p.parameters; };
       run.traces = PointTraces(settings, st, p.number);
       if (!run.traces.empty()) run.traceDir = PointTraceDir(settings, dir, p.folder);
+      // [precision]: the point finds its own trials, in the task mode.
+      run.precision = PrecisionOfStudy(p.settings.precision);
+      if (run.precision.gamma > 0) {
+        run.jobs = std::max(1, settings.jobs);
+        run.runInfo.erase(std::remove_if(run.runInfo.begin(), run.runInfo.end(),
+                                         [](const std::string& l) {
+                                           return l.rfind("trials: ", 0) == 0;
+                                         }),
+                          run.runInfo.end());
+      }
       r = RunExperimentFolder(ctx, run);
     }
     rows.complete = r == 0;
     complete += rows.complete ? 1 : 0;
-    const std::string state = r == 0 ? "complete" : stopped ? "not run" : "ended early";
+    std::string state = r == 0 ? "complete" : stopped ? "not run" : "ended early";
+    // [precision]: the trials the point took and whether they met the target.
+    if (const RunRecord point = RunRecord::Read(dir / p.folder);
+        p.settings.precision.target > 0 && point.Has("precision met"))
+      state += ", " + point.Get("trials") + " trials, precision met: " + point.Get("precision met");
     record.Set(p.folder, Describe(p.swept) + ": " + state);
     if (r != 0) {
       incomplete.push_back(p.folder);
@@ -702,6 +719,11 @@ void PrintStudy(std::ostream& out, const study::Study& st) {
   std::string set;
   for (const std::string& n : st.overridden) set += " " + n;
   out << "[model] sets:" << (set.empty() ? " nothing" : set) << "\n";
+  if (const PrecisionTarget t = PrecisionOfStudy(s.precision); t.gamma > 0)
+    out << "[precision]: each point runs waves of trials (the first of " << t.minTrials
+        << ", at most " << t.Cap() << ") until the " << FiguresText(t.figures) << " of every "
+        << (t.scope == PrecisionScope::Paired ? "variant's paired difference" : "variant")
+        << " reach " << PercentText(t.gamma) << " relative precision; the points run one after another\n";
   for (const study::StudyPoint& p : st.points)
     out << "  " << p.folder << ": " << Describe(p.swept) << "\n";
 }
@@ -808,7 +830,8 @@ int RunStudyFolder(const Context& ctx, const study::Study& st, const fs::path& d
     return 1;
   const auto start = std::chrono::steady_clock::now();
   int rc = 0;
-  if (settings.jobs <= 0) {
+  // With [precision] each point runs its own waves, one point after another.
+  if (settings.jobs <= 0 || st.settings.precision.target > 0) {
     rc = RunStudyInOrder(sctx, st, dir, settings, checksum);
   } else {
     StudyPlan sp;
