@@ -233,6 +233,27 @@ int PrecisionExperiment(const Context& ctx, const RunOptions& opt,
                             " trials");
     PrintPrecision(verdict, t, summary);
   };
+  // A chosen simulation is traced by the wave that first runs its trial: a
+  // later wave takes the earlier trials' tasks over without running them.
+  std::vector<std::pair<int, std::string>> pendingTraces;
+  for (const std::string& text : opt.traces) {
+    TraceChoice c;
+    if (const Status parsed = ParseTraceChoice(text, c); !parsed) return Fail(ctx, parsed);
+    if (c.trial > target.Cap())
+      return Fail(ctx, Status(Code::BadInput, "--trace \"" + text +
+                                                  "\" names no simulation of this run: it runs "
+                                                  "at most " +
+                                                  std::to_string(target.Cap()) + " trials"));
+    pendingTraces.emplace_back(c.trial, text);
+  }
+  auto traceEnd = [&](int rc) {
+    if (rc != 0) return rc;
+    for (const auto& [trial, text] : pendingTraces)
+      ErrorLine(ctx, Code::Failed) << "--trace \"" << text
+                                   << "\": not traced: the precision run ended at "
+                                   << verdict.trials << " trials, before trial " << trial << "\n";
+    return pendingTraces.empty() ? 0 : 1;
+  };
   *ctx.out << "precision: " << targetText() << "; the task mode on " << o.jobs
            << (o.jobs == 1 ? " thread" : " threads") << "\n";
   // A precision run of the same target that ended or was stopped in this
@@ -261,6 +282,14 @@ int PrecisionExperiment(const Context& ctx, const RunOptions& opt,
   }
   for (int wave = 1;; ++wave) {
     o.trials = trials;
+    o.traces.clear();
+    for (auto it = pendingTraces.begin(); it != pendingTraces.end();)
+      if (it->first <= trials) {
+        o.traces.push_back(it->second);
+        it = pendingTraces.erase(it);
+      } else {
+        ++it;
+      }
     *ctx.out << "precision: wave " << wave << ", " << trials << " trials\n";
     const int rc = ExperimentInFolder(ctx, o, prepare);
     if (opt.reported) *opt.reported = rows;
@@ -282,7 +311,7 @@ int PrecisionExperiment(const Context& ctx, const RunOptions& opt,
     if (verdict.met) {
       *ctx.out << "precision: target met after " << verdict.trials << " trials in " << wave
                << (wave == 1 ? " wave" : " waves") << "\n";
-      return 0;
+      return traceEnd(0);
     }
     if (verdict.trials >= target.Cap()) {
       int unmet = 0;
@@ -296,7 +325,7 @@ int PrecisionExperiment(const Context& ctx, const RunOptions& opt,
                        : std::string("with a mean of 0, which no relative target reaches"))
                << " (summary.txt lists each); allow more trials (--max-trials, a study's "
                   "max-trials) or ease the target\n";
-      return 0;
+      return traceEnd(0);
     }
     trials = verdict.next;
     try {

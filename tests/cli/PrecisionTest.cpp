@@ -282,6 +282,34 @@ TEST(PrecisionRun, UnreachableTargetStopsAtMaxTrialsAndSaysSo) {
   EXPECT_EQ(waves[2].rfind("  4 trials: ", 0), 0u) << again;
 }
 
+// A traced simulation of a later wave's trial is traced by that wave (the
+// earlier trials' tasks are taken over, not run again); one beyond the trials
+// the run ended at, or beyond --max-trials, says so.
+TEST(PrecisionRun, TracesAChosenSimulationInTheWaveThatRunsItsTrial) {
+  TempFolder out;
+  auto run = [&](std::vector<std::string> traces) {
+    std::vector<std::string> args{"experiment", "--dir", out.path().string(), "--precision",
+                                  "0.1%", "--min-trials", "2", "--max-trials", "3",
+                                  "--simulations", "1", "--jobs", "4", "--variants", "2,3",
+                                  "--overwrite"};
+    for (const std::string& t : traces) {
+      args.push_back("--trace");
+      args.push_back(t);
+    }
+    return RunCli(args);
+  };
+  CliRunResult r = run({"variant=2,trial=1,topology=1,simulation=1",
+                        "variant=3,trial=3,topology=2,simulation=1"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(fs::is_regular_file(out.path() / "trace-variant2-trial1-topology1-simulation1.csv"));
+  EXPECT_TRUE(fs::is_regular_file(out.path() / "trace-variant3-trial3-topology2-simulation1.csv"));
+  EXPECT_FALSE(Has(r.err, "not traced")) << r.err;
+
+  r = run({"variant=2,trial=4,topology=1,simulation=1"});
+  EXPECT_NE(r.rc, 0);
+  EXPECT_TRUE(Has(r.err, "names no simulation of this run: it runs at most 3 trials")) << r.err;
+}
+
 TEST(PrecisionRun, RefusesOptionsThatDoNotGoTogether) {
   const struct {
     std::vector<std::string> args;
