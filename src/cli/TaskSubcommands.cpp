@@ -42,8 +42,11 @@ void AddTaskCommands(CLI::App& app, Context& ctx, Handler& handler) {
   plan->add_flag("--overwrite", opt->overwrite,
                  "Write over the files of another run in the folder (other options, base, "
                  "parameter set, seed or program version than its run-info.txt records)");
-  plan->callback(
-      [&ctx, &handler, opt] { handler = [&ctx, opt] { return PlanInFolder(ctx, *opt); }; });
+  const auto waves = AddPlanWaveOptions(*plan, ctx, opt);
+  plan->callback([&ctx, &handler, opt, waves] {
+    handler = waves();
+    if (!handler) handler = [&ctx, opt] { return PlanInFolder(ctx, *opt); };
+  });
 
   CLI::App* task = app.add_subcommand(
       "run-task",

@@ -312,7 +312,7 @@ int CollectStudy(const Context& ctx, const fs::path& dir, const StudyPlan& sp, i
     TaskPlan plan;
     if (!PointPlan(ctx, dir, sp, k, plan, "the study's report was not written")) return 1;
     if (k == 0 && !CheckBaseline(ctx, baseline, VariantsOfPlan(plan))) return 1;
-    run.Adopt(plan.Record(), plan.identity);
+    run.Adopt(plan.Record(), plan.identity, plan.earlier);
     StudyPointRows rows{p.folder, p.swept, {}, false};
     run.ReportRowsTo(&rows.rows);
     const int before = missing;

@@ -18,6 +18,7 @@
 #include "app/FolderNames.h"
 #include "runs/ExperimentReport.h"
 #include "runs/Network.h"
+#include "runs/PlanExtend.h"
 #include "runs/RunFolder.h"
 #include "runs/Runs.h"
 #include "runs/StudyTasks.h"
@@ -175,7 +176,7 @@ bool RunPlannedTask(const TaskPlan& plan, const fs::path& dir, int n, const TFor
   std::string why;
   const bool mayBeDone =
       !making || fs::exists(dir / TaskRowsFolder / TaskRowsFileName(task.variant, task.trial), ec);
-  if (!force && mayBeDone && DoneTaskRows(dir, task, identity(), why)) return false;
+  if (!force && mayBeDone && DoneTaskRows(dir, task, identity(), why, plan.earlier)) return false;
   ExperimentOptions o = callbacks;
   o.trials = NumberOf(plan.record, "trials");
   o.simulations = NumberOf(plan.record, "simulations");
@@ -206,7 +207,8 @@ bool RunPlannedTask(const TaskPlan& plan, const fs::path& dir, int n, const TFor
 int DoneCount(const TaskPlan& plan, const fs::path& dir) {
   int done = 0;
   std::string why;
-  for (const TaskKey& t : plan.tasks) done += DoneTaskRows(dir, t, plan.identity, why) ? 1 : 0;
+  for (const TaskKey& t : plan.tasks)
+    done += DoneTaskRows(dir, t, plan.identity, why, plan.earlier) ? 1 : 0;
   return done;
 }
 
@@ -463,7 +465,14 @@ int CollectFolder(const Context& ctx, const RunOptions& opt) {
   TaskPlan plan;
   if (!UsablePlan(ctx, dir, plan, "nothing was written")) return 1;
   if (!CheckBaseline(ctx, opt.baseline, VariantsOfPlan(plan))) return 1;
-  run.Adopt(plan.Record(), plan.identity);
+  run.Adopt(plan.Record(), plan.identity, plan.earlier);
+  // A plan that grew in waves, or goes on until a precision target is met.
+  const std::optional<PlanWaves> waves = ReadWaves(dir, plan);
+  std::vector<ResultRow> rows;
+  if (waves) {
+    RecordWaves(run.Record(), *waves);
+    run.ReportRowsTo(&rows);
+  }
   int missing = 0;
   const int rc = ReportPlan(ctx, run, plan, opt.baseline, 0, "tasks not done yet",
                             [&](int n) { return TaskTitle(plan, n) + ": " + RerunCommand(dir, n); },
@@ -471,6 +480,10 @@ int CollectFolder(const Context& ctx, const RunOptions& opt) {
   if (missing > 0)
     *ctx.err << missing << " of " << plan.tasks.size()
              << " tasks are not done; collect again when they are\n";
+  if (waves && waves->target && missing == 0) {
+    SayPrecision(ctx, dir, *waves, rows, run.Record());
+    if (!run.WriteRecordNow()) return 1;
+  }
   return rc;
 }
 

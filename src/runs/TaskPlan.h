@@ -44,6 +44,9 @@ struct TaskPlan {
   std::vector<std::pair<std::string, std::string>> sets;  // set file, checksum of its bytes
   std::vector<TaskKey> tasks;                             // task n is tasks[n - 1]
   std::string identity;  // the plan checksum: the rows of its tasks carry it
+  // The earlier waves of an extended plan (waves.txt, read with the plan):
+  // the rows of their tasks carry their own plans' checksums.
+  std::vector<EarlierWave> earlier;
 
   // The text of plan.txt; sets `identity`.
   std::string Text();

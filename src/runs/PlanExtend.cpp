@@ -1,0 +1,255 @@
+// plan --extend: more trials for a plan whose first tasks may have run. The
+// tasks of a plan run on the topology sets, which grow trial after trial with
+// the draws that follow the previous trial's, so the sets of the new trials
+// are grown again from the base with all those before them, in a scratch
+// folder; the earlier trials' sets must come out as the plan has them, which
+// shows that the new ones are those a plan made at once would have.
+#include "runs/PlanExtend.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "app/Files.h"
+#include "app/FolderNames.h"
+#include "runs/StudyTasks.h"
+#include "runs/TaskMode.h"
+#include "runs/TaskPlan.h"
+
+namespace tess::runs {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kNothingChanged = "the plan was not extended; nothing was changed";
+constexpr const char* kScratchFolder = ".extending";
+
+int TrialsOf(const TaskPlan& plan) {
+  int trials = 0;
+  for (const TaskKey& t : plan.tasks) trials = std::max(trials, t.trial);
+  return trials;
+}
+
+// The scratch folder of the sets grown again, gone however the extension ends.
+struct Scratch {
+  fs::path dir;
+  explicit Scratch(fs::path d) : dir(std::move(d)) {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+};
+
+// The options given with --extend that are not the plan's: "simulations: the
+// plan has 2, not 3".
+std::vector<std::string> Differences(const Context& ctx, const TaskPlan& plan,
+                                     const PlanExtension& x) {
+  std::vector<std::string> d;
+  auto compare = [&](const char* key, const std::string& given) {
+    const std::string planned = plan.record.Get(key);
+    if (planned != given) d.push_back(std::string(key) + ": the plan has " + planned + ", not " + given);
+  };
+  compare("program", std::string("tessaran-cli ") + TESSARAN_VERSION);
+  if (x.parameterSet) compare("parameter set", *x.parameterSet);
+  if (x.simulations) compare("simulations", std::to_string(*x.simulations));
+  if (x.seed) compare("seed", std::to_string(*x.seed));
+  if (x.multicastRate)
+    compare("multicast rate", MulticastRateText(MulticastRateItemOf(*x.multicastRate)));
+  if (x.base) compare("base", fs::absolute(*x.base).string());
+  (void)ctx;
+  return d;
+}
+
+// The base the plan's sets were grown from: the bundled one of its parameter
+// set by name, or the file it names.
+std::string BaseOf(const TaskPlan& plan) {
+  const std::string base = plan.record.Get("base");
+  const std::string bundled = "bundled examples/";
+  if (base.rfind(bundled, 0) == 0) return (ExamplesFolder() / base.substr(bundled.size())).string();
+  return base;
+}
+
+std::string Listed(const std::vector<std::string>& items) {
+  std::string s;
+  for (const std::string& i : items) s += (s.empty() ? "" : "; ") + i;
+  return s;
+}
+
+// Grows the sets of trials 1 ... trials from the plan's base into `into` and
+// checks that those of the plan's own trials are the plan's. Returns the exit
+// code (the reason said).
+int GrowAgain(const Context& ctx, const TaskPlan& plan, const fs::path& dir, const fs::path& into,
+              int trials) {
+  const std::string base = BaseOf(plan);
+  std::string checksum;
+  try {
+    checksum = ContentChecksum(ReadFileBytes(base));
+  } catch (const std::exception& e) {
+    ErrorLine(ctx, Code::Missing) << "cannot read the plan's base network " << base << " ("
+                                  << e.what() << "): the sets of the new trials grow from it; "
+                                  << kNothingChanged << "\n";
+    return 1;
+  }
+  if (checksum != plan.record.Get("base checksum")) {
+    ErrorLine(ctx, Code::PlanRefused)
+        << "the plan's base network " << base
+        << " changed since the plan was made (its checksum is " << checksum << ", the plan's "
+        << plan.record.Get("base checksum") << "): the new trials would not grow from the same "
+        << "base; " << kNothingChanged << ". Put the base back as it was, or make a new plan\n";
+    return 1;
+  }
+  std::unique_ptr<Session> s;
+  try {
+    s = SettingsOf(ctx, plan, dir);
+  } catch (const std::exception& e) {
+    ErrorLine(ctx, CodeOf(e)) << e.what() << "; " << kNothingChanged << "\n";
+    return 1;
+  }
+  if (!LoadBase(ctx, *s->form, base)) return 1;
+  // What GrowSets says of the scratch folder is no news for the person.
+  Context quiet = ctx;
+  std::ostringstream said;
+  quiet.out = &said;
+  int written = 0;
+  std::string endedBy;
+  if (const int rc = GrowSets(quiet, *s->form, into, trials, written, endedBy); rc != 0) {
+    *ctx.err << kNothingChanged << "\n";
+    return rc;
+  }
+  const auto grown = SetFilesOf(into, TrialsOf(plan));
+  if (grown != plan.sets) {
+    std::string first = "they differ in number";
+    for (size_t i = 0; i < std::min(grown.size(), plan.sets.size()); ++i)
+      if (grown[i] != plan.sets[i]) {
+        first = plan.sets[i].first + " comes out as " + grown[i].first + " " + grown[i].second +
+                ", the plan has " + plan.sets[i].second;
+        break;
+      }
+    ErrorLine(ctx, Code::PlanRefused)
+        << "the topology sets grown again from the base are not the plan's (" << first
+        << "): the plan's settings no longer grow its sets; " << kNothingChanged
+        << ". Make a new plan with --trials " << trials << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string RangesText(const std::vector<int>& numbers) {
+  std::vector<int> n = numbers;
+  std::sort(n.begin(), n.end());
+  n.erase(std::unique(n.begin(), n.end()), n.end());
+  std::string s;
+  for (size_t i = 0; i < n.size();) {
+    size_t j = i;
+    while (j + 1 < n.size() && n[j + 1] == n[j] + 1) ++j;
+    s += (s.empty() ? "" : ",") + std::to_string(n[i]);
+    if (j > i) s += "-" + std::to_string(n[j]);
+    i = j + 1;
+  }
+  return s;
+}
+
+std::string ExtendCommand(const fs::path& dir, int trials) {
+  return "tessaran-cli plan --extend " + Quoted(dir.string()) + " --trials " +
+         std::to_string(trials);
+}
+
+int ExtendPlanInFolder(const Context& ctx, const PlanExtension& x) {
+  const fs::path dir = fs::absolute(x.dir).lexically_normal();
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) {
+    ErrorLine(ctx, Code::BadInput) << "the folder \"" << dir.string()
+                                   << "\" does not exist; plan --extend adds trials to a plan "
+                                      "made there with tessaran-cli plan --dir\n";
+    return 1;
+  }
+  FolderRun run(ctx, dir, "plan --extend");
+  if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
+  if (IsStudyPlan(dir)) {
+    ErrorLine(ctx, Code::PlanRefused)
+        << "the folder \"" << dir.string()
+        << "\" holds the plan of a study: plan --extend adds trials to the plan of one "
+           "experiment; "
+        << kNothingChanged << "\n";
+    return 1;
+  }
+  TaskPlan plan;
+  if (const Status loaded = LoadPlan(dir, plan, kNothingChanged); !loaded)
+    return Fail(ctx, loaded);
+  const int trials = TrialsOf(plan);
+  if (x.trials <= trials) {
+    ErrorLine(ctx, Code::BadInput)
+        << "the plan in \"" << dir.string() << "\" has " << trials
+        << (trials == 1 ? " trial" : " trials") << " already: --trials must be more than "
+        << trials << " to add any (" << x.trials << " was given); " << kNothingChanged << "\n";
+    return 1;
+  }
+  if (const auto d = Differences(ctx, plan, x); !d.empty()) {
+    Fail(ctx, Status(Code::OtherRun,
+                     "the plan in \"" + dir.string() + "\" was made with other options: " +
+                         Listed(d) +
+                         ". Give the plan's own options (or leave them out); " + kNothingChanged,
+                     d));
+    return 1;
+  }
+  std::optional<PlanWaves> waves;
+  try {
+    waves = ReadWaves(dir, plan);
+  } catch (const std::exception& e) {
+    ErrorLine(ctx, CodeOf(e)) << e.what() << "; " << kNothingChanged << "\n";
+    return 1;
+  }
+  if (!waves) waves = PlanWaves{{{1, trials, plan.identity}}, std::nullopt};
+
+  TaskPlan next;
+  next.record = plan.record;
+  next.record.Set("set trials", std::to_string(x.trials));
+  next.record.Set("trials", std::to_string(x.trials));
+  next.tasks = TasksOf(VariantsOfPlan(plan), x.trials);
+  try {
+    const Scratch scratch(dir / kScratchFolder);
+    if (const int rc = GrowAgain(ctx, plan, dir, scratch.dir, x.trials); rc != 0) return rc;
+    // The new trials' sets, then the list of waves with the new one, then
+    // the plan: a stop between them leaves the plan as it was.
+    for (const auto& [file, checksum] : SetFilesOf(scratch.dir, x.trials)) {
+      const auto set = names::ParseSetFile(file);
+      if (set && set->trial > trials) fs::rename(scratch.dir / file, dir / file);
+    }
+    next.sets = SetFilesOf(dir, x.trials);
+    const std::string text = next.Text();
+    waves->waves.push_back({trials + 1, x.trials, next.identity});
+    WriteWaves(dir, *waves);
+    WriteFileWhole(dir / PlanFileName, text);
+  } catch (const std::exception& e) {
+    ErrorLine(ctx, CodeOf(e)) << e.what() << "; the plan was not extended\n";
+    return 1;
+  }
+  next.earlier = waves->Earlier(next.identity);
+
+  RunRecord record = next.Record();
+  RecordWaves(record, *waves);
+  run.Adopt(record, next.identity, next.earlier);
+  const int done = DoneCount(next, dir);
+  const int n = static_cast<int>(next.tasks.size());
+  run.Record().Set("status", "planned (" + std::to_string(done) + " of " + std::to_string(n) +
+                                 " tasks done; run them with run-task, then collect)");
+  if (!run.WriteRecordNow()) return 1;
+  std::vector<int> added;
+  for (int i = 0; i < n; ++i)
+    if (next.tasks[static_cast<size_t>(i)].trial > trials) added.push_back(i + 1);
+  *ctx.out << "extended the plan in " << dir.string() << " from " << trials << " to " << x.trials
+           << " trials: " << added.size() << " new tasks, wave " << waves->waves.size() << "\n"
+           << "new tasks: " << RangesText(added) << "\n";
+  PrintHowToRun(ctx, dir, n, done);
+  return 0;
+}
+
+}  // namespace tess::runs

@@ -1,0 +1,253 @@
+// A plan that grows in waves: plan --extend adds trials to a plan whose first
+// tasks ran, and the folder then ends as the run made at once with all the
+// trials; plan --precision plans the first wave of a run that goes on until a
+// precision target is met, and collect says how many trials the next wave
+// needs, with the command that adds them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "app/FolderLock.h"
+#include "cli/CliRun.h"
+
+namespace tess::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The files of a folder that a run made at once has too, with the rows of
+// every task read without the line that names the plan they ran under (an
+// earlier wave's rows carry its own plan's checksum). run-info.txt, which
+// records the waves, and waves.txt are left out.
+std::map<std::string, std::string> ResultBytes(const fs::path& dir) {
+  auto files = FolderFiles(dir, true);
+  files.erase("run-info.txt");
+  files.erase("waves.txt");
+  for (auto& [name, bytes] : files)
+    if (name.rfind("tasks/", 0) == 0) bytes = std::regex_replace(bytes, std::regex("\nrun \\w+\n"), "\nrun -\n");
+  return files;
+}
+
+std::string RowsRun(const TempFolder& dir, const std::string& rows) {
+  std::smatch m;
+  const std::string text = dir.Read("tasks/" + rows);
+  return std::regex_search(text, m, std::regex("\nrun (\\w+)\n")) ? m[1].str() : "";
+}
+
+std::string PlanChecksum(const TempFolder& dir) {
+  std::smatch m;
+  const std::string text = dir.Read("plan.txt");
+  return std::regex_search(text, m, std::regex("plan checksum: (\\w+)\n")) ? m[1].str() : "";
+}
+
+// Runs every task of the plan in dir; returns how many said they ran.
+int RunAllTasks(const std::string& d, int count) {
+  int ran = 0;
+  for (int n = 1; n <= count; ++n) {
+    const CliRunResult r = RunCli({"run-task", "--dir", d, "--task", std::to_string(n)});
+    EXPECT_EQ(r.rc, 0) << n << r.err;
+    ran += Has(r.out, " done: ") ? 1 : 0;
+  }
+  return ran;
+}
+
+// Plan 2 trials, run all tasks but one, extend to 3 trials: the done tasks'
+// files are untouched and count as done, the one left out of the first wave
+// and the new ones run, and collect leaves the bytes of experiment --trials 3
+// (plan.txt included: the extended plan is the one made at once).
+TEST(PlanWaves, AnExtendedPlanEndsAsThePlanMadeAtOnce) {
+  ::unsetenv("SLURM_ARRAY_TASK_ID");
+  TempFolder in, local, dir;
+  const std::string base = WriteBase(in);
+  CliRunResult r = RunCli({"experiment", "--jobs", "2", "--dir", local.path().string(), "--base",
+                           base, "--trials", "3", "--simulations", "1"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+
+  const std::string d = dir.path().string();
+  r = RunCli({"plan", "--dir", d, "--base", base, "--trials", "2", "--simulations", "1"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  const std::string first = PlanChecksum(dir);
+  for (int n = 1; n <= 14; ++n)
+    if (n != 3) {
+      ASSERT_EQ(RunCli({"run-task", "--dir", d, "--task", std::to_string(n)}).rc, 0);
+    }
+  const auto before = FolderFiles(dir.path());
+  const auto stamp = fs::last_write_time(dir.path() / "tasks" / "Trial1Alg2.txt");
+
+  r = RunCli({"plan", "--extend", d, "--trials", "3", "--simulations", "1", "--base", base});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "extended the plan in " + d + " from 2 to 3 trials: 7 new tasks, wave 2\n"
+                         "new tasks: 3,6,9,12,15,18,21\n"))
+      << r.out;
+  EXPECT_TRUE(Has(r.out, "planned 21 tasks in " + d + "/plan.txt (13 done already)")) << r.out;
+  EXPECT_EQ(dir.Read("plan.txt"), local.Read("plan.txt"));
+  // Nothing of the tasks done is touched: their result files, rows, locks.
+  const auto after = FolderFiles(dir.path());
+  for (const auto& [name, bytes] : before)
+    if (name != "plan.txt" && name != "run-info.txt") {
+      EXPECT_EQ(after.at(name), bytes) << name;
+    }
+  EXPECT_EQ(fs::last_write_time(dir.path() / "tasks" / "Trial1Alg2.txt"), stamp);
+  EXPECT_TRUE(Has(dir.Read("run-info.txt"),
+                  "\nwaves:\n  1 trials 1-2 plan " + first + "\n  2 trials 3-3 plan " +
+                      PlanChecksum(dir) + "\n"));
+  EXPECT_EQ(RunCli({"run-task", "--dir", d, "--check"}).out,
+            "21 tasks in the plan of " + d + ", 13 done\n");
+
+  // Task 3 of the first plan (Alg3 trial 1) is task 4 now; it and the new ones run.
+  EXPECT_EQ(RunAllTasks(d, 21), 8);
+  EXPECT_EQ(RowsRun(dir, "Trial1Alg2.txt"), first);
+  EXPECT_EQ(RowsRun(dir, "Trial1Alg3.txt"), PlanChecksum(dir));
+  r = RunCli({"collect", "--dir", d});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(ResultBytes(dir.path()), ResultBytes(local.path()));
+
+  // A second extension goes on from the first.
+  r = RunCli({"plan", "--extend", d, "--trials", "4"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(dir.Read("waves.txt"), "\n  3 trials 4-4 plan " + PlanChecksum(dir) + "\n"));
+  EXPECT_EQ(RunAllTasks(d, 28), 7);
+}
+
+// The extension is refused, with the reason and nothing changed, for a
+// folder without a plan, a plan in use, no more trials than it has, options
+// other than the plan's, a base that changed and a list of waves that was
+// edited.
+TEST(PlanWaves, AnExtensionThatCannotBeIsRefusedAndChangesNothing) {
+  ::unsetenv("SLURM_ARRAY_TASK_ID");
+  TempFolder in, dir, empty;
+  const std::string base = WriteBase(in);
+  const std::string d = dir.path().string();
+  ASSERT_EQ(RunCli({"plan", "--dir", d, "--base", base, "--trials", "2", "--simulations", "1",
+                    "--seed", "4"})
+                .rc,
+            0);
+  ASSERT_EQ(RunCli({"run-task", "--dir", d, "--task", "1"}).rc, 0);
+  const std::string baseBytes = in.Read("base.txt");
+  struct Case {
+    std::vector<std::string> args;
+    std::function<void()> change;
+    const char* message;
+  } cases[] = {
+      {{"--extend", empty.path().string(), "--trials", "3"}, {}, "holds no plan (plan.txt is missing)"},
+      {{"--extend", d, "--trials", "2"}, {}, "has 2 trials already: --trials must be more than 2"},
+      {{"--extend", d, "--trials", "1"}, {}, "has 2 trials already"},
+      {{"--extend", d, "--trials", "3", "--simulations", "2", "--seed", "4"},
+       {},
+       "was made with other options: simulations: the plan has 1, not 2. Give the plan's own "
+       "options (or leave them out); the plan was not extended; nothing was changed"},
+      {{"--extend", d, "--trials", "3", "--seed", "1", "--multicast-rate", "11"},
+       {},
+       "seed: the plan has 4, not 1; multicast rate: the plan has 1 Mbps, not 11 Mbps"},
+      {{"--extend", d, "--trials", "3", "--parameter-set", "B"}, {}, "parameter set: the plan has A, not B"},
+      {{"--extend", d, "--trials", "3"},
+       [&] { in.Write("base.txt", baseBytes + "\n"); },
+       "changed since the plan was made"},
+      {{"--extend", d, "--trials", "3"},
+       [&] { dir.Write("waves.txt", "tessaran waves: 1 wave\nwaves checksum: 0\n"); },
+       "waves.txt was changed after it was made"},
+  };
+  for (const Case& c : cases) {
+    if (c.change) c.change();
+    const auto before = FolderFiles(dir.path());
+    std::vector<std::string> args = {"plan"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliRunResult r = RunCli(args);
+    EXPECT_EQ(r.rc, 1) << c.message;
+    EXPECT_TRUE(Has(r.err, c.message)) << r.err;
+    EXPECT_EQ(FolderFiles(dir.path()), before) << c.message;
+    in.Write("base.txt", baseBytes);
+    fs::remove(dir.path() / "waves.txt");
+  }
+  {
+    // A task that runs holds the folder shared: the plan is in use.
+    FolderLock task = FolderLock::AcquireShared(dir.path(), "a running task");
+    const CliRunResult r = RunCli({"plan", "--extend", d, "--trials", "3"});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_TRUE(Has(r.err, "is in use by another run")) << r.err;
+  }
+  // The options of a new plan do not go with --extend; --trials must.
+  for (const auto& args : {std::vector<std::string>{"plan", "--extend", d},
+                           std::vector<std::string>{"plan", "--extend", d, "--trials", "3", "--dir", d},
+                           std::vector<std::string>{"plan", "--extend", d, "--trials", "3",
+                                                    "--precision", "5%"}})
+    EXPECT_EQ(RunCli(args).rc, 2) << args.size();
+}
+
+// plan --precision plans the first wave and records the target; collect says
+// it is not met and gives the plan --extend of the next wave; run wave after
+// wave, the plan ends where the target is met or at --max-trials (which
+// collect says), with the bytes of experiment --trials T for that T. The
+// bundled base: its trials differ enough to need waves.
+TEST(PlanWaves, APrecisionPlanGoesOnWaveByWaveToTheTrialsItNeeds) {
+  ::unsetenv("SLURM_ARRAY_TASK_ID");
+  TempFolder dir, local;
+  const std::string d = dir.path().string();
+  CliRunResult r = RunCli({"plan", "--dir", d, "--simulations", "1", "--precision",
+                           "20%", "--precision-figures", "delay", "--min-trials", "2",
+                           "--max-trials", "5"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "precision target: 20 % relative precision of delay, trials from 2 up to "
+                         "5; the first wave has 2 trials\n"))
+      << r.out;
+  EXPECT_TRUE(Has(dir.Read("run-info.txt"), "\nprecision target: 20 % relative precision of delay"));
+  int trials = 2, waves = 1;
+  for (;;) {
+    RunAllTasks(d, 7 * trials);
+    r = RunCli({"collect", "--dir", d});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    std::smatch m;
+    if (!std::regex_search(r.out, m, std::regex("\n  tessaran-cli plan --extend (\\S+) --trials (\\d+)\n")))
+      break;
+    EXPECT_EQ(m[1].str(), d);
+    const int next = std::stoi(m[2].str());
+    EXPECT_TRUE(Has(r.out, "precision target not met after " + std::to_string(trials) +
+                               " trials (wave " + std::to_string(waves) + "): worst half width "))
+        << r.out;
+    EXPECT_GT(next, trials);
+    EXPECT_LE(next, 5);
+    ASSERT_EQ(RunCli({"plan", "--extend", d, "--trials", std::to_string(next)}).rc, 0);
+    trials = next;
+    ++waves;
+  }
+  const bool met = Has(r.out, "precision target met after " + std::to_string(trials) + " trials");
+  EXPECT_TRUE(met || (trials == 5 && Has(r.out, "precision target not met after 5 trials (wave " +
+                                                    std::to_string(waves) +
+                                                    "), the most the target allows (--max-trials 5)")))
+      << r.out;
+  EXPECT_TRUE(Has(dir.Read("run-info.txt"), met ? "\nprecision: met after " : "\nprecision: not met"));
+  r = RunCli({"experiment", "--jobs", "2", "--dir", local.path().string(),
+              "--trials", std::to_string(trials), "--simulations", "1"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(ResultBytes(dir.path()), ResultBytes(local.path()));
+}
+
+// A target no trial count reaches stops at --max-trials, and collect says so
+// and names what misses it; the folder is that of the fixed run.
+TEST(PlanWaves, AnUnreachableTargetStopsAtTheMostTrials) {
+  ::unsetenv("SLURM_ARRAY_TASK_ID");
+  TempFolder dir;
+  const std::string d = dir.path().string();
+  CliRunResult r = RunCli({"plan", "--dir", d, "--simulations", "1",
+                           "--precision", "0.001%", "--min-trials", "2", "--max-trials", "3"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  RunAllTasks(d, 14);
+  r = RunCli({"collect", "--dir", d});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "the next wave needs 3 trials (1 more); add them with\n  tessaran-cli "
+                         "plan --extend " + d + " --trials 3\n"))
+      << r.out;
+  ASSERT_EQ(RunCli({"plan", "--extend", d, "--trials", "3"}).rc, 0);
+  RunAllTasks(d, 21);
+  r = RunCli({"collect", "--dir", d});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "precision target not met after 3 trials (wave 2), the most the target "
+                         "allows (--max-trials 3): worst half width "))
+      << r.out;
+  EXPECT_TRUE(Has(r.out, "needs more than 3 trials")) << r.out;
+  EXPECT_FALSE(Has(r.out, "plan --extend")) << r.out;
+}
+
+}  // namespace
+}  // namespace tess::test
