@@ -28,8 +28,14 @@
 # one of `tessaran-cli experiment --jobs N`.
 # TESSARAN_CLI names the tessaran-cli to run (default: the one on PATH, else
 # the newest one built in this source tree); it too must be seen by the nodes.
+#
+#   scripts/slurm/submit.sh --until-precise DIR [the same options]
+#
+# runs a plan of tessaran-cli plan --precision wave after wave until its
+# target is met (scripts/slurm/until-precise.sh says how).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+if [ "${1:-}" = --until-precise ]; then shift; exec "$here/until-precise.sh" "$@"; fi
 usage() {
   echo "usage: $0 DIR [--throttle K] [--array-max M] [sbatch options...]" >&2
   exit 2
