@@ -17,8 +17,12 @@
 # without a precision target runs one wave. The collect jobs submit with
 # sbatch, so the nodes they run on must be able to submit jobs.
 #
+# A study's plan (plan --study with a precision target) goes the same way:
+# its collect job extends each point that misses the target on its own
+# (plan --extend DIR/point-K), and the next wave holds the tasks of those.
+#
 # Internally a collect job runs this script again as
-#   until-precise.sh --step SCRIPTS CLI DIR [the same options]
+#   until-precise.sh --step SCRIPTS CLI WAVE DIR [the same options]
 set -euo pipefail
 
 usage() {
@@ -26,11 +30,11 @@ usage() {
   exit 2
 }
 
-step=0
+step=0 wave=1
 if [ "${1:-}" = --step ]; then
-  [ $# -ge 4 ] || usage
-  step=1 here=$2 cli=$3
-  shift 3
+  [ $# -ge 5 ] || usage
+  step=1 here=$2 cli=$3 wave=$4
+  shift 4
 else
   here=$(cd "$(dirname "$0")" && pwd)
 fi
@@ -128,7 +132,7 @@ submit_collect() {
   [ "$output" = 0 ] && steplogs=(--output "$dir-slurm/%x-%j.out")
   deps=$(IFS=:; echo "${arrays[*]}")
   id=$(sbatch --parsable --job-name=tessaran-collect --dependency="afterany:$deps" \
-    "${steplogs[@]}" "${pass[@]}" "$here/until-precise.sh" --step "$here" "$cli" "$dir" \
+    "${steplogs[@]}" "${pass[@]}" "$here/until-precise.sh" --step "$here" "$cli" "$1" "$dir" \
     "${options[@]}")
   id=${id%%;*}
   echo "collect of wave $1: job $id (after the tasks ended; adds the next wave when the target is not met)"
@@ -154,16 +158,22 @@ if [ $rc -ne 0 ]; then
     "submit.sh --until-precise $dir again" >&2
   exit $rc
 fi
-next=$(sed -n 's/^  tessaran-cli plan --extend .* --trials \([0-9][0-9]*\)$/\1/p' <<<"$said" | tail -n 1)
-if [ -z "$next" ]; then
-  verdict=$(grep '^precision target ' <<<"$said" | tail -n 1 || true)
+# Each plan that misses the target (a study: each point) says the command
+# that adds the trials it needs; each is run, and the last one's list of the
+# tasks to run holds every new task of all of them.
+extends=$(sed -n 's/^  tessaran-cli plan --extend \(.*\) --trials \([0-9][0-9]*\)$/\2 \1/p' <<<"$said")
+if [ -z "$extends" ]; then
+  verdict=$(grep 'precision target ' <<<"$said" || true)
   echo "the waves end: ${verdict:-the plan has no precision target}"
   exit 0
 fi
-extended=$("$cli" plan --extend "$dir" --trials "$next")
-echo "$extended"
-wave=$(sed -n 's/^extended the plan .* new tasks, wave \([0-9][0-9]*\)$/\1/p' <<<"$extended")
-list=$(sed -n 's/^new tasks: \([0-9,-]*\)$/\1/p' <<<"$extended")
-[ -n "$list" ] && [ -n "$wave" ] || { echo "error: plan --extend named no new tasks" >&2; exit 1; }
+list=""
+while read -r next target; do
+  target=$(eval "printf %s $target")  # the folder as the shell quoted it
+  extended=$("$cli" plan --extend "$target" --trials "$next" </dev/null)
+  echo "$extended"
+  list=$(sed -n 's/^tasks to run: \([0-9,-]*\)$/\1/p' <<<"$extended")
+done <<<"$extends"
+[ -n "$list" ] || { echo "error: plan --extend named no task to run" >&2; exit 1; }
 submit_tasks "$list"
-submit_collect "$wave"
+submit_collect $((wave + 1))

@@ -162,25 +162,20 @@ std::string ExtendCommand(const fs::path& dir, int trials) {
          std::to_string(trials);
 }
 
-int ExtendPlanInFolder(const Context& ctx, const PlanExtension& x) {
-  const fs::path dir = fs::absolute(x.dir).lexically_normal();
-  std::error_code ec;
-  if (!fs::is_directory(dir, ec)) {
-    ErrorLine(ctx, Code::BadInput) << "the folder \"" << dir.string()
-                                   << "\" does not exist; plan --extend adds trials to a plan "
-                                      "made there with tessaran-cli plan --dir\n";
-    return 1;
-  }
+namespace {
+
+// What one plan's extension made: the plan, and the numbers of its new tasks.
+struct Extended {
+  TaskPlan plan;
+  int from = 0, wave = 0;
+  std::vector<int> added;
+};
+
+// Extends the plan of dir (whose lock it takes) to x.trials, as
+// ExtendPlanInFolder says. Returns the exit code (the reason said).
+int ExtendOne(const Context& ctx, const fs::path& dir, const PlanExtension& x, Extended& out) {
   FolderRun run(ctx, dir, "plan --extend");
   if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
-  if (IsStudyPlan(dir)) {
-    ErrorLine(ctx, Code::PlanRefused)
-        << "the folder \"" << dir.string()
-        << "\" holds the plan of a study: plan --extend adds trials to the plan of one "
-           "experiment; "
-        << kNothingChanged << "\n";
-    return 1;
-  }
   TaskPlan plan;
   if (const Status loaded = LoadPlan(dir, plan, kNothingChanged); !loaded)
     return Fail(ctx, loaded);
@@ -209,7 +204,7 @@ int ExtendPlanInFolder(const Context& ctx, const PlanExtension& x) {
   }
   if (!waves) waves = PlanWaves{{{1, trials, plan.identity}}, std::nullopt};
 
-  TaskPlan next;
+  TaskPlan& next = out.plan;
   next.record = plan.record;
   next.record.Set("set trials", std::to_string(x.trials));
   next.record.Set("trials", std::to_string(x.trials));
@@ -242,13 +237,158 @@ int ExtendPlanInFolder(const Context& ctx, const PlanExtension& x) {
   run.Record().Set("status", "planned (" + std::to_string(done) + " of " + std::to_string(n) +
                                  " tasks done; run them with run-task, then collect)");
   if (!run.WriteRecordNow()) return 1;
-  std::vector<int> added;
+  out.from = trials;
+  out.wave = static_cast<int>(waves->waves.size());
   for (int i = 0; i < n; ++i)
-    if (next.tasks[static_cast<size_t>(i)].trial > trials) added.push_back(i + 1);
-  *ctx.out << "extended the plan in " << dir.string() << " from " << trials << " to " << x.trials
-           << " trials: " << added.size() << " new tasks, wave " << waves->waves.size() << "\n"
-           << "new tasks: " << RangesText(added) << "\n";
-  PrintHowToRun(ctx, dir, n, done);
+    if (next.tasks[static_cast<size_t>(i)].trial > trials) out.added.push_back(i + 1);
+  return 0;
+}
+
+// The numbers of the plan's tasks that are not done, from `first` on.
+void NotDone(const TaskPlan& plan, const fs::path& dir, int first, std::vector<int>& numbers) {
+  std::string why;
+  for (size_t i = 0; i < plan.tasks.size(); ++i)
+    if (!DoneTaskRows(dir, plan.tasks[i], plan.identity, why, plan.earlier))
+      numbers.push_back(first + static_cast<int>(i));
+}
+
+// Extends the points `which` (indices) of the study in dir, whose lock the
+// caller holds, to x.trials, and writes the study's plan again with their new
+// plans. Returns the exit code.
+int ExtendStudyPoints(const Context& ctx, const fs::path& dir, const std::vector<size_t>& which,
+                      const PlanExtension& x) {
+  StudyPlan sp;
+  try {
+    sp = ParseStudyPlan(ReadFileBytes(dir / PlanFileName));
+  } catch (const std::exception& e) {
+    ErrorLine(ctx, CodeOf(e)) << e.what() << "; " << kNothingChanged << "\n";
+    return 1;
+  }
+  std::vector<std::pair<size_t, Extended>> done;
+  int rc = 0;
+  for (size_t k : which) {
+    const fs::path pdir = dir / sp.points[k].folder;
+    TaskPlan plan;
+    if (const Status loaded = LoadPlan(pdir, plan, kNothingChanged); !loaded) {
+      rc = Fail(ctx, loaded);
+      break;
+    }
+    if (plan.identity != sp.points[k].plan) {
+      ErrorLine(ctx, Code::PlanRefused)
+          << "the plan of " << sp.points[k].folder
+          << " is not the one the study's plan names; " << kNothingChanged
+          << ". Make the study's plan again (tessaran-cli plan --study FILE --dir "
+          << Quoted(dir.string()) << ")\n";
+      rc = 1;
+      break;
+    }
+    if (TrialsOf(plan) >= x.trials && which.size() > 1) continue;
+    Extended e;
+    if ((rc = ExtendOne(ctx, pdir, x, e)) != 0) break;
+    done.emplace_back(k, std::move(e));
+  }
+  if (done.empty()) {
+    if (rc == 0)
+      ErrorLine(ctx, Code::BadInput) << "every point of the study in \"" << dir.string()
+                                     << "\" has " << x.trials << " trials or more already; "
+                                     << kNothingChanged << "\n";
+    return rc == 0 ? 1 : rc;
+  }
+  // The points extended so far go into the study's plan even when a later
+  // one was refused: their plans changed.
+  for (auto& [k, e] : done) {
+    sp.points[k].plan = e.plan.identity;
+    sp.points[k].count = static_cast<int>(e.plan.tasks.size());
+  }
+  for (size_t k = 1; k < sp.points.size(); ++k)
+    sp.points[k].first = sp.points[k - 1].first + sp.points[k - 1].count;
+  std::vector<int> added, toRun;
+  int doneCount = 0;
+  try {
+    WriteFileWhole(dir / PlanFileName, sp.Text());
+    RunRecord r = RunRecord::Read(dir);
+    r.Set("plan", std::string(PlanFileName) + " (" + std::to_string(sp.TaskCount()) +
+                      " tasks, checksum " + sp.identity + ")");
+    r.Set("status", "planned (run the tasks with run-task, then collect)");
+    r.Write(dir);
+    for (size_t k = 0; k < sp.points.size(); ++k) {
+      const fs::path pdir = dir / sp.points[k].folder;
+      TaskPlan plan = ReadPlan(pdir);
+      const size_t before = toRun.size();
+      NotDone(plan, pdir, sp.points[k].first, toRun);
+      doneCount += sp.points[k].count - static_cast<int>(toRun.size() - before);
+    }
+  } catch (const std::exception& e) {
+    ErrorLine(ctx, CodeOf(e)) << e.what() << "\n";
+    return 1;
+  }
+  for (const auto& [k, e] : done) {
+    *ctx.out << "extended " << sp.points[k].folder << " from " << e.from << " to " << x.trials
+             << " trials: " << e.added.size() << " new tasks, wave " << e.wave << "\n";
+    for (int m : e.added) added.push_back(sp.points[k].first + m - 1);
+  }
+  *ctx.out << "new tasks: " << RangesText(added) << "\n"
+           << "tasks to run: " << RangesText(toRun) << "\n";
+  PrintHowToRun(ctx, dir, sp.TaskCount(), doneCount);
+  return rc;
+}
+
+// The folder of a study whose point dir is, and the point's index; nothing
+// when dir is no point of a study.
+std::optional<std::pair<fs::path, size_t>> StudyOfPoint(const fs::path& dir) {
+  const fs::path parent = dir.parent_path();
+  if (!IsStudyPlan(parent)) return std::nullopt;
+  try {
+    const StudyPlan sp = ParseStudyPlan(ReadFileBytes(parent / PlanFileName));
+    for (size_t k = 0; k < sp.points.size(); ++k)
+      if (sp.points[k].folder == dir.filename().string()) return std::make_pair(parent, k);
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int ExtendPlanInFolder(const Context& ctx, const PlanExtension& x) {
+  const fs::path dir = fs::absolute(x.dir).lexically_normal();
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) {
+    ErrorLine(ctx, Code::BadInput) << "the folder \"" << dir.string()
+                                   << "\" does not exist; plan --extend adds trials to a plan "
+                                      "made there with tessaran-cli plan --dir\n";
+    return 1;
+  }
+  // A study: every point, or the one point named; the study's folder is held
+  // first, as collect holds it.
+  const auto point = StudyOfPoint(dir);
+  if (IsStudyPlan(dir) || point) {
+    const fs::path study = point ? point->first : dir;
+    FolderRun run(ctx, study, "plan --extend");
+    if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
+    std::vector<size_t> which;
+    if (point) {
+      which.push_back(point->second);
+    } else {
+      try {
+        const StudyPlan sp = ParseStudyPlan(ReadFileBytes(dir / PlanFileName));
+        for (size_t k = 0; k < sp.points.size(); ++k) which.push_back(k);
+      } catch (const std::exception& e) {
+        ErrorLine(ctx, CodeOf(e)) << e.what() << "; " << kNothingChanged << "\n";
+        return 1;
+      }
+    }
+    return ExtendStudyPoints(ctx, study, which, x);
+  }
+  Extended e;
+  if (const int rc = ExtendOne(ctx, dir, x, e); rc != 0) return rc;
+  std::vector<int> toRun;
+  NotDone(e.plan, dir, 1, toRun);
+  const int n = static_cast<int>(e.plan.tasks.size());
+  *ctx.out << "extended the plan in " << dir.string() << " from " << e.from << " to " << x.trials
+           << " trials: " << e.added.size() << " new tasks, wave " << e.wave << "\n"
+           << "new tasks: " << RangesText(e.added) << "\n"
+           << "tasks to run: " << RangesText(toRun) << "\n";
+  PrintHowToRun(ctx, dir, n, n - static_cast<int>(toRun.size()));
   return 0;
 }
 

@@ -44,14 +44,29 @@ int ExtendPlanInFolder(const Context& ctx, const PlanExtension& x);
 int PlanPrecisionInFolder(const Context& ctx, const RunOptions& opt,
                           const PrecisionTarget& target);
 
-// What collect says of a plan with a precision target, after its report:
-// whether the target is met and, if not, the trials the next wave needs and
-// the command that adds them (or that the most trials are reached, with the
-// cells that miss it). `rows` are the report's rows. Also recorded in
-// `record` (run-info.txt). The verdict is returned.
-PrecisionVerdict SayPrecision(const Context& ctx, const std::filesystem::path& dir,
-                              const PlanWaves& waves, const std::vector<ResultRow>& rows,
-                              RunRecord& record);
+// collect's part in a plan that grew in waves or has a precision target.
+// Made once the run adopted the plan: the waves and the target go into its
+// record (run-info.txt).
+class WavesOfCollect {
+ public:
+  WavesOfCollect(const std::filesystem::path& dir, const TaskPlan& plan, FolderRun& run);
+  bool HasTarget() const { return waves_ && waves_->target; }
+  // After the report, for a plan whose tasks are all done (`complete`):
+  // whether the target is met and, if not, the trials the next wave needs
+  // and the command that adds them (or that the most trials are reached).
+  // The precision table goes to `table`, the verdict to ctx.out, each line
+  // after `title` (a study's point) when given; the record is written again
+  // with it. Returns the verdict's words for a study's record ("met after 6
+  // trials (wave 2)"; empty without a target), and false in `written` when
+  // the record could not be written.
+  std::string Say(const Context& ctx, bool complete, const std::vector<ResultRow>& rows,
+                  std::ostream& table, const std::string& title, bool& written);
+
+ private:
+  std::filesystem::path dir_;
+  FolderRun& run_;
+  std::optional<PlanWaves> waves_;
+};
 
 // "plan --extend DIR --trials T", quoted for a shell.
 std::string ExtendCommand(const std::filesystem::path& dir, int trials);

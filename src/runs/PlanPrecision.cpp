@@ -1,17 +1,42 @@
 // plan --precision and collect's verdict on the target: the cluster's way of
 // running until every chosen figure reaches the precision asked for, wave
 // after wave (plan, run-task, collect, plan --extend, ...).
+#include <algorithm>
 #include <ostream>
 
 #include "app/Files.h"
 #include "runs/PlanExtend.h"
 #include "runs/Runs.h"
+#include "runs/StudyTasks.h"
 #include "runs/TaskMode.h"
 #include "runs/TaskPlan.h"
 
 namespace tess::runs {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Records the target beside the plan of dir, whose folder the caller holds:
+// its first wave and the target in waves.txt, both in run-info.txt.
+Status RecordTarget(const fs::path& dir, const PrecisionTarget& target) {
+  TaskPlan plan;
+  if (Status loaded = LoadPlan(dir, plan, "the target was not recorded"); !loaded) return loaded;
+  int trials = 0;
+  for (const TaskKey& t : plan.tasks) trials = std::max(trials, t.trial);
+  const PlanWaves waves{{{1, trials, plan.identity}}, target};
+  try {
+    RunRecord record = RunRecord::Read(dir);
+    RecordWaves(record, waves);
+    WriteWaves(dir, waves);
+    record.Write(dir);
+  } catch (const std::exception& e) {
+    return {CodeOf(e), e.what() + std::string("; the target was not recorded")};
+  }
+  return Status::Ok();
+}
+
+}  // namespace
 
 int PlanPrecisionInFolder(const Context& ctx, const RunOptions& opt,
                           const PrecisionTarget& target) {
@@ -22,73 +47,83 @@ int PlanPrecisionInFolder(const Context& ctx, const RunOptions& opt,
     return 1;
   }
   RunOptions o = opt;
-  o.command = "plan";
   o.trials = target.minTrials;
-  TaskPlan plan;
-  if (const int rc = PlanFolder(ctx, o, nullptr, plan); rc != 0) return rc;
-  // The plan is made; the target goes beside it, under the folder's lock
-  // again, and only if the plan is still the one just made.
+  if (const int rc = PlanInFolder(ctx, o); rc != 0) return rc;
+  // The plan is made; the target goes beside it (a study's: beside every
+  // point's plan, each of which stops on its own), under the folder's lock.
   const fs::path dir = fs::absolute(opt.dir);
   FolderRun run(ctx, dir, "plan");
   if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
-  TaskPlan now;
-  if (const Status loaded = LoadPlan(dir, now, "the target was not recorded"); !loaded)
-    return Fail(ctx, loaded);
-  if (now.identity != plan.identity) {
-    ErrorLine(ctx, Code::PlanRefused) << "the plan in \"" << dir.string()
-                                      << "\" changed while it was made; the target was not "
-                                         "recorded. Make the plan again\n";
-    return 1;
+  std::vector<fs::path> plans;
+  if (IsStudyPlan(dir)) {
+    try {
+      for (const StudyPlanPoint& p : ParseStudyPlan(ReadFileBytes(dir / PlanFileName)).points)
+        plans.push_back(dir / p.folder);
+    } catch (const std::exception& e) {
+      return Fail(ctx, e.what() + std::string("; the target was not recorded"), CodeOf(e));
+    }
+  } else {
+    plans.push_back(dir);
   }
-  const PlanWaves waves{{{1, target.minTrials, plan.identity}}, target};
-  RunRecord record = RunRecord::Read(dir);
-  RecordWaves(record, waves);
-  try {
-    WriteWaves(dir, waves);
-  } catch (const std::exception& e) {
-    ErrorLine(ctx, CodeOf(e)) << e.what() << "; the target was not recorded\n";
-    return 1;
-  }
-  run.Adopt(record, plan.identity);
-  if (!run.WriteRecordNow()) return 1;
-  const int n = static_cast<int>(plan.tasks.size());
-  *ctx.out << "precision target: " << TargetText(target) << "; the first wave has "
-           << target.minTrials << (target.minTrials == 1 ? " trial" : " trials") << "\n";
-  PrintHowToRun(ctx, dir, n, DoneCount(plan, dir));
-  *ctx.out << "collect then says whether the target is met, and the plan --extend that adds "
-              "the trials it still needs\n";
+  for (const fs::path& p : plans)
+    if (const Status recorded = RecordTarget(p, target); !recorded) return Fail(ctx, recorded);
+  *ctx.out << "precision target: " << TargetText(target) << (plans.size() > 1 ? ", for each point on its own" : "")
+           << "; the first wave has " << target.minTrials
+           << (target.minTrials == 1 ? " trial" : " trials") << "\n"
+           << "collect then says whether the target is met, and the plan --extend that adds "
+              "the trials still needed\n";
   return 0;
 }
 
-PrecisionVerdict SayPrecision(const Context& ctx, const fs::path& dir, const PlanWaves& waves,
-                              const std::vector<ResultRow>& rows, RunRecord& record) {
-  const PrecisionTarget& target = *waves.target;
+WavesOfCollect::WavesOfCollect(const fs::path& dir, const TaskPlan& plan, FolderRun& run)
+    : dir_(dir), run_(run) {
+  try {
+    waves_ = ReadWaves(dir, plan);
+  } catch (const std::exception&) {
+    // Read with the plan already: a list that cannot be read refused it.
+  }
+  if (waves_) RecordWaves(run.Record(), *waves_);
+}
+
+std::string WavesOfCollect::Say(const Context& ctx, bool complete,
+                                const std::vector<ResultRow>& rows, std::ostream& table,
+                                const std::string& title, bool& written) {
+  written = true;
+  if (!HasTarget()) return "";
+  std::ostream& out = *ctx.out;
+  const std::string lead = title.empty() ? "" : title + ": ";
+  if (!complete) {
+    out << lead << "precision target not judged: tasks are not done\n";
+    return "";
+  }
+  const PrecisionTarget& target = *waves_->target;
   const PrecisionVerdict verdict = AssessPrecision(rows, target);
-  PrintPrecision(verdict, target, *ctx.out);
-  const std::string wave = "wave " + std::to_string(waves.waves.size());
+  PrintPrecision(verdict, target, table);
   const std::string after = std::to_string(verdict.trials) +
-                            (verdict.trials == 1 ? " trial" : " trials") + " (" + wave + ")";
+                            (verdict.trials == 1 ? " trial" : " trials") + " (wave " +
+                            std::to_string(waves_->waves.size()) + ")";
   std::string said;
   if (verdict.met) {
     said = "met after " + after;
-    *ctx.out << "precision target met after " << after << "\n";
+    out << lead << "precision target met after " << after << "\n";
   } else if (verdict.next <= verdict.trials) {
     said = "not met after " + after + ", the most the target allows (" +
            WorstLine(verdict, target) + ")";
-    *ctx.out << "precision target not met after " << after
-             << ", the most the target allows (--max-trials " << target.Cap() << "): "
-             << WorstLine(verdict, target) << "\n";
+    out << lead << "precision target not met after " << after
+        << ", the most the target allows (--max-trials " << target.Cap()
+        << "): " << WorstLine(verdict, target) << "\n";
   } else {
     const int more = verdict.next - verdict.trials;
     said = "not met after " + after + "; the next wave needs " + std::to_string(verdict.next) +
            " trials";
-    *ctx.out << "precision target not met after " << after << ": " << WorstLine(verdict, target)
-             << "\nthe next wave needs " << verdict.next << " trials (" << more
-             << (more == 1 ? " more" : " more") << "); add them with\n  "
-             << ExtendCommand(dir, verdict.next) << "\n";
+    out << lead << "precision target not met after " << after << ": "
+        << WorstLine(verdict, target) << "\n"
+        << lead << "the next wave needs " << verdict.next << " trials (" << more
+        << " more); add them with\n  " << ExtendCommand(dir_, verdict.next) << "\n";
   }
-  record.Set("precision", said);
-  return verdict;
+  run_.Record().Set("precision", said);
+  written = run_.WriteRecordNow();
+  return said;
 }
 
 }  // namespace tess::runs

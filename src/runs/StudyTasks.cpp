@@ -13,6 +13,7 @@
 #include "app/Files.h"
 #include "app/FolderLock.h"
 #include "app/FolderNames.h"
+#include "runs/PlanExtend.h"
 #include "runs/Runs.h"
 #include "runs/StudyReport.h"
 #include "runs/TaskMode.h"
@@ -313,6 +314,7 @@ int CollectStudy(const Context& ctx, const fs::path& dir, const StudyPlan& sp, i
     if (!PointPlan(ctx, dir, sp, k, plan, "the study's report was not written")) return 1;
     if (k == 0 && !CheckBaseline(ctx, baseline, VariantsOfPlan(plan))) return 1;
     run.Adopt(plan.Record(), plan.identity, plan.earlier);
+    WavesOfCollect waves(dir / p.folder, plan, run);  // a point that grew in waves
     StudyPointRows rows{p.folder, p.swept, {}, false};
     run.ReportRowsTo(&rows.rows);
     const int before = missing;
@@ -330,9 +332,13 @@ int CollectStudy(const Context& ctx, const fs::path& dir, const StudyPlan& sp, i
                                                               " of " + std::to_string(p.count) +
                                                               " tasks done";
     if (!rows.complete) incomplete.push_back(p.folder);
-    record.Set(p.folder, Describe(p.swept) + ": " + state);
     *ctx.out << p.folder << " (" << Describe(p.swept) << "): " << state << "; its files in "
              << (dir / p.folder).string() << "\n";
+    bool written = true;
+    const std::string precision = waves.Say(ctx, rows.complete, rows.rows, quiet, p.folder, written);
+    if (!written && result == 0) result = 1;
+    record.Set(p.folder, Describe(p.swept) + ": " + state +
+                             (precision.empty() ? "" : "; precision target " + precision));
     reports.push_back(std::move(rows));
   }
   const size_t points = sp.points.size();

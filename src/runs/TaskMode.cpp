@@ -467,12 +467,9 @@ int CollectFolder(const Context& ctx, const RunOptions& opt) {
   if (!CheckBaseline(ctx, opt.baseline, VariantsOfPlan(plan))) return 1;
   run.Adopt(plan.Record(), plan.identity, plan.earlier);
   // A plan that grew in waves, or goes on until a precision target is met.
-  const std::optional<PlanWaves> waves = ReadWaves(dir, plan);
+  WavesOfCollect waves(dir, plan, run);
   std::vector<ResultRow> rows;
-  if (waves) {
-    RecordWaves(run.Record(), *waves);
-    run.ReportRowsTo(&rows);
-  }
+  if (waves.HasTarget()) run.ReportRowsTo(&rows);
   int missing = 0;
   const int rc = ReportPlan(ctx, run, plan, opt.baseline, 0, "tasks not done yet",
                             [&](int n) { return TaskTitle(plan, n) + ": " + RerunCommand(dir, n); },
@@ -480,11 +477,9 @@ int CollectFolder(const Context& ctx, const RunOptions& opt) {
   if (missing > 0)
     *ctx.err << missing << " of " << plan.tasks.size()
              << " tasks are not done; collect again when they are\n";
-  if (waves && waves->target && missing == 0) {
-    SayPrecision(ctx, dir, *waves, rows, run.Record());
-    if (!run.WriteRecordNow()) return 1;
-  }
-  return rc;
+  bool written = true;
+  waves.Say(ctx, missing == 0, rows, *ctx.out, "", written);
+  return written ? rc : 1;
 }
 
 namespace {
