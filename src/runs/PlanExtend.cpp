@@ -7,6 +7,7 @@
 #include "runs/PlanExtend.h"
 
 #include <algorithm>
+#include <regex>
 #include <sstream>
 
 #include "app/Files.h"
@@ -208,6 +209,13 @@ int ExtendOne(const Context& ctx, const fs::path& dir, const PlanExtension& x, E
   next.record = plan.record;
   next.record.Set("set trials", std::to_string(x.trials));
   next.record.Set("trials", std::to_string(x.trials));
+  // A study's point records its whole parameter block, the count of trials
+  // among it.
+  if (next.record.Has("parameter block"))
+    next.record.Set("parameter block",
+                    std::regex_replace(next.record.Get("parameter block"),
+                                       std::regex("(^|\n)NumOfTrials = [0-9]+(\n|$)"),
+                                       "$1NumOfTrials = " + std::to_string(x.trials) + "$2"));
   next.tasks = TasksOf(VariantsOfPlan(plan), x.trials);
   try {
     const Scratch scratch(dir / kScratchFolder);

@@ -251,3 +251,62 @@ TEST(PlanWaves, AnUnreachableTargetStopsAtTheMostTrials) {
 
 }  // namespace
 }  // namespace tess::test
+
+namespace tess::test {
+namespace {
+
+// A study planned with a precision target: each point stops on its own.
+// collect names each point that misses the target with the plan --extend of
+// its folder, which writes the study's plan again; wave after wave, a point
+// ends with the bytes of its folder in the study run at once with the trials
+// it ended at.
+TEST(PlanWaves, AStudysPointsEachStopOnTheirOwn) {
+  ::unsetenv("SLURM_ARRAY_TASK_ID");
+  TempFolder dir, files;
+  files.Write("study.toml", std::string("base = \"") + TESSARAN_EXAMPLES +
+                                "/base-a.txt\"\ntrials = 2\nsimulations = 1\nvariants = [2, 5]\n"
+                                "[model]\nMaxNumOfNonGWNodes = 22\n"
+                                "[sweep]\nOnToOnProbability = [0.2, 0.5]\n");
+  const std::string study = (files.path() / "study.toml").string();
+  const std::string d = dir.path().string();
+  CliRunResult r = RunCli({"plan", "--study", study, "--dir", d, "--precision", "20%",
+                           "--min-trials", "2", "--max-trials", "6"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "trials from 2 up to 6, for each point on its own; the first wave has 2 "
+                         "trials\n"))
+      << r.out;
+  std::map<std::string, int> trials = {{"point-1", 2}, {"point-2", 2}};
+  for (int wave = 1; wave <= 6; ++wave) {
+    const std::string check = RunCli({"run-task", "--dir", d, "--check"}).out;
+    RunAllTasks(d, std::stoi(check));
+    r = RunCli({"collect", "--dir", d});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    const std::regex extend("\n  tessaran-cli plan --extend (\\S+)/(point-\\d) --trials (\\d+)\n");
+    int extended = 0;
+    for (std::sregex_iterator it(r.out.begin(), r.out.end(), extend), end; it != end; ++it) {
+      EXPECT_EQ((*it)[1].str(), d);
+      const CliRunResult e =
+          RunCli({"plan", "--extend", d + "/" + (*it)[2].str(), "--trials", (*it)[3].str()});
+      ASSERT_EQ(e.rc, 0) << e.err;
+      trials[(*it)[2].str()] = std::stoi((*it)[3].str());
+      ++extended;
+    }
+    if (extended == 0) break;
+  }
+  for (const auto& [point, t] : trials)
+    EXPECT_TRUE(Has(r.out, point + ": precision target met after " + std::to_string(t)) ||
+                Has(r.out, point + ": precision target not met after 6 trials"))
+        << r.out;
+  // The fixture's points need different counts: one stops before the other.
+  EXPECT_NE(trials["point-1"], trials["point-2"]);
+  for (const auto& [point, t] : trials) {
+    TempFolder local;
+    r = RunCli({"study", study, "--trials", std::to_string(t), "--jobs", "2", "--dir",
+                local.path().string()});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(ResultBytes(dir.path() / point), ResultBytes(local.path() / point)) << point;
+  }
+}
+
+}  // namespace
+}  // namespace tess::test
