@@ -98,8 +98,62 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
           "LIST"));
   exp->add_option("--k", *k, "Initial K of the routing (text of \"Initial K value\"; default 1)")
       ->check(WholeNumber(1, MAX_K_CAP));
-  exp->callback([&ctx, &handler, opt, variants, k] {
+  auto precision = std::make_shared<std::string>();
+  auto precisionFigures = std::make_shared<std::string>();
+  auto precisionScope = std::make_shared<std::string>();
+  CLI::Option* target =
+      exp->add_option("--precision", *precision,
+                      "Run trials until the 95 % Student t half width of every chosen figure of "
+                      "every variant, at every node count, is at most gamma/(1+gamma) of its "
+                      "mean (\"5%\" or 0.05): a first wave of --min-trials, then waves of the "
+                      "trials the observed spread says are needed, up to --max-trials. Runs in "
+                      "the task mode (--jobs, default 1 thread): a run that ends at T trials "
+                      "leaves the files of --trials T with the same options, its run-info.txt "
+                      "and the precision table at the end of summary.txt aside")
+          ->check(CLI::Validator(
+              [](std::string& s) {
+                double g = 0;
+                return ParsePrecision(s, g);
+              },
+              "PERCENT"));
+  exp->add_option("--precision-figures", *precisionFigures,
+                  "Figures the precision is asked of, comma-separated out of delay, jitter, "
+                  "throughput, coverage, delivery (default: delay,jitter,throughput)")
+      ->needs(target)
+      ->check(CLI::Validator(
+          [](std::string& s) {
+            std::vector<int> f;
+            return ParsePrecisionFigures(s, f);
+          },
+          "LIST"));
+  exp->add_option("--precision-scope", *precisionScope,
+                  "variant: each variant's figures (default); paired: the per-trial differences "
+                  "of each variant to the baseline (--baseline), as paired.csv takes them")
+      ->needs(target)
+      ->check(CLI::IsMember({"variant", "paired"}));
+  exp->add_option("--min-trials", opt->precision.minTrials,
+                  "Trials of the precision run's first wave (default 10)")
+      ->needs(target)
+      ->check(WholeNumber(1, 1000));
+  exp->add_option("--max-trials", opt->precision.maxTrials,
+                  "Most trials of the precision run (default 1000); a target not met by then is "
+                  "reported, figure by figure, with how far it is")
+      ->needs(target)
+      ->check(WholeNumber(1, 1000));
+  target->excludes(exp->get_option("--trials"));
+  exp->callback([&ctx, &handler, opt, variants, k, precision, precisionFigures, precisionScope] {
     if (!variants->empty()) ParseVariants(*variants, opt->variants);
+    if (!precision->empty()) {
+      ParsePrecision(*precision, opt->precision.gamma);
+      if (!precisionFigures->empty())
+        ParsePrecisionFigures(*precisionFigures, opt->precision.figures);
+      if (!precisionScope->empty())
+        ParsePrecisionScope(*precisionScope, opt->precision.scope);
+      if (opt->precision.maxTrials > 0 && opt->precision.minTrials > opt->precision.maxTrials)
+        throw CLI::ValidationError("--min-trials",
+                                   "is more than --max-trials (" +
+                                       std::to_string(opt->precision.maxTrials) + ")");
+    }
     if (*k > 0) {
       const std::string text = std::to_string(*k);
       opt->runInfo.push_back("initial K: " + text);

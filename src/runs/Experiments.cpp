@@ -2,16 +2,20 @@
 // over them, both in one go, and the trial button's growing experiment. Each
 // command drives one form from a fresh start, as one session of the window
 // would, so its files are the bytes the window writes for the same clicks.
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <iostream>
 
 #include "runs/Context.h"
 #include "runs/ExperimentReport.h"
 #include "runs/Network.h"
+#include "runs/Precision.h"
 #include "runs/RunFolder.h"
 #include "runs/RunRecord.h"
 #include "runs/Runs.h"
+#include "runs/TaskPlan.h"
 
 namespace tess::runs {
 
@@ -94,12 +98,16 @@ int RunSets(const Context& ctx, Session& s, FolderRun& run, RunRecord record, co
   return run.Finish(rc, endedBy);
 }
 
+int PrecisionExperiment(const Context& ctx, const RunOptions& opt,
+                        const std::function<void(TForm1&)>& prepare);
+
 }  // namespace
 
 // The experiment command: sets from the base, then Run Simulation over them.
 // `prepare` gets the session's form before the base is read.
 int ExperimentInFolder(const Context& ctx, const RunOptions& opt,
                        const std::function<void(TForm1&)>& prepare) {
+  if (opt.precision.gamma > 0) return PrecisionExperiment(ctx, opt, prepare);
   const std::string base = opt.base.empty() ? DefaultBase(ctx) : opt.base;
   std::vector<std::string> problems;
   if (const Status checked = CheckNetworkOf(ctx, opt, base, "the base network", problems);
@@ -109,6 +117,8 @@ int ExperimentInFolder(const Context& ctx, const RunOptions& opt,
   run.HeldBy(opt.holder);
   if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
   run.ReportRowsTo(opt.reported);
+  if (opt.reportMore) run.ReportMore(opt.reportMore);
+  if (!opt.carried.empty()) run.ContinuesEarlierWave();
   std::string checksum;
   if (!FileChecksum(ctx, base, "the base network", checksum)) return 1;
   Session s(ctx, opt.multicastRate);
@@ -133,6 +143,107 @@ int ExperimentInFolder(const Context& ctx, const RunOptions& opt,
   if (run.Claimed()) *ctx.out << "total wall time " << Clock(secs) << "\n";
   return rc;
 }
+
+namespace {
+
+// The sequential precision procedure: a first wave of target.minTrials
+// trials, then, while a chosen figure of a (variant, step) misses the target,
+// a wave up to the most trials the unmet ones need, at most the cap. Each
+// wave is the task-mode experiment of its trials into the same folder: the
+// sets of the earlier trials grow again to the same bytes, their done tasks
+// are taken over, so the folder ends as `experiment --trials T --jobs N`
+// leaves it (its record and the summary's precision table aside).
+int PrecisionExperiment(const Context& ctx, const RunOptions& opt,
+                        const std::function<void(TForm1&)>& prepare) {
+  const PrecisionTarget target = opt.precision;
+  if (target.scope == PrecisionScope::Paired && opt.variants.size() == 1) {
+    ErrorLine(ctx, Code::BadInput) << "the paired scope compares variants to the baseline: give "
+                                      "two or more with --variants; nothing was run\n";
+    return 1;
+  }
+  RunOptions o = opt;
+  o.precision = PrecisionTarget{};
+  o.jobs = std::max(1, opt.jobs);
+  std::vector<ResultRow> rows;
+  o.reported = &rows;
+  std::vector<std::string> waves;
+  PrecisionVerdict verdict;
+  const int first = std::max(1, std::min(target.minTrials, target.Cap()));
+  int trials = first;
+  auto targetText = [&] {
+    return PercentText(target.gamma) + " relative precision of " + FiguresText(target.figures) +
+           (target.scope == PrecisionScope::Paired ? " (paired to the baseline)" : " (each variant)") +
+           ", 95 % Student t half width at most " + Fixed(target.Adjusted() * 100, 2) +
+           " % of the mean; first wave " + std::to_string(first) + " trials, at most " +
+           std::to_string(target.Cap());
+  };
+  o.reportMore = [&](const std::vector<ResultRow>& r, RunRecord& record, std::ostream& summary) {
+    PrecisionTarget t = target;
+    t.baseline = opt.baseline;
+    verdict = AssessPrecision(r, t);
+    waves.push_back(std::to_string(verdict.trials) + " trials: " + WorstLine(verdict, t));
+    std::string list;
+    for (const std::string& w : waves) list += (list.empty() ? "" : "\n") + w;
+    record.Set("precision", targetText());
+    record.Set("precision waves", list);
+    const bool last = verdict.met || verdict.trials >= target.Cap();
+    record.Set("precision met",
+               verdict.met ? "yes, after " + std::to_string(verdict.trials) + " trials"
+               : last      ? "no: not met at the most trials, " + std::to_string(target.Cap())
+                           : "not yet: the next wave runs " + std::to_string(verdict.next) +
+                            " trials");
+    PrintPrecision(verdict, t, summary);
+  };
+  *ctx.out << "precision: " << targetText() << "; the task mode on " << o.jobs
+           << (o.jobs == 1 ? " thread" : " threads") << "\n";
+  for (int wave = 1;; ++wave) {
+    o.trials = trials;
+    *ctx.out << "precision: wave " << wave << ", " << trials << " trials\n";
+    const int rc = ExperimentInFolder(ctx, o, prepare);
+    if (opt.reported) *opt.reported = rows;
+    if (rc != 0) return rc;
+    PrecisionTarget t = target;
+    t.baseline = opt.baseline;
+    *ctx.out << "precision: after " << verdict.trials << " trials, " << WorstLine(verdict, t)
+             << "\n";
+    if (verdict.cells.empty() || verdict.trials != trials) {
+      ErrorLine(ctx, Code::BadInput)
+          << (verdict.cells.empty() && target.scope == PrecisionScope::Paired
+                  ? std::string("the paired scope has nothing to judge: it needs a variant "
+                                "besides the baseline")
+                  : "the precision run has no whole wave of " + std::to_string(trials) +
+                        " trials to judge")
+          << "; the run stops after its first wave (its files are whole)\n";
+      return 1;
+    }
+    if (verdict.met) {
+      *ctx.out << "precision: target met after " << verdict.trials << " trials in " << wave
+               << (wave == 1 ? " wave" : " waves") << "\n";
+      return 0;
+    }
+    if (verdict.trials >= target.Cap()) {
+      int unmet = 0;
+      for (const PrecisionCell& c : verdict.cells) unmet += c.met ? 0 : 1;
+      *ctx.err << "warning: the precision target was not met at the most trials, "
+               << target.Cap() << ": " << unmet << " of " << verdict.cells.size()
+               << " (variant, node count, figure) miss it, the worst by "
+               << (verdict.Worst() && std::isfinite(verdict.Worst()->relative)
+                       ? Fixed(verdict.Worst()->relative / target.Adjusted(), 2) + " times"
+                       : std::string("more than any number of"))
+               << " the target (summary.txt lists each); allow more trials (--max-trials, a study's "
+                  "max-trials) or ease the target\n";
+      return 0;
+    }
+    try {
+      o.carried = ReadPlan(PrepareFolder(opt.dir)).identity;
+    } catch (const std::exception&) {
+      o.carried.clear();
+    }
+    trials = verdict.next;
+  }
+}
+
+}  // namespace
 
 int GenerateSetsInFolder(const Context& ctx, const RunOptions& opt) {
   std::vector<std::string> problems;
@@ -259,6 +370,7 @@ int RunExperimentFolder(const Context& ctx, const ExperimentRun& run) {
   opt.reported = run.reported;
   if (!run.command.empty()) opt.command = run.command;
   opt.checkNetwork = run.checkNetwork;
+  opt.precision = run.precision;
   return ExperimentInFolder(ctx, opt, run.prepare);
 }
 

@@ -186,6 +186,19 @@ std::string ParsePrecisionScope(const std::string& text, PrecisionScope& scope) 
   return "takes variant or paired, not \"" + text + "\"";
 }
 
+PrecisionTarget PrecisionOfStudy(const study::StudyPrecision& p) {
+  PrecisionTarget t;
+  t.gamma = p.target;
+  if (!p.figures.empty()) {
+    t.figures.clear();
+    for (const std::string& name : p.figures) t.figures.push_back(figures::FigureOfName(name));
+  }
+  t.scope = p.scope == "paired" ? PrecisionScope::Paired : PrecisionScope::Variant;
+  t.minTrials = p.minTrials;
+  t.maxTrials = p.maxTrials;
+  return t;
+}
+
 std::string PercentText(double fraction) {
   std::ostringstream s;
   s.precision(3);

@@ -14,6 +14,7 @@
 
 #include "figures/Table.h"
 #include "runs/ExperimentReport.h"
+#include "study/Study.h"
 
 namespace tess::runs {
 
@@ -71,6 +72,9 @@ std::string ParsePrecision(const std::string& text, double& gamma);
 std::string ParsePrecisionFigures(const std::string& text, std::vector<int>& figures);
 // "variant" or "paired".
 std::string ParsePrecisionScope(const std::string& text, PrecisionScope& scope);
+
+// The target of a study's [precision] table (gamma 0 when it has none).
+PrecisionTarget PrecisionOfStudy(const study::StudyPrecision& p);
 
 // "5 %" of a target; the figure names of a target ("delay, jitter").
 std::string PercentText(double fraction);

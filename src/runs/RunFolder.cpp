@@ -283,13 +283,13 @@ Status FolderRun::Claim(RunRecord record, const FolderUse& use, bool overwrite) 
   const std::vector<std::string> differences = DifferencesFromFolder(dir_, recorded, record, use);
   std::string list;
   for (const std::string& d : differences) list += (list.empty() ? "" : "; ") + d;
-  if (!differences.empty() && !overwrite)
+  if (!differences.empty() && !overwrite && !continues_)
     return {Code::OtherRun,
             "the folder \"" + dir_.string() + "\" holds the files of another run: " + list +
                 ". Give --overwrite to write over them, or choose another folder; nothing was "
                 "written",
             differences};
-  if (!differences.empty())
+  if (!differences.empty() && !continues_)
     *ctx_.err << "note: writing over the files of another run (" << list << ")\n";
   record_ = std::move(record);
   identity_ = record_.Identity();
@@ -399,6 +399,8 @@ int FolderRun::Finish(int rc, const std::string& endedBy,
   PrintSummary(rows, summary, partial);
   if (pairs) PrintPaired(paired, baseline, traffic_, summary);
   RecordMessages(&summary);
+  // Last, so that the summary begins with the bytes a run without it writes.
+  if (reportMore_) reportMore_(rows, record_, summary);
   // A report that is not whole (a picture, a file) makes the run partial.
   auto notWhole = [&](const std::string& what) {
     const std::string status = record_.Get("status");

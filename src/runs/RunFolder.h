@@ -17,6 +17,7 @@
 #include "runs/Context.h"
 #include "runs/ExperimentReport.h"
 #include "runs/Messages.h"
+#include "runs/Precision.h"
 #include "runs/RunRecord.h"
 #include "experiment/TaskRows.h"
 
@@ -61,6 +62,16 @@ struct RunOptions {
   // Whether the call checks the user's network at all (a study's points
   // were checked with the study).
   bool checkNetwork = true;
+  // experiment: with precision.gamma > 0, waves of trials in the task mode
+  // until every chosen figure of every variant meets the relative target
+  // (or precision.maxTrials); opt.trials is then not used.
+  PrecisionTarget precision;
+  // A later wave of a precision run: the folder holds the run's earlier wave,
+  // whose plan had this identity; its done tasks are taken over as they are.
+  std::string carried;
+  // Adds to the report of the run's rows: what the summary says after its
+  // tables, and keys of the record (a precision run's verdict).
+  std::function<void(const std::vector<ResultRow>&, RunRecord&, std::ostream&)> reportMore;
 };
 
 // The form of a command, as a session of the window starts it, with the
@@ -209,6 +220,13 @@ class FolderRun {
   void UseIdentity(std::string identity) { identity_ = std::move(identity); }
   // Finish gives the rows of its report to `rows` too (none: nowhere).
   void ReportRowsTo(std::vector<ResultRow>* rows) { reportTo_ = rows; }
+  // Finish lets `more` add to the summary and the record (see RunOptions::reportMore).
+  void ReportMore(std::function<void(const std::vector<ResultRow>&, RunRecord&, std::ostream&)> more) {
+    reportMore_ = std::move(more);
+  }
+  // The folder holds this run's own earlier wave (a precision run): Claim
+  // takes it over without asking for --overwrite.
+  void ContinuesEarlierWave() { continues_ = true; }
   // The messages of the run's forms, each distinct one shown once as it
   // first comes and listed with its count in the record and the summary.
   MessageTally& Messages() { return messages_; }
@@ -273,6 +291,8 @@ class FolderRun {
   std::string traffic_;
   std::vector<std::string> written_;  // result files this process wrote
   std::vector<ResultRow>* reportTo_ = nullptr;
+  std::function<void(const std::vector<ResultRow>&, RunRecord&, std::ostream&)> reportMore_;
+  bool continues_ = false;
   bool claimed_ = false;
   MessageTally messages_;      // as they come, shown the first time
   MessageTally taskMessages_;  // the report's tasks', task by task

@@ -60,6 +60,9 @@ struct ExperimentRun {
   std::string command;  // names the run in the lock and the record; empty: "experiment"
   std::vector<ResultRow>* reported = nullptr;  // if given, gets the rows of the run's report
   bool checkNetwork = true;  // false: the base was checked already (a study's point)
+  // With precision.gamma > 0: trials in waves until the target is met (see
+  // RunOptions::precision), in the task mode on max(1, jobs) threads.
+  PrecisionTarget precision;
 };
 int RunExperimentFolder(const Context& ctx, const ExperimentRun& run);
 

@@ -504,6 +504,16 @@ int RunStudyInOrder(const Context& ctx, const study::Study& st, const fs::path& 
       run.reported = &rows.rows;
       run.checkNetwork = false;  // the study checked its base
       run.prepare = [&p](TForm1& f) { static_cast<SimulationParameters&>(f) = p.parameters; };
+      // [precision]: the point finds its own trials, in the task mode.
+      run.precision = PrecisionOfStudy(p.settings.precision);
+      if (run.precision.gamma > 0) {
+        run.jobs = std::max(1, settings.jobs);
+        run.runInfo.erase(std::remove_if(run.runInfo.begin(), run.runInfo.end(),
+                                         [](const std::string& l) {
+                                           return l.rfind("trials: ", 0) == 0;
+                                         }),
+                          run.runInfo.end());
+      }
       r = RunExperimentFolder(ctx, run);
     }
     rows.complete = r == 0;
@@ -646,6 +656,11 @@ void PrintStudy(std::ostream& out, const study::Study& st) {
   std::string set;
   for (const std::string& n : st.overridden) set += " " + n;
   out << "[model] sets:" << (set.empty() ? " nothing" : set) << "\n";
+  if (const PrecisionTarget t = PrecisionOfStudy(s.precision); t.gamma > 0)
+    out << "[precision]: each point runs waves of trials (the first of " << t.minTrials
+        << ", at most " << t.Cap() << ") until the " << FiguresText(t.figures) << " of every "
+        << (t.scope == PrecisionScope::Paired ? "variant's paired difference" : "variant")
+        << " reach " << PercentText(t.gamma) << " relative precision; the points run one after another\n";
   for (const study::StudyPoint& p : st.points)
     out << "  " << p.folder << ": " << Describe(p.swept) << "\n";
 }
@@ -751,7 +766,8 @@ int RunStudyFolder(const Context& ctx, const study::Study& st, const fs::path& d
     return 1;
   const auto start = std::chrono::steady_clock::now();
   int rc = 0;
-  if (settings.jobs <= 0) {
+  // With [precision] each point runs its own waves, one point after another.
+  if (settings.jobs <= 0 || st.settings.precision.target > 0) {
     rc = RunStudyInOrder(sctx, st, dir, settings, checksum);
   } else {
     StudyPlan sp;

@@ -159,7 +159,7 @@ void PlanInMaking::RemoveCreated() {
 
 bool RunPlannedTask(const TaskPlan& plan, const fs::path& dir, int n, const TForm1& settings,
                     THost& host, const ExperimentOptions& callbacks, bool force,
-                    PlanInMaking* making, MessageTally* tally) {
+                    PlanInMaking* making, MessageTally* tally, const std::string& carried) {
   const TaskKey& task = plan.tasks[static_cast<size_t>(n - 1)];
   std::error_code ec;
   if (making && !fs::exists(TaskLockFile(dir, task), ec)) making->Created(TaskLockFile(dir, task));
@@ -177,6 +177,15 @@ bool RunPlannedTask(const TaskPlan& plan, const fs::path& dir, int n, const TFor
   const bool mayBeDone =
       !making || fs::exists(dir / TaskRowsFolder / TaskRowsFileName(task.variant, task.trial), ec);
   if (!force && mayBeDone && DoneTaskRows(dir, task, identity(), why, plan.earlier)) return false;
+  if (!force && !carried.empty() && mayBeDone && DoneTaskRows(dir, task, carried, why)) {
+    const fs::path file = dir / TaskRowsFolder / TaskRowsFileName(task.variant, task.trial);
+    const std::string text = ReadFileBytes(file);
+    const std::string old = "run " + carried + "\n";
+    const size_t at = text.find(old);
+    WriteFileWhole(file, text.substr(0, at) + "run " + identity() + "\n" +
+                             text.substr(at + old.size()));
+    return false;
+  }
   ExperimentOptions o = callbacks;
   o.trials = NumberOf(plan.record, "trials");
   o.simulations = NumberOf(plan.record, "simulations");
@@ -688,7 +697,7 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
                 if (making && !making->WaitForTrial(task.trial)) throw EAbort();
                 const bool ran =
                     RunPlannedTask(plan, dir, i + 1, f, host, callbacks, false, making,
-                                   &run.Messages());
+                                   &run.Messages(), opt.carried);
                 if (ran) reader.Add(task);
                 // Every task is under way: this thread has none left, and the
                 // report's gnuplot processes can start on it.

@@ -75,9 +75,13 @@ class PlanInMaking {
 // writes any rows. The task's messages are kept beside its rows
 // (TaskMessagesFile) with the place each came first, and go to `tally` too
 // when given (which shows each the first time it comes), never to `host`.
+// A task whose rows the plan identified as `carried` wrote (the same run's
+// earlier wave, whose tasks are this plan's too) is done as well: its rows
+// are given this plan's identity and it is not run again.
 bool RunPlannedTask(const TaskPlan& plan, const std::filesystem::path& dir, int n,
                     const TForm1& settings, THost& host, const ExperimentOptions& callbacks,
-                    bool force, PlanInMaking* making = nullptr, MessageTally* tally = nullptr);
+                    bool force, PlanInMaking* making = nullptr, MessageTally* tally = nullptr,
+                    const std::string& carried = {});
 
 // How many of the plan's tasks are done.
 int DoneCount(const TaskPlan& plan, const std::filesystem::path& dir);

@@ -12,6 +12,8 @@
 //   DataBufferSize = 1000
 //   [sweep]
 //   OnToOnProbability = [0.2, 0.3, 0.4, 0.5]
+//   [precision]                        # optional: trials found per point (StudyPrecision)
+//   target = "5%"
 //
 // Every key but parameter-set is optional; left out, it takes the value of
 // the parameter set (the bundled base of the set for `base`, "TIA Enh1" ...
@@ -71,6 +73,23 @@ class StudyRefused : public std::runtime_error {
   std::vector<StudyProblem> problems_;
 };
 
+// A study's [precision] table: each point runs its trials in waves, in the
+// task mode, until the chosen figures of every variant meet the relative
+// target (the experiment's --precision options, key by key):
+//   [precision]
+//   target = "5%"                     # or 0.05
+//   figures = ["delay", "jitter", "throughput"]
+//   scope = "variant"                 # or "paired"
+//   min-trials = 10                   # the first wave
+//   max-trials = 200                  # at most 1000
+struct StudyPrecision {
+  double target = 0;                 // 0: no [precision] table
+  std::vector<std::string> figures;  // figure names; empty: delay, jitter, throughput
+  std::string scope = "variant";
+  int minTrials = 10;
+  int maxTrials = 0;  // 0: 1000
+};
+
 // The experiment options of a study: the same for every point.
 struct StudySettings {
   std::filesystem::path base;  // absolute
@@ -80,6 +99,7 @@ struct StudySettings {
   std::vector<int> variants;  // algorithm numbers 1 ... 8, ascending
   unsigned seed = 1;          // base seed of the --jobs mode
   int multicastRate = 0;      // item of ComboBoxFixRateSelection: 0 1 Mbps ... 3 11 Mbps
+  StudyPrecision precision;   // trials is then the first wave's
 };
 
 // The value one swept parameter takes at a point.

@@ -75,7 +75,7 @@ std::string Suggestion(const std::string& name, const std::vector<std::string>& 
 }
 
 const char* const kTopKeys[] = {"base", "parameter-set",  "trials", "simulations", "variants",
-                                "seed", "multicast-rate", "model",  "sweep"};
+                                "seed", "multicast-rate", "model",  "sweep", "precision"};
 
 class Reader {
  public:
@@ -105,6 +105,8 @@ class Reader {
     ReadModel(doc, study);
     Poll();
     ReadSweep(doc, study);
+    Poll();
+    ReadPrecision(doc, study);
     Poll();
     if (problems_.Empty()) ReadBase(study);
     Poll();
@@ -136,7 +138,7 @@ class Reader {
       else
         Refuse(line, "unknown key '" + k + "'" + (problems_.Many() ? "" : Suggestion(k, known)) +
                          "; a study takes base, parameter-set, trials, simulations, variants, "
-                         "seed, multicast-rate, [model] and [sweep]");
+                         "seed, multicast-rate, [model], [sweep] and [precision]");
     }
 
     // parameter-set first: the defaults of everything else come from it.
@@ -393,6 +395,86 @@ class Reader {
         study.swept.push_back(name);
       }
     }
+  }
+
+  // ---- [precision] ----
+  void ReadPrecision(const toml::table& doc, Study& study) {
+    const toml::table* t = TableAt(doc, "precision");
+    if (!t) return;
+    StudyPrecision& p = study.settings.precision;
+    static const char* const kKeys[] = {"target", "figures", "scope", "min-trials", "max-trials"};
+    static const char* const kFigures[] = {"throughput", "delay", "jitter", "coverage", "delivery"};
+    for (const auto& [key, node] : InFileOrder(*t))
+      if (std::none_of(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }))
+        Refuse(LineOf(*node), "unknown key '" + key + "' in [precision]; it takes target, "
+                              "figures, scope, min-trials and max-trials");
+    const toml::node* target = t->get("target");
+    const int line = LineOf(*t);
+    const char* targetWhy =
+        "[precision] target takes a relative precision above 0 and below 100 %: \"5%\" or 0.05";
+    if (!target) {
+      Refuse(line, "[precision] needs a target, e.g. target = \"5%\"");
+    } else if (const auto text = target->value_exact<std::string>()) {
+      std::string v = *text;
+      v.erase(std::remove(v.begin(), v.end(), ' '), v.end());
+      const bool percent = !v.empty() && v.back() == '%';
+      if (percent) v.pop_back();
+      double g = 0;
+      size_t used = 0;
+      try {
+        g = std::stod(v, &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      if (percent) g /= 100;
+      if (v.empty() || used != v.size() || !(g > 0 && g < 1))
+        Refuse(LineOf(*target), targetWhy);
+      else
+        p.target = g;
+    } else if (const auto number = target->value<double>(); number && target->is_number() &&
+                                                            *number > 0 && *number < 1) {
+      p.target = *number;
+    } else {
+      Refuse(LineOf(*target), targetWhy);
+    }
+    if (const toml::node* n = t->get("figures")) {
+      const toml::array* list = n->as_array();
+      if (!list || list->empty()) Refuse(LineOf(*n), "[precision] figures takes a list of names");
+      if (list)
+        for (const toml::node& e : *list) {
+          const auto name = e.value_exact<std::string>();
+          if (!name || std::none_of(std::begin(kFigures), std::end(kFigures),
+                                    [&](const char* f) { return *name == f; }))
+            Refuse(LineOf(e), "[precision] figures: " + ValueText(e) +
+                                  " is no figure; give delay, jitter, throughput, coverage or "
+                                  "delivery");
+          else if (std::find(p.figures.begin(), p.figures.end(), *name) == p.figures.end())
+            p.figures.push_back(*name);
+        }
+    }
+    if (const toml::node* n = t->get("scope")) {
+      const auto v = n->value_exact<std::string>();
+      if (!v || (*v != "variant" && *v != "paired"))
+        Refuse(LineOf(*n), "[precision] scope takes \"variant\" or \"paired\"");
+      else
+        p.scope = *v;
+    }
+    if (const toml::node* n = t->get("min-trials"))
+      p.minTrials = Count(*n, "[precision] min-trials", 1, kMaxTrials,
+                          "the first wave runs at least one trial", "at most 1000 trials", 10);
+    if (const toml::node* n = t->get("max-trials"))
+      p.maxTrials = Count(*n, "[precision] max-trials", 1, kMaxTrials,
+                          "a run has at least one trial", "at most 1000 trials", 0);
+    if (p.maxTrials > 0 && p.minTrials > p.maxTrials)
+      Refuse(line, "[precision] min-trials (" + std::to_string(p.minTrials) +
+                       ") is more than max-trials (" + std::to_string(p.maxTrials) + ")");
+    if (const toml::node* n = doc.get("trials"))
+      Refuse(LineOf(*n), "trials and [precision] exclude each other: [precision] finds the "
+                         "trials of each point (min-trials sets the first wave)");
+    if (overrides_.trials > 0)
+      Refuse(0, "--trials and the study's [precision] exclude each other: change its "
+                "min-trials and max-trials instead");
+    study.settings.trials = p.minTrials;
   }
 
   // ---- the base network ----

@@ -179,6 +179,15 @@ TEST(StudyFile, BadFilesAreRefusedWithFileLineAndMessageAndNothingIsWritten) {
       {"parameter-set = \"C\"\n", 2, "parameter-set takes \"A\" or \"B\""},
       {"seed = -1\n", 2, "seed takes a whole number from 0 to 4294967295"},
       {"model = 3\n", 2, "model must be a table ([model])"},
+      {"[precision]\nfigures = [\"delay\"]\n", 2, "[precision] needs a target"},
+      {"[precision]\ntarget = \"150%\"\n", 3, "[precision] target takes a relative precision"},
+      {"[precision]\ntarget = 0.05\nfigures = [\"speed\"]\n", 4, "is no figure"},
+      {"[precision]\ntarget = 0.05\nscope = \"pairs\"\n", 4, "scope takes \"variant\" or"},
+      {"[precision]\ntarget = 0.05\ntrgt = 1\n", 4, "unknown key 'trgt' in [precision]"},
+      {"[precision]\ntarget = 0.05\nmin-trials = 20\nmax-trials = 10\n", 2,
+       "min-trials (20) is more than max-trials (10)"},
+      {"trials = 3\n[precision]\ntarget = \"5%\"\n", 2,
+       "trials and [precision] exclude each other"},
   };
   TempFolder dir;
   const fs::path file = dir.path() / "bad.toml";

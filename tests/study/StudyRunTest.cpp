@@ -55,6 +55,42 @@ TEST(StudyRun, BundledStudiesGiveTheExperimentsBytes) {
   }
 }
 
+// A study's [precision]: each point runs its own waves and stops on its
+// own, its folder and the study's report holding the trials it needed.
+TEST(StudyRun, EachPointFindsItsOwnTrials) {
+  TempFolder dir;
+  const fs::path file = dir.path() / "precise.toml";
+  WriteFile(file, BaseLine() +
+                      "simulations = 2\nvariants = [2, 3]\n[sweep]\nOnToOnProbability = [0.2, "
+                      "0.5]\n[precision]\ntarget = \"3%\"\nfigures = [\"throughput\"]\n"
+                      "min-trials = 2\nmax-trials = 12\n");
+  const fs::path out = dir.path() / "out";
+  const CliResult r = RunCli({"study", file.string(), "--dir", out.string(), "--jobs", "4"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_NE(r.out.find("[precision]: each point runs waves of trials"), std::string::npos)
+      << r.out;
+  std::map<std::string, int> trials;
+  for (const char* point : {"point-1", "point-2"}) {
+    const auto record = runs::RunRecord::Parse(ReadFile(out / point / "run-info.txt"));
+    trials[point] = std::stoi(record.Get("trials"));
+    EXPECT_EQ(record.Get("mode"), "tasks") << point;
+    const std::string met = record.Get("precision met");
+    EXPECT_TRUE(met == "yes, after " + record.Get("trials") + " trials" ||
+                met == "no: not met at the most trials, 12")
+        << point << " " << met;
+    EXPECT_NE(ReadFile(out / point / "summary.txt").find("\nPrecision: target 3 % "),
+              std::string::npos);
+  }
+  // The calmer traffic meets the target on its first wave, the busier not.
+  EXPECT_EQ(trials["point-1"], 2);
+  EXPECT_GT(trials["point-2"], 2);
+  // The study's table holds every trial of each point: 10 topologies a trial, 2 variants.
+  const std::string csv = ReadFile(out / "results.csv");
+  size_t lines = 0;
+  for (char c : csv) lines += c == '\n';
+  EXPECT_EQ(lines, 1 + 2u * 10u * static_cast<size_t>(trials["point-1"] + trials["point-2"]));
+}
+
 // With no data traffic the only packets are the video's, one at a time in
 // the network, and a receiver's first and last packet take the same time to
 // arrive: its throughput is one 12 kbit packet per interval, 12 000 000 /
