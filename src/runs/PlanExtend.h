@@ -4,6 +4,7 @@
 // target is met and how many trials the next wave needs).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,28 +45,36 @@ int ExtendPlanInFolder(const Context& ctx, const PlanExtension& x);
 int PlanPrecisionInFolder(const Context& ctx, const RunOptions& opt,
                           const PrecisionTarget& target);
 
+// Records the target beside the plan of dir (waves.txt and run-info.txt:
+// its first wave and the target), or beside every point's plan when dir
+// holds a study's, each of which then stops on its own. The caller holds the
+// folder. Returns the exit code (the reason said).
+int RecordPrecisionTarget(const Context& ctx, const std::filesystem::path& dir,
+                          const PrecisionTarget& target);
+
 // collect's part in a plan that grew in waves or has a precision target.
-// Made once the run adopted the plan: the waves and the target go into its
-// record (run-info.txt).
+// Made once the run adopted the plan, before its report: the waves and the
+// target go into its record (run-info.txt) and, when every task is done, the
+// report's summary ends with the precision table (as that of experiment
+// --precision does) and the record says whether the target is met.
 class WavesOfCollect {
  public:
-  WavesOfCollect(const std::filesystem::path& dir, const TaskPlan& plan, FolderRun& run);
-  bool HasTarget() const { return waves_ && waves_->target; }
-  // After the report, for a plan whose tasks are all done (`complete`):
-  // whether the target is met and, if not, the trials the next wave needs
-  // and the command that adds them (or that the most trials are reached).
-  // The precision table goes to `table`, the verdict to ctx.out, each line
-  // after `title` (a study's point) when given; the record is written again
-  // with it. Returns the verdict's words for a study's record ("met after 6
-  // trials (wave 2)"; empty without a target), and false in `written` when
-  // the record could not be written.
-  std::string Say(const Context& ctx, bool complete, const std::vector<ResultRow>& rows,
-                  std::ostream& table, const std::string& title, bool& written);
+  // `baseline`: collect's --baseline (0: the plan's).
+  WavesOfCollect(const std::filesystem::path& dir, const TaskPlan& plan, FolderRun& run,
+                 int baseline);
+  // After the report: whether the target is met and, if not, the trials the
+  // next wave needs and the command that adds them (or that the most trials
+  // are reached), on ctx.out, each line after `title` (a study's point) when
+  // given. Returns those words for a study's record ("met after 6 trials
+  // (wave 2)"; empty without a target).
+  std::string Say(const Context& ctx, const std::string& title) const;
 
  private:
   std::filesystem::path dir_;
-  FolderRun& run_;
   std::optional<PlanWaves> waves_;
+  bool complete_ = false;
+  PrecisionTarget target_;
+  std::shared_ptr<PrecisionVerdict> verdict_;  // filled by the report
 };
 
 // "plan --extend DIR --trials T", quoted for a shell.

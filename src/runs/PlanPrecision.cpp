@@ -17,8 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Records the target beside the plan of dir, whose folder the caller holds:
-// its first wave and the target in waves.txt, both in run-info.txt.
+// The target beside the plan of dir.
 Status RecordTarget(const fs::path& dir, const PrecisionTarget& target) {
   TaskPlan plan;
   if (Status loaded = LoadPlan(dir, plan, "the target was not recorded"); !loaded) return loaded;
@@ -38,22 +37,7 @@ Status RecordTarget(const fs::path& dir, const PrecisionTarget& target) {
 
 }  // namespace
 
-int PlanPrecisionInFolder(const Context& ctx, const RunOptions& opt,
-                          const PrecisionTarget& target) {
-  if (target.minTrials > target.Cap()) {
-    ErrorLine(ctx, Code::BadInput) << "--min-trials " << target.minTrials
-                                   << " is more than --max-trials " << target.Cap()
-                                   << "; nothing was written\n";
-    return 1;
-  }
-  RunOptions o = opt;
-  o.trials = target.minTrials;
-  if (const int rc = PlanInFolder(ctx, o); rc != 0) return rc;
-  // The plan is made; the target goes beside it (a study's: beside every
-  // point's plan, each of which stops on its own), under the folder's lock.
-  const fs::path dir = fs::absolute(opt.dir);
-  FolderRun run(ctx, dir, "plan");
-  if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
+int RecordPrecisionTarget(const Context& ctx, const fs::path& dir, const PrecisionTarget& target) {
   std::vector<fs::path> plans;
   if (IsStudyPlan(dir)) {
     try {
@@ -67,63 +51,89 @@ int PlanPrecisionInFolder(const Context& ctx, const RunOptions& opt,
   }
   for (const fs::path& p : plans)
     if (const Status recorded = RecordTarget(p, target); !recorded) return Fail(ctx, recorded);
-  *ctx.out << "precision target: " << TargetText(target) << (plans.size() > 1 ? ", for each point on its own" : "")
-           << "; the first wave has " << target.minTrials
-           << (target.minTrials == 1 ? " trial" : " trials") << "\n"
+  *ctx.out << "precision target: " << TargetText(target)
+           << (plans.size() > 1 ? ", for each point on its own" : "") << "; the first wave has "
+           << target.minTrials << (target.minTrials == 1 ? " trial" : " trials") << "\n"
            << "collect then says whether the target is met, and the plan --extend that adds "
               "the trials still needed\n";
   return 0;
 }
 
-WavesOfCollect::WavesOfCollect(const fs::path& dir, const TaskPlan& plan, FolderRun& run)
-    : dir_(dir), run_(run) {
+int PlanPrecisionInFolder(const Context& ctx, const RunOptions& opt,
+                          const PrecisionTarget& target) {
+  if (target.minTrials > target.Cap()) {
+    ErrorLine(ctx, Code::BadInput) << "--min-trials " << target.minTrials
+                                   << " is more than --max-trials " << target.Cap()
+                                   << "; nothing was written\n";
+    return 1;
+  }
+  RunOptions o = opt;
+  o.trials = target.minTrials;
+  if (const int rc = PlanInFolder(ctx, o); rc != 0) return rc;
+  // The plan is made; the target goes beside it, under the folder's lock.
+  const fs::path dir = fs::absolute(opt.dir);
+  FolderRun run(ctx, dir, "plan");
+  if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
+  return RecordPrecisionTarget(ctx, dir, target);
+}
+
+WavesOfCollect::WavesOfCollect(const fs::path& dir, const TaskPlan& plan, FolderRun& run,
+                               int baseline)
+    : dir_(dir) {
   try {
     waves_ = ReadWaves(dir, plan);
   } catch (const std::exception&) {
     // Read with the plan already: a list that cannot be read refused it.
   }
-  if (waves_) RecordWaves(run.Record(), *waves_);
+  if (!waves_) return;
+  RecordWaves(run.Record(), *waves_);
+  if (!waves_->target) return;
+  complete_ = DoneCount(plan, dir) == static_cast<int>(plan.tasks.size());
+  target_ = *waves_->target;
+  if (baseline > 0) target_.baseline = baseline;
+  if (!complete_) return;
+  verdict_ = std::make_shared<PrecisionVerdict>();
+  run.ReportMore([v = verdict_, t = target_](const std::vector<ResultRow>& rows, RunRecord& record,
+                                             std::ostream& summary) {
+    *v = AssessPrecision(rows, t);
+    const bool last = v->next <= v->trials;
+    record.Set("precision met",
+               v->met ? "yes, after " + std::to_string(v->trials) + " trials"
+               : last ? "no: not met at the most trials, " + std::to_string(t.Cap())
+                      : "not yet: the next wave runs " + std::to_string(v->next) + " trials");
+    PrintPrecision(*v, t, summary);
+  });
 }
 
-std::string WavesOfCollect::Say(const Context& ctx, bool complete,
-                                const std::vector<ResultRow>& rows, std::ostream& table,
-                                const std::string& title, bool& written) {
-  written = true;
-  if (!HasTarget()) return "";
+std::string WavesOfCollect::Say(const Context& ctx, const std::string& title) const {
+  if (!waves_ || !waves_->target) return "";
   std::ostream& out = *ctx.out;
   const std::string lead = title.empty() ? "" : title + ": ";
-  if (!complete) {
-    out << lead << "precision target not judged: tasks are not done\n";
+  if (!complete_ || !verdict_ || verdict_->cells.empty()) {
+    out << lead << "precision target not judged: " << (complete_ ? "no figures" : "tasks are not done") << "\n";
     return "";
   }
-  const PrecisionTarget& target = *waves_->target;
-  const PrecisionVerdict verdict = AssessPrecision(rows, target);
-  PrintPrecision(verdict, target, table);
+  const PrecisionVerdict& verdict = *verdict_;
   const std::string after = std::to_string(verdict.trials) +
                             (verdict.trials == 1 ? " trial" : " trials") + " (wave " +
                             std::to_string(waves_->waves.size()) + ")";
-  std::string said;
   if (verdict.met) {
-    said = "met after " + after;
     out << lead << "precision target met after " << after << "\n";
-  } else if (verdict.next <= verdict.trials) {
-    said = "not met after " + after + ", the most the target allows (" +
-           WorstLine(verdict, target) + ")";
-    out << lead << "precision target not met after " << after
-        << ", the most the target allows (--max-trials " << target.Cap()
-        << "): " << WorstLine(verdict, target) << "\n";
-  } else {
-    const int more = verdict.next - verdict.trials;
-    said = "not met after " + after + "; the next wave needs " + std::to_string(verdict.next) +
-           " trials";
-    out << lead << "precision target not met after " << after << ": "
-        << WorstLine(verdict, target) << "\n"
-        << lead << "the next wave needs " << verdict.next << " trials (" << more
-        << " more); add them with\n  " << ExtendCommand(dir_, verdict.next) << "\n";
+    return "met after " + after;
   }
-  run_.Record().Set("precision", said);
-  written = run_.WriteRecordNow();
-  return said;
+  if (verdict.next <= verdict.trials) {
+    out << lead << "precision target not met after " << after
+        << ", the most the target allows (--max-trials " << target_.Cap()
+        << "): " << WorstLine(verdict, target_) << "\n";
+    return "not met after " + after + ", the most the target allows";
+  }
+  const int more = verdict.next - verdict.trials;
+  out << lead << "precision target not met after " << after << ": "
+      << WorstLine(verdict, target_) << "\n"
+      << lead << "the next wave needs " << verdict.next << " trials (" << more
+      << " more); add them with\n  " << ExtendCommand(dir_, verdict.next) << "\n";
+  return "not met after " + after + "; the next wave needs " + std::to_string(verdict.next) +
+         " trials";
 }
 
 }  // namespace tess::runs

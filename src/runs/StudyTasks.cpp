@@ -314,7 +314,7 @@ int CollectStudy(const Context& ctx, const fs::path& dir, const StudyPlan& sp, i
     if (!PointPlan(ctx, dir, sp, k, plan, "the study's report was not written")) return 1;
     if (k == 0 && !CheckBaseline(ctx, baseline, VariantsOfPlan(plan))) return 1;
     run.Adopt(plan.Record(), plan.identity, plan.earlier);
-    WavesOfCollect waves(dir / p.folder, plan, run);  // a point that grew in waves
+    const WavesOfCollect waves(dir / p.folder, plan, run, baseline);  // a point that grew in waves
     StudyPointRows rows{p.folder, p.swept, {}, false};
     run.ReportRowsTo(&rows.rows);
     const int before = missing;
@@ -334,9 +334,7 @@ int CollectStudy(const Context& ctx, const fs::path& dir, const StudyPlan& sp, i
     if (!rows.complete) incomplete.push_back(p.folder);
     *ctx.out << p.folder << " (" << Describe(p.swept) << "): " << state << "; its files in "
              << (dir / p.folder).string() << "\n";
-    bool written = true;
-    const std::string precision = waves.Say(ctx, rows.complete, rows.rows, quiet, p.folder, written);
-    if (!written && result == 0) result = 1;
+    const std::string precision = waves.Say(ctx, p.folder);
     record.Set(p.folder, Describe(p.swept) + ": " + state +
                              (precision.empty() ? "" : "; precision target " + precision));
     reports.push_back(std::move(rows));
@@ -700,6 +698,9 @@ int StudyPlanCommand(const Context& ctx, const RunOptions& opt) {
     return 1;
   StudyPlan sp;
   if (const int rc = PlanStudy(sctx, st, dir, opt.overwrite, checksum, sp); rc != 0) return rc;
+  // [precision]: each point goes on in waves of its own until it meets the target.
+  if (const PrecisionTarget t = PrecisionOfStudy(st.settings.precision); t.gamma > 0)
+    if (const int rc = RecordPrecisionTarget(sctx, dir, t); rc != 0) return rc;
   int done = 0;
   for (size_t k = 0; k < sp.points.size(); ++k) {
     TaskPlan plan;

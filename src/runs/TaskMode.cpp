@@ -476,9 +476,7 @@ int CollectFolder(const Context& ctx, const RunOptions& opt) {
   if (!CheckBaseline(ctx, opt.baseline, VariantsOfPlan(plan))) return 1;
   run.Adopt(plan.Record(), plan.identity, plan.earlier);
   // A plan that grew in waves, or goes on until a precision target is met.
-  WavesOfCollect waves(dir, plan, run);
-  std::vector<ResultRow> rows;
-  if (waves.HasTarget()) run.ReportRowsTo(&rows);
+  const WavesOfCollect waves(dir, plan, run, opt.baseline);
   int missing = 0;
   const int rc = ReportPlan(ctx, run, plan, opt.baseline, 0, "tasks not done yet",
                             [&](int n) { return TaskTitle(plan, n) + ": " + RerunCommand(dir, n); },
@@ -486,9 +484,8 @@ int CollectFolder(const Context& ctx, const RunOptions& opt) {
   if (missing > 0)
     *ctx.err << missing << " of " << plan.tasks.size()
              << " tasks are not done; collect again when they are\n";
-  bool written = true;
-  waves.Say(ctx, missing == 0, rows, *ctx.out, "", written);
-  return written ? rc : 1;
+  waves.Say(ctx, "");
+  return rc;
 }
 
 namespace {

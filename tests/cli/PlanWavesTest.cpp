@@ -21,12 +21,32 @@ namespace fs = std::filesystem;
 // earlier wave's rows carry its own plan's checksum). run-info.txt, which
 // records the waves, and waves.txt are left out.
 std::map<std::string, std::string> ResultBytes(const fs::path& dir) {
-  auto files = FolderFiles(dir, true);
-  files.erase("run-info.txt");
-  files.erase("waves.txt");
-  for (auto& [name, bytes] : files)
-    if (name.rfind("tasks/", 0) == 0) bytes = std::regex_replace(bytes, std::regex("\nrun \\w+\n"), "\nrun -\n");
+  std::map<std::string, std::string> files;
+  for (auto& [name, bytes] : FolderFiles(dir, true)) {
+    const fs::path p(name);
+    if (p.filename() == "run-info.txt" || p.filename() == "waves.txt") continue;
+    files[name] = p.parent_path().filename() == "tasks"
+                      ? std::regex_replace(bytes, std::regex("\nrun \\w+\n"), "\nrun -\n")
+                      : bytes;
+  }
   return files;
+}
+
+// The names of the files that differ between two folders' bytes ("only in
+// the first: x" for one the other lacks); empty when they are the same.
+std::vector<std::string> Differing(const std::map<std::string, std::string>& a,
+                                   const std::map<std::string, std::string>& b) {
+  std::vector<std::string> d;
+  for (const auto& [name, bytes] : a) {
+    const auto it = b.find(name);
+    if (it == b.end())
+      d.push_back("only in the first: " + name);
+    else if (it->second != bytes)
+      d.push_back(name);
+  }
+  for (const auto& [name, bytes] : b)
+    if (!a.count(name)) d.push_back("only in the second: " + name);
+  return d;
 }
 
 std::string RowsRun(const TempFolder& dir, const std::string& rows) {
@@ -101,7 +121,7 @@ TEST(PlanWaves, AnExtendedPlanEndsAsThePlanMadeAtOnce) {
   EXPECT_EQ(RowsRun(dir, "Trial1Alg3.txt"), PlanChecksum(dir));
   r = RunCli({"collect", "--dir", d});
   ASSERT_EQ(r.rc, 0) << r.err;
-  EXPECT_EQ(ResultBytes(dir.path()), ResultBytes(local.path()));
+  EXPECT_EQ(Differing(ResultBytes(dir.path()), ResultBytes(local.path())), std::vector<std::string>{});
 
   // A second extension goes on from the first.
   r = RunCli({"plan", "--extend", d, "--trials", "4"});
@@ -216,11 +236,26 @@ TEST(PlanWaves, APrecisionPlanGoesOnWaveByWaveToTheTrialsItNeeds) {
                                                     std::to_string(waves) +
                                                     "), the most the target allows (--max-trials 5)")))
       << r.out;
-  EXPECT_TRUE(Has(dir.Read("run-info.txt"), met ? "\nprecision: met after " : "\nprecision: not met"));
-  r = RunCli({"experiment", "--jobs", "2", "--dir", local.path().string(),
-              "--trials", std::to_string(trials), "--simulations", "1"});
+  EXPECT_TRUE(Has(dir.Read("run-info.txt"),
+                  met ? "\nprecision met: yes, after " : "\nprecision met: no: not met at the most"));
+  // The one-process run of the same target ends at the same trials with the
+  // same files, the summary's precision table among them.
+  r = RunCli({"experiment", "--jobs", "2", "--dir", local.path().string(), "--simulations", "1",
+              "--precision", "20%", "--precision-figures", "delay", "--min-trials", "2",
+              "--max-trials", "5"});
   ASSERT_EQ(r.rc, 0) << r.err;
-  EXPECT_EQ(ResultBytes(dir.path()), ResultBytes(local.path()));
+  EXPECT_TRUE(Has(local.Read("run-info.txt"), "\ntrials: " + std::to_string(trials) + "\n"));
+  EXPECT_TRUE(Has(dir.Read("summary.txt"), "\nPrecision: target 20 % relative precision"));
+  EXPECT_EQ(Differing(ResultBytes(dir.path()), ResultBytes(local.path())), std::vector<std::string>{});
+  // And the fixed run of those trials, but for that table.
+  TempFolder fixed;
+  r = RunCli({"experiment", "--jobs", "2", "--dir", fixed.path().string(), "--simulations", "1",
+              "--trials", std::to_string(trials)});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  auto waved = ResultBytes(dir.path());
+  const std::string summary = waved["summary.txt"];
+  waved["summary.txt"] = summary.substr(0, summary.find("\nPrecision: target "));
+  EXPECT_EQ(Differing(waved, ResultBytes(fixed.path())), std::vector<std::string>{});
 }
 
 // A target no trial count reaches stops at --max-trials, and collect says so
@@ -255,22 +290,22 @@ TEST(PlanWaves, AnUnreachableTargetStopsAtTheMostTrials) {
 namespace tess::test {
 namespace {
 
-// A study planned with a precision target: each point stops on its own.
+// A study with a [precision] table, planned: each point stops on its own.
 // collect names each point that misses the target with the plan --extend of
-// its folder, which writes the study's plan again; wave after wave, a point
-// ends with the bytes of its folder in the study run at once with the trials
-// it ended at.
+// its folder, which writes the study's plan again; wave after wave, the
+// study ends with the files of the study run in one process (its plan
+// aside, which only the planned study has).
 TEST(PlanWaves, AStudysPointsEachStopOnTheirOwn) {
   ::unsetenv("SLURM_ARRAY_TASK_ID");
-  TempFolder dir, files;
+  TempFolder dir, local, files;
   files.Write("study.toml", std::string("base = \"") + TESSARAN_EXAMPLES +
-                                "/base-a.txt\"\ntrials = 2\nsimulations = 1\nvariants = [2, 5]\n"
+                                "/base-a.txt\"\nsimulations = 1\nvariants = [2, 5]\n"
                                 "[model]\nMaxNumOfNonGWNodes = 22\n"
-                                "[sweep]\nOnToOnProbability = [0.2, 0.5]\n");
+                                "[sweep]\nOnToOnProbability = [0.2, 0.5]\n"
+                                "[precision]\ntarget = \"20%\"\nmin-trials = 2\nmax-trials = 6\n");
   const std::string study = (files.path() / "study.toml").string();
   const std::string d = dir.path().string();
-  CliRunResult r = RunCli({"plan", "--study", study, "--dir", d, "--precision", "20%",
-                           "--min-trials", "2", "--max-trials", "6"});
+  CliRunResult r = RunCli({"plan", "--study", study, "--dir", d});
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_TRUE(Has(r.out, "trials from 2 up to 6, for each point on its own; the first wave has 2 "
                          "trials\n"))
@@ -299,13 +334,17 @@ TEST(PlanWaves, AStudysPointsEachStopOnTheirOwn) {
         << r.out;
   // The fixture's points need different counts: one stops before the other.
   EXPECT_NE(trials["point-1"], trials["point-2"]);
-  for (const auto& [point, t] : trials) {
-    TempFolder local;
-    r = RunCli({"study", study, "--trials", std::to_string(t), "--jobs", "2", "--dir",
-                local.path().string()});
-    ASSERT_EQ(r.rc, 0) << r.err;
-    EXPECT_EQ(ResultBytes(dir.path() / point), ResultBytes(local.path() / point)) << point;
-  }
+  r = RunCli({"study", study, "--jobs", "2", "--dir", local.path().string()});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  // The plans aside: the planned study has one of its own, and the one-process
+  // study's point plans keep the first wave's NumOfTrials in their block
+  // where an extended plan, like one made at once, has the trials it holds.
+  auto waved = ResultBytes(dir.path()), inOne = ResultBytes(local.path());
+  for (auto* files : {&waved, &inOne})
+    for (const char* plan : {"plan.txt", "point-1/plan.txt", "point-2/plan.txt"}) files->erase(plan);
+  EXPECT_EQ(Differing(waved, inOne), std::vector<std::string>{});
+  EXPECT_TRUE(Has(dir.Read("point-1/plan.txt"),
+                  "\n  NumOfTrials = " + std::to_string(trials["point-1"]) + "\n"));
 }
 
 }  // namespace
