@@ -79,7 +79,13 @@ std::function<Handler()> AddPlanWaveOptions(CLI::App& plan, Context& ctx,
       plan.add_option("--max-trials", w->maxTrials,
                       "The most trials the waves may reach (default: 1000)")
           ->check(WholeNumber(2, 1000));
-  for (CLI::Option* o : {figures, scope, minTrials, maxTrials}) o->needs(precision);
+  AddBaselineOption(plan, opt->baseline);
+  CLI::Option* baseline = plan.get_option("--baseline");
+  baseline->description(
+      "With --precision: the variant (1..8) the paired differences are taken to, in the paired "
+      "scope's target and in paired.csv, for every collect of the plan (default: the first "
+      "variant)");
+  for (CLI::Option* o : {figures, scope, minTrials, maxTrials, baseline}) o->needs(precision);
   CLI::Option* trials = plan.get_option("--trials");
   precision->excludes(trials);
   for (const char* name : {"--dir", "--study", "--overwrite", "--accept-network-problems"})
@@ -108,6 +114,7 @@ std::function<Handler()> AddPlanWaveOptions(CLI::App& plan, Context& ctx,
       ParsePrecisionScope(w->scope, t.scope);
       t.minTrials = w->minTrials;
       t.maxTrials = w->maxTrials;
+      t.baseline = opt->baseline;
       return [&ctx, opt, t] { return PlanPrecisionInFolder(ctx, *opt, t); };
     }
     return {};

@@ -68,6 +68,9 @@ class WavesOfCollect {
   // given. Returns those words for a study's record ("met after 6 trials
   // (wave 2)"; empty without a target).
   std::string Say(const Context& ctx, const std::string& title) const;
+  // The variant of the paired differences: collect's --baseline when given
+  // (`given` > 0), else the one the plan's target records (0: the first).
+  int Baseline(int given) const;
 
  private:
   std::filesystem::path dir_;

@@ -105,6 +105,11 @@ WavesOfCollect::WavesOfCollect(const fs::path& dir, const TaskPlan& plan, Folder
   });
 }
 
+int WavesOfCollect::Baseline(int given) const {
+  if (given > 0 || !waves_ || !waves_->target) return given;
+  return waves_->target->baseline;
+}
+
 std::string WavesOfCollect::Say(const Context& ctx, const std::string& title) const {
   if (!waves_ || !waves_->target) return "";
   std::ostream& out = *ctx.out;

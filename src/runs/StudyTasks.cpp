@@ -319,7 +319,7 @@ int CollectStudy(const Context& ctx, const fs::path& dir, const StudyPlan& sp, i
     run.ReportRowsTo(&rows.rows);
     const int before = missing;
     const int prc = ReportPlan(
-        pctx, run, plan, baseline, rc, endedBy.empty() ? "tasks not done yet" : endedBy,
+        pctx, run, plan, waves.Baseline(baseline), rc, endedBy.empty() ? "tasks not done yet" : endedBy,
         [&](int m) {
           return StudyTaskTitle(sp, k, plan, m) + ": " + RerunCommand(dir, p.first + m - 1);
         },

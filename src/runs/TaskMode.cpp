@@ -478,7 +478,7 @@ int CollectFolder(const Context& ctx, const RunOptions& opt) {
   // A plan that grew in waves, or goes on until a precision target is met.
   const WavesOfCollect waves(dir, plan, run, opt.baseline);
   int missing = 0;
-  const int rc = ReportPlan(ctx, run, plan, opt.baseline, 0, "tasks not done yet",
+  const int rc = ReportPlan(ctx, run, plan, waves.Baseline(opt.baseline), 0, "tasks not done yet",
                             [&](int n) { return TaskTitle(plan, n) + ": " + RerunCommand(dir, n); },
                             missing);
   if (missing > 0)

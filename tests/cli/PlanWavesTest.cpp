@@ -259,13 +259,19 @@ TEST(PlanWaves, APrecisionPlanGoesOnWaveByWaveToTheTrialsItNeeds) {
 }
 
 // A target no trial count reaches stops at --max-trials, and collect says so
-// and names what misses it; the folder is that of the fixed run.
+// and names what misses it. In the paired scope the baseline given to plan
+// holds for every collect: the folder is that of experiment --precision with
+// it.
 TEST(PlanWaves, AnUnreachableTargetStopsAtTheMostTrials) {
   ::unsetenv("SLURM_ARRAY_TASK_ID");
-  TempFolder dir;
+  TempFolder dir, local;
   const std::string d = dir.path().string();
-  CliRunResult r = RunCli({"plan", "--dir", d, "--simulations", "1",
-                           "--precision", "0.001%", "--min-trials", "2", "--max-trials", "3"});
+  const std::vector<std::string> target = {"--simulations", "1", "--precision", "0.001%",
+                                           "--precision-scope", "paired", "--baseline", "3",
+                                           "--min-trials", "2", "--max-trials", "3"};
+  std::vector<std::string> args = {"plan", "--dir", d};
+  args.insert(args.end(), target.begin(), target.end());
+  CliRunResult r = RunCli(args);
   ASSERT_EQ(r.rc, 0) << r.err;
   RunAllTasks(d, 14);
   r = RunCli({"collect", "--dir", d});
@@ -280,8 +286,16 @@ TEST(PlanWaves, AnUnreachableTargetStopsAtTheMostTrials) {
   EXPECT_TRUE(Has(r.out, "precision target not met after 3 trials (wave 2), the most the target "
                          "allows (--max-trials 3): worst half width "))
       << r.out;
+  EXPECT_TRUE(Has(r.out, " - Alg3 at ")) << r.out;
   EXPECT_TRUE(Has(r.out, "needs more than 3 trials")) << r.out;
   EXPECT_FALSE(Has(r.out, "plan --extend")) << r.out;
+  EXPECT_TRUE(Has(dir.Read("run-info.txt"), "\nprecision met: no: not met at the most trials, 3\n"));
+  args = {"experiment", "--jobs", "2", "--dir", local.path().string()};
+  args.insert(args.end(), target.begin(), target.end());
+  r = RunCli(args);
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(dir.Read("paired.csv"), "\n2,TIA Enh1,3,TIA Enh2,")) << dir.Read("paired.csv");
+  EXPECT_EQ(Differing(ResultBytes(dir.path()), ResultBytes(local.path())), std::vector<std::string>{});
 }
 
 }  // namespace
