@@ -31,7 +31,7 @@ TForm1::~TForm1() = default;
 
 std::filesystem::path TForm1::PathOf(const std::string& fileName) const {
   std::filesystem::path p(fileName);
-  return p.is_absolute() ? p : WorkingFolder / p;
+  return p.is_absolute() ? p : WorkingFolder / FileLayout.Place(fileName);
 }
 
 void TForm1::AdoptDialogFolder(const std::string& chosenFile) {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/FolderLock.h"
+#include "app/FolderNames.h"
 #include "app/Parameters.h"
 #include "controls/Controls.h"
 #include "engine/EngineState.h"
@@ -52,6 +53,9 @@ class TForm1 : public SimulationParameters,
   // of the window program); a confirmed open dialog moves it to the chosen
   // file's folder.
   std::filesystem::path WorkingFolder;
+  // Where a planned run's set and result files lie in WorkingFolder (flat:
+  // in the folder itself); PathOf places those names by it.
+  names::Layout FileLayout;
   std::filesystem::path PathOf(const std::string& fileName) const;
   void AdoptDialogFolder(const std::string& chosenFile);
   // The window's form holds the lock of the working folder while a handler

@@ -81,6 +81,7 @@ void TForm1::RunExperimentTask(int a, int t, const ExperimentOptions& options,
   if (options.trials > 0) f.NumOfTrials = options.trials;
   if (options.simulations > 0) f.NumOfSimulationsPerTopology = options.simulations;
   f.WorkingFolder = WorkingFolder;
+  f.FileLayout = FileLayout;
   f.Edit1.Text = Edit1.Text;
   f.Edit2.Text = Edit2.Text;
   f.EditBorder11_5_5.Text = EditBorder11_5_5.Text;

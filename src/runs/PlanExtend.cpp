@@ -25,12 +25,6 @@ namespace {
 constexpr const char* kNothingChanged = "the plan was not extended; nothing was changed";
 constexpr const char* kScratchFolder = ".extending";
 
-int TrialsOf(const TaskPlan& plan) {
-  int trials = 0;
-  for (const TaskKey& t : plan.tasks) trials = std::max(trials, t.trial);
-  return trials;
-}
-
 // The scratch folder of the sets grown again, gone however the extension ends.
 struct Scratch {
   fs::path dir;
@@ -86,7 +80,7 @@ std::string Listed(const std::vector<std::string>& items) {
 // checks that those of the plan's own trials are the plan's. Returns the exit
 // code (the reason said).
 int GrowAgain(const Context& ctx, const TaskPlan& plan, const fs::path& dir, const fs::path& into,
-              int trials) {
+              int trials, const names::Layout& layout) {
   const std::string base = BaseOf(plan);
   std::string checksum;
   try {
@@ -113,6 +107,9 @@ int GrowAgain(const Context& ctx, const TaskPlan& plan, const fs::path& dir, con
     return 1;
   }
   if (!LoadBase(ctx, *s->form, base)) return 1;
+  // The sets lie where the extended plan puts them, the earlier trials' where they are.
+  s->form->FileLayout = layout;
+  MakeLayoutFolders(into, layout, trials);
   // What GrowSets says of the scratch folder is no news for the person.
   Context quiet = ctx;
   std::ostringstream said;
@@ -123,7 +120,7 @@ int GrowAgain(const Context& ctx, const TaskPlan& plan, const fs::path& dir, con
     *ctx.err << kNothingChanged << "\n";
     return rc;
   }
-  const auto grown = SetFilesOf(into, TrialsOf(plan));
+  const auto grown = SetFilesOf(into, TrialsOf(plan), layout);
   if (grown != plan.sets) {
     std::string first = "they differ in number";
     for (size_t i = 0; i < std::min(grown.size(), plan.sets.size()); ++i)
@@ -218,15 +215,21 @@ int ExtendOne(const Context& ctx, const fs::path& dir, const PlanExtension& x, E
                                        "$1NumOfTrials = " + std::to_string(x.trials) + "$2"));
   next.tasks = TasksOf(VariantsOfPlan(plan), x.trials);
   try {
+    // The earlier trials' files stay where they are; a flat plan that grows
+    // large puts the new ones in trial folders.
+    next.layout = names::ExtendedLayout(plan.layout, trials, x.trials);
     const Scratch scratch(dir / kScratchFolder);
-    if (const int rc = GrowAgain(ctx, plan, dir, scratch.dir, x.trials); rc != 0) return rc;
+    if (const int rc = GrowAgain(ctx, plan, dir, scratch.dir, x.trials, next.layout); rc != 0)
+      return rc;
     // The new trials' sets, then the list of waves with the new one, then
     // the plan: a stop between them leaves the plan as it was.
-    for (const auto& [file, checksum] : SetFilesOf(scratch.dir, x.trials)) {
+    MakeLayoutFolders(dir, next.layout, x.trials);
+    for (const auto& [file, checksum] : SetFilesOf(scratch.dir, x.trials, next.layout)) {
       const auto set = names::ParseSetFile(file);
-      if (set && set->trial > trials) fs::rename(scratch.dir / file, dir / file);
+      const fs::path place = next.layout.Place(file);
+      if (set && set->trial > trials) fs::rename(scratch.dir / place, dir / place);
     }
-    next.sets = SetFilesOf(dir, x.trials);
+    next.sets = SetFilesOf(dir, x.trials, next.layout);
     const std::string text = next.Text();
     waves->waves.push_back({trials + 1, x.trials, next.identity});
     WriteWaves(dir, *waves);
@@ -256,7 +259,7 @@ int ExtendOne(const Context& ctx, const fs::path& dir, const PlanExtension& x, E
 void NotDone(const TaskPlan& plan, const fs::path& dir, int first, std::vector<int>& numbers) {
   std::string why;
   for (size_t i = 0; i < plan.tasks.size(); ++i)
-    if (!DoneTaskRows(dir, plan.tasks[i], plan.identity, why, plan.earlier))
+    if (!DoneTaskRows(dir, plan.layout, plan.tasks[i], plan.identity, why, plan.earlier))
       numbers.push_back(first + static_cast<int>(i));
 }
 
@@ -344,13 +347,17 @@ int ExtendStudyPoints(const Context& ctx, const fs::path& dir, const std::vector
 // The folder of a study whose point dir is, and the point's index; nothing
 // when dir is no point of a study.
 std::optional<std::pair<fs::path, size_t>> StudyOfPoint(const fs::path& dir) {
-  const fs::path parent = dir.parent_path();
-  if (!IsStudyPlan(parent)) return std::nullopt;
-  try {
-    const StudyPlan sp = ParseStudyPlan(ReadFileBytes(parent / PlanFileName));
-    for (size_t k = 0; k < sp.points.size(); ++k)
-      if (sp.points[k].folder == dir.filename().string()) return std::make_pair(parent, k);
-  } catch (const std::exception&) {
+  // A point lies in the study's folder, or two folders down in a large one
+  // (points/<first>-<last>/point-<n>).
+  for (const fs::path& study : {dir.parent_path(), dir.parent_path().parent_path().parent_path()}) {
+    if (study.empty() || !IsStudyPlan(study)) continue;
+    try {
+      const StudyPlan sp = ParseStudyPlan(ReadFileBytes(study / PlanFileName));
+      const std::string folder = dir.lexically_relative(study).generic_string();
+      for (size_t k = 0; k < sp.points.size(); ++k)
+        if (sp.points[k].folder == folder) return std::make_pair(study, k);
+    } catch (const std::exception&) {
+    }
   }
   return std::nullopt;
 }

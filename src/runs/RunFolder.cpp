@@ -215,21 +215,22 @@ std::string TaskText(const TaskKey& task) {
   return "Alg" + std::to_string(task.variant) + " trial " + std::to_string(task.trial);
 }
 
-void WriteTaskRows(const fs::path& dir, const TaskRecord& record, const std::string& identity) {
-  WriteFileWhole(dir / TaskRowsFolder / TaskRowsFileName(record.variant, record.trial),
+void WriteTaskRows(const fs::path& dir, const names::Layout& layout, const TaskRecord& record,
+                   const std::string& identity) {
+  WriteFileWhole(dir / layout.RowsPath(record.variant, record.trial),
                  TaskRowsText(record, identity));
 }
 
-std::optional<TaskRows> DoneTaskRows(const fs::path& dir, const TaskKey& task,
-                                     const std::string& identity, std::string& why,
-                                     const std::vector<EarlierWave>& earlier) {
+std::optional<TaskRows> DoneTaskRows(const fs::path& dir, const names::Layout& layout,
+                                     const TaskKey& task, const std::string& identity,
+                                     std::string& why, const std::vector<EarlierWave>& earlier) {
   auto ofTheRun = [&](const std::string& run) {
     return run == identity || std::any_of(earlier.begin(), earlier.end(), [&](const auto& w) {
              return w.identity == run && task.trial <= w.trials;
            });
   };
   why.clear();
-  const fs::path file = dir / TaskRowsFolder / TaskRowsFileName(task.variant, task.trial);
+  const fs::path file = dir / layout.RowsPath(task.variant, task.trial);
   std::error_code ec;
   if (!fs::exists(file, ec)) return std::nullopt;
   try {
@@ -238,7 +239,7 @@ std::optional<TaskRows> DoneTaskRows(const fs::path& dir, const TaskKey& task,
       why = file.string() + " is not a whole rows file of the task";
     } else if (!ofTheRun(parsed->run)) {
       why = file.string() + " holds the rows of another run";
-    } else if (const std::string result = ReadFileBytes(dir / parsed->resultFile);
+    } else if (const std::string result = ReadFileBytes(dir / layout.Place(parsed->resultFile));
                ContentChecksum(result) != parsed->resultChecksum) {
       why = "the result file " + parsed->resultFile + " changed after the task wrote it";
     } else if (const std::string d = RowsDisagreement(*parsed, result); !d.empty()) {
@@ -323,7 +324,7 @@ void FolderRun::Pairing(int baseline, std::string traffic) {
 
 void FolderRun::TaskFinished(const TaskRecord& r) {
   written_.push_back(r.resultFile);
-  WriteTaskRows(dir_, r, identity_);
+  WriteTaskRows(dir_, layout_, r, identity_);
   finished_.push_back({r.variant, r.trial});
 }
 
@@ -352,7 +353,7 @@ int FolderRun::Finish(int rc, const std::string& endedBy,
     const TaskRows* done = nullptr;
     if (ran && known != readBack_.end())
       done = &known->second;
-    else if (ran && (read = DoneTaskRows(dir_, task, identity_, why, earlier_)))
+    else if (ran && (read = DoneTaskRows(dir_, layout_, task, identity_, why, earlier_)))
       done = &*read;
     if (done) {
       if (everyDoneTask_) ReadTaskMessages(task);
@@ -428,8 +429,7 @@ int FolderRun::Finish(int rc, const std::string& endedBy,
 }
 
 void FolderRun::ReadTaskMessages(const TaskKey& task) {
-  const fs::path file =
-      dir_ / TaskRowsFolder / names::TaskMessagesFile(task.variant, task.trial);
+  const fs::path file = dir_ / layout_.TaskMessagesPath(task.variant, task.trial);
   std::error_code ec;
   if (!fs::exists(file, ec)) return;
   try {

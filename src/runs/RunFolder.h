@@ -169,23 +169,23 @@ std::vector<TaskKey> TasksOf(const std::vector<int>& variants, int trials);
 // "Alg3 trial 2": one task.
 std::string TaskText(const TaskKey& task);
 
-// The rows of a task that has written its result file, written whole beside
-// it for the run `identity`.
-void WriteTaskRows(const std::filesystem::path& dir, const TaskRecord& record,
-                   const std::string& identity);
+// The rows of a task that has written its result file, written whole where
+// the run's layout puts them for the run `identity`.
+void WriteTaskRows(const std::filesystem::path& dir, const names::Layout& layout,
+                   const TaskRecord& record, const std::string& identity);
 // An earlier wave of a run that was extended (plan --extend): the rows of
 // its tasks, those of trials 1 ... trials, carry the checksum of its plan.
 struct EarlierWave {
   int trials = 0;
   std::string identity;
 };
-
 // The rows of a task as a later collection reads them: whole, of the run
 // `identity` (or of an earlier wave of it that had the task), and matching
-// the result file beside them. Nothing (and the reason in `why`) otherwise;
-// no rows file at all gives an empty reason.
-std::optional<TaskRows> DoneTaskRows(const std::filesystem::path& dir, const TaskKey& task,
-                                     const std::string& identity, std::string& why,
+// the result file (where the layout puts it). Nothing (and the reason in
+// `why`) otherwise; no rows file at all gives an empty reason.
+std::optional<TaskRows> DoneTaskRows(const std::filesystem::path& dir, const names::Layout& layout,
+                                     const TaskKey& task, const std::string& identity,
+                                     std::string& why,
                                      const std::vector<EarlierWave>& earlier = {});
 
 // One run of an experiment command in its folder: the folder's lock for the
@@ -218,6 +218,10 @@ class FolderRun {
   void Adopt(RunRecord record, std::string identity, std::vector<EarlierWave> earlier = {});
   // The rows of the tasks carry this identity from now on (the plan's).
   void UseIdentity(std::string identity) { identity_ = std::move(identity); }
+  // Where the run's task and result files lie (the plan's layout; flat
+  // unless set).
+  void SetFileLayout(const names::Layout& layout) { layout_ = layout; }
+  const names::Layout& FileLayout() const { return layout_; }
   // Finish gives the rows of its report to `rows` too (none: nowhere).
   void ReportRowsTo(std::vector<ResultRow>* rows) { reportTo_ = rows; }
   // Finish lets `more` add to the summary and the record (see RunOptions::reportMore).
@@ -284,6 +288,7 @@ class FolderRun {
   RunRecord record_;
   std::string identity_;
   std::vector<EarlierWave> earlier_;
+  names::Layout layout_;
   std::vector<TaskKey> planned_, finished_;
   std::vector<std::pair<TaskKey, TaskRows>> readBack_;
   bool everyDoneTask_ = false;

@@ -170,13 +170,17 @@ bool Contains(const std::vector<Products>& v, Products p) {
 
 std::vector<Products> KindsIn(const fs::path& dir) {
   bool s = false, r = false, g = false;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    const auto result = names::ParseResultFile(name);
-    s = s || names::ParseSetFile(name);
-    r = r || (result && result->number > 0);
-    g = g || names::ParseGrowingStageFile(name) || (result && result->number == 0);
+  // A large run's files lie in its trial folders too.
+  for (const fs::path& folder : names::RunFileFolders(dir)) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      const auto result = names::ParseResultFile(name);
+      s = s || names::ParseSetFile(name);
+      r = r || (result && result->number > 0);
+      g = g || names::ParseGrowingStageFile(name) || (result && result->number == 0);
+      if (s && r && g) break;
+    }
   }
   std::vector<Products> kinds;
   if (s) kinds.push_back(Products::Sets);
@@ -289,10 +293,12 @@ std::vector<std::string> DifferencesFromFolder(const fs::path& dir, const RunRec
 
 std::vector<std::string> ResultFilesIn(const fs::path& dir) {
   std::vector<std::string> found;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (names::ParseResultFile(name)) found.push_back(name);
+  for (const fs::path& folder : names::RunFileFolders(dir)) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (names::ParseResultFile(name)) found.push_back(name);
+    }
   }
   std::sort(found.begin(), found.end());
   return found;

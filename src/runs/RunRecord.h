@@ -62,7 +62,8 @@ std::vector<std::string> DifferencesFromFolder(const std::filesystem::path& dir,
 const std::vector<std::string>& IdentifyingKeys(Products kind);
 const std::vector<std::string>& CommonIdentifyingKeys();
 
-// Result files in dir ("Run Simulation" and "Trial Button" names).
+// Result files in dir and its trial folders ("Run Simulation" and "Trial
+// Button" names), by name.
 std::vector<std::string> ResultFilesIn(const std::filesystem::path& dir);
 
 }  // namespace tess::runs

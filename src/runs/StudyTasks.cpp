@@ -70,16 +70,19 @@ StudyPlan ReadStudyPlan(const fs::path& dir) {
   return ParseStudyPlan(ReadFileBytes(dir / PlanFileName));
 }
 
-// "point-1" ... "point-999999", as a study names the folders of its points.
-bool IsPointFolder(const std::string& name) { return names::ParsePointFolder(name).has_value(); }
+// "point-1" ... "point-999999", as a study names the folders of its points
+// ("points/0001-0100/point-00001" ... in a study of many points).
+bool IsPointFolder(const std::string& name) { return names::ParsePointPath(name).has_value(); }
 
-// Point k and the number of its own task for task n of the study.
+// Point k and the number of its own task for task n of the study (the points'
+// tasks follow each other, so the point is found by halving).
 std::pair<size_t, int> Locate(const StudyPlan& sp, int n) {
-  for (size_t k = 0; k < sp.points.size(); ++k) {
-    const StudyPlanPoint& p = sp.points[k];
-    if (n >= p.first && n < p.first + p.count) return {k, n - p.first + 1};
-  }
-  return {0, 0};
+  const auto after = std::upper_bound(sp.points.begin(), sp.points.end(), n,
+                                      [](int m, const StudyPlanPoint& p) { return m < p.first; });
+  if (after == sp.points.begin()) return {0, 0};
+  const StudyPlanPoint& p = *(after - 1);
+  if (n >= p.first + p.count) return {0, 0};
+  return {static_cast<size_t>(after - 1 - sp.points.begin()), n - p.first + 1};
 }
 
 // "task 17 (point-2 Alg2 trial 3)"
@@ -378,7 +381,7 @@ int RunStudyTasks(const Context& ctx, const fs::path& dir, const StudyPlan& sp, 
     }
   // The estimate of the time left weighs the topologies of every point.
   int nonGW = 0, gateways = 0;
-  CountsOf(dir / sp.points.front().folder / names::SetFile(1, 1), nonGW, gateways);
+  CountsOf(dir / sp.points.front().folder / plans.front().layout.SetPath(1, 1), nonGW, gateways);
   auto shape = [&](size_t k, SimulationParameters& block) {
     std::string why;
     return study::BlockFromLines(plans[k].record.Get("parameter block"),

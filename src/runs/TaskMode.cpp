@@ -41,12 +41,6 @@ std::string TaskTitle(const TaskPlan& plan, int n) {
          ")";
 }
 
-int TrialsOf(const TaskPlan& plan) {
-  int trials = 0;
-  for (const TaskKey& t : plan.tasks) trials = std::max(trials, t.trial);
-  return trials;
-}
-
 int NumberOf(const RunRecord& r, const char* key) {
   try {
     return std::stoi(r.Get(key));
@@ -56,8 +50,8 @@ int NumberOf(const RunRecord& r, const char* key) {
 }
 
 // The lock file of a task, beside its rows.
-fs::path TaskLockFile(const fs::path& dir, const TaskKey& task) {
-  return dir / TaskRowsFolder / names::TaskLockFile(task.variant, task.trial);
+fs::path TaskLockFile(const fs::path& dir, const TaskPlan& plan, const TaskKey& task) {
+  return dir / plan.layout.TaskLockPath(task.variant, task.trial);
 }
 
 }  // namespace
@@ -95,6 +89,7 @@ std::unique_ptr<Session> SettingsOf(const Context& ctx, const TaskPlan& plan, co
     static_cast<SimulationParameters&>(*s->form) = block;
   }
   s->form->WorkingFolder = dir;
+  s->form->FileLayout = plan.layout;
   return s;
 }
 
@@ -162,9 +157,10 @@ bool RunPlannedTask(const TaskPlan& plan, const fs::path& dir, int n, const TFor
                     PlanInMaking* making, MessageTally* tally, const std::string& carried) {
   const TaskKey& task = plan.tasks[static_cast<size_t>(n - 1)];
   std::error_code ec;
-  if (making && !fs::exists(TaskLockFile(dir, task), ec)) making->Created(TaskLockFile(dir, task));
+  const fs::path lockFile = TaskLockFile(dir, plan, task);
+  if (making && !fs::exists(lockFile, ec)) making->Created(lockFile);
   const FolderLock lock =
-      FolderLock::AcquireFile(TaskLockFile(dir, task),
+      FolderLock::AcquireFile(lockFile,
                               "Task " + std::to_string(n) + " (" + TaskText(task) +
                                   ") of the plan in \"" + dir.string() + "\"",
                               "tessaran-cli run-task");
@@ -175,10 +171,12 @@ bool RunPlannedTask(const TaskPlan& plan, const fs::path& dir, int n, const TFor
   };
   std::string why;
   const bool mayBeDone =
-      !making || fs::exists(dir / TaskRowsFolder / TaskRowsFileName(task.variant, task.trial), ec);
-  if (!force && mayBeDone && DoneTaskRows(dir, task, identity(), why, plan.earlier)) return false;
-  if (!force && !carried.empty() && mayBeDone && DoneTaskRows(dir, task, carried, why)) {
-    const fs::path file = dir / TaskRowsFolder / TaskRowsFileName(task.variant, task.trial);
+      !making || fs::exists(dir / plan.layout.RowsPath(task.variant, task.trial), ec);
+  if (!force && mayBeDone && DoneTaskRows(dir, plan.layout, task, identity(), why, plan.earlier))
+    return false;
+  if (!force && !carried.empty() && mayBeDone &&
+      DoneTaskRows(dir, plan.layout, task, carried, why)) {
+    const fs::path file = dir / plan.layout.RowsPath(task.variant, task.trial);
     const std::string text = ReadFileBytes(file);
     const std::string old = "run " + carried + "\n";
     const size_t at = text.find(old);
@@ -201,12 +199,12 @@ bool RunPlannedTask(const TaskPlan& plan, const fs::path& dir, int n, const TFor
     if (callbacks.onSimulationStart) callbacks.onSimulationStart(p);
   };
   o.onTaskFinished = [&](const TaskRecord& r) {
-    const fs::path file = dir / TaskRowsFolder / names::TaskMessagesFile(task.variant, task.trial);
+    const fs::path file = dir / plan.layout.TaskMessagesPath(task.variant, task.trial);
     if (!messages.Empty())
       WriteFileWhole(file, TallyText(messages));
     else if (fs::exists(file, ec))
       fs::remove(file);
-    WriteTaskRows(dir, r, identity());
+    WriteTaskRows(dir, plan.layout, r, identity());
     if (callbacks.onTaskFinished) callbacks.onTaskFinished(r);
   };
   settings.RunExperimentTask(task.variant - 1, task.trial - 1, o, tallied);
@@ -217,7 +215,7 @@ int DoneCount(const TaskPlan& plan, const fs::path& dir) {
   int done = 0;
   std::string why;
   for (const TaskKey& t : plan.tasks)
-    done += DoneTaskRows(dir, t, plan.identity, why, plan.earlier) ? 1 : 0;
+    done += DoneTaskRows(dir, plan.layout, t, plan.identity, why, plan.earlier) ? 1 : 0;
   return done;
 }
 
@@ -225,9 +223,11 @@ namespace {
 
 // Takes the run's folder for the plan of `record`: the plan's record and its
 // tasks, which are in `plan` from the start, so a run that ends early can name
-// them. Returns the exit code.
+// them, and its file layout: that of its size when it grows its sets
+// (`growSets`), else the one its sets lie in (the form takes it, and its
+// folders are made). Returns the exit code.
 int ClaimPlan(const Context& ctx, TForm1& f, FolderRun& run, RunRecord record,
-              const FolderUse& use, const RunOptions& opt, TaskPlan& plan) {
+              const FolderUse& use, const RunOptions& opt, bool growSets, TaskPlan& plan) {
   ExperimentOptions o;
   const std::vector<int> variants = opt.variants.empty() ? VariantsOf(o, f) : opt.variants;
   const int trials = opt.trials > 0 ? opt.trials : f.NumOfTrials;
@@ -239,7 +239,17 @@ int ClaimPlan(const Context& ctx, TForm1& f, FolderRun& run, RunRecord record,
   AddRunInfo(record, opt.runInfo);
   plan.record = record;
   plan.tasks = TasksOf(variants, trials);
-  return Fail(ctx, run.Claim(record, use, opt.overwrite));
+  plan.layout = growSets ? names::LayoutForTrials(trials) : names::LayoutOfSets(run.Dir(), trials);
+  f.FileLayout = plan.layout;
+  run.SetFileLayout(plan.layout);
+  if (const int rc = Fail(ctx, run.Claim(record, use, opt.overwrite)); rc != 0) return rc;
+  try {
+    MakeLayoutFolders(run.Dir(), plan.layout, trials);
+  } catch (const std::exception& e) {
+    ErrorLine(ctx, CodeOf(e)) << e.what() << "\n";
+    return 1;
+  }
+  return 0;
 }
 
 // Writes plan.txt into dir with the checksum of every set file of the
@@ -247,14 +257,16 @@ int ClaimPlan(const Context& ctx, TForm1& f, FolderRun& run, RunRecord record,
 int WritePlan(const Context& ctx, const fs::path& dir, TaskPlan& plan, std::string& endedBy) {
   const int trials = TrialsOf(plan);
   try {
-    plan.sets = SetFilesOf(dir, trials);
-    for (int t = 1; t <= trials; ++t) {
-      const std::string first = names::SetFile(t, 1);
-      if (std::none_of(plan.sets.begin(), plan.sets.end(),
-                       [&](const auto& s) { return s.first == first; }))
+    plan.sets = SetFilesOf(dir, trials, plan.layout);
+    std::vector<bool> found(static_cast<size_t>(trials) + 1, false);
+    for (const auto& [file, checksum] : plan.sets)
+      if (const auto set = names::ParseSetFile(file); set && set->number == 1)
+        found[static_cast<size_t>(set->trial)] = true;
+    for (int t = 1; t <= trials; ++t)
+      if (!found[static_cast<size_t>(t)])
         throw EPlanRefused("the folder \"" + dir.string() + "\" holds no topology set of trial " +
-                           std::to_string(t) + " (" + first + " is missing)");
-    }
+                           std::to_string(t) + " (" + plan.layout.SetPath(t, 1).string() +
+                           " is missing)");
     WriteFileWhole(dir / PlanFileName, plan.Text());
   } catch (const std::exception& e) {
     ErrorLine(ctx, CodeOf(e)) << e.what() << "\n";
@@ -268,7 +280,8 @@ int WritePlan(const Context& ctx, const fs::path& dir, TaskPlan& plan, std::stri
 // (when `growSets`), and writes plan.txt. Returns the exit code.
 int MakePlan(const Context& ctx, TForm1& f, FolderRun& run, RunRecord record, const FolderUse& use,
              const RunOptions& opt, bool growSets, TaskPlan& plan, std::string& endedBy) {
-  if (const int rc = ClaimPlan(ctx, f, run, std::move(record), use, opt, plan); rc != 0) return rc;
+  if (const int rc = ClaimPlan(ctx, f, run, std::move(record), use, opt, growSets, plan); rc != 0)
+    return rc;
   if (growSets) {
     int written = 0;
     if (const int rc = GrowSets(ctx, f, run.Dir(), opt.trials, written, endedBy); rc != 0)
@@ -293,6 +306,7 @@ int ReportPlan(const Context& ctx, FolderRun& run, const TaskPlan& plan, int bas
                const std::string& endedBy, const std::function<std::string(int n)>& rerun,
                int& missing) {
   run.Plan(plan.tasks, true);
+  run.SetFileLayout(plan.layout);
   run.Pairing(baseline, kPairedTraffic);
   return run.Finish(rc, endedBy, [&](const TaskKey& t) {
     const auto at = std::find(plan.tasks.begin(), plan.tasks.end(), t);
@@ -397,7 +411,7 @@ int RunTaskOfPlan(const Context& ctx, const fs::path& dir, const TaskPlan& plan,
   }
   const TaskKey& task = plan.tasks[static_cast<size_t>(n - 1)];
   int nonGW = 0, gateways = 0;
-  CountsOf(dir / names::SetFile(task.trial, 1), nonGW, gateways);
+  CountsOf(dir / plan.layout.SetPath(task.trial, 1), nonGW, gateways);
   const TForm1& f = *settings->form;
   Progress progress(ctx, static_cast<int>(VariantsOfPlan(plan).size()),
                     TrialsOf(plan), NumberOf(plan.record, "simulations"), nonGW, gateways,
@@ -414,8 +428,8 @@ int RunTaskOfPlan(const Context& ctx, const fs::path& dir, const TaskPlan& plan,
   if (!ran)
     *ctx.out << title << " is done already; skipped (--force runs it again)\n";
   else
-    *ctx.out << title << " done: " << ResultFileName(task.trial, task.variant) << " and "
-             << TaskRowsFolder << "/" << TaskRowsFileName(task.variant, task.trial) << " in "
+    *ctx.out << title << " done: " << plan.layout.ResultPath(task.trial, task.variant).string()
+             << " and " << plan.layout.RowsPath(task.variant, task.trial).string() << " in "
              << dir.string() << "\n";
   return 0;
 }
@@ -566,7 +580,7 @@ class RowsReader {
           try {
             for (TaskKey task; Next(task);) {
               std::string why;
-              if (auto rows = DoneTaskRows(dir, task, identity(), why))
+              if (auto rows = DoneTaskRows(dir, run.FileLayout(), task, identity(), why))
                 run.RowsReadBack(task, std::move(*rows));
             }
           } catch (...) {
@@ -628,7 +642,7 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
   // Grown sets: the plan is made beside the tasks. Sets that are there: the
   // plan is made first.
   std::unique_ptr<Planner> planner;
-  int rc = growSets ? ClaimPlan(ctx, *session.form, run, record, use, opt, plan)
+  int rc = growSets ? ClaimPlan(ctx, *session.form, run, record, use, opt, true, plan)
                     : MakePlan(ctx, *session.form, run, record, use, opt, false, plan, endedBy);
   if (rc != 0) return planFailed(rc);
   session.host.Tally = &run.Messages();
@@ -652,7 +666,7 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
   auto settings = SettingsOf(ctx, plan, dir, prepare);
   TForm1& f = *settings->form;
   int nonGW = 0, gateways = 0;
-  CountsOf(dir / names::SetFile(1, 1), nonGW, gateways);
+  CountsOf(dir / plan.layout.SetPath(1, 1), nonGW, gateways);
   const int count = static_cast<int>(plan.tasks.size());
   const int simulations = NumberOf(plan.record, "simulations");
   Progress progress(ctx, static_cast<int>(VariantsOfPlan(plan).size()),

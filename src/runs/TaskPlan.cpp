@@ -19,9 +19,11 @@ constexpr const char* kHeaderKey = "tessaran plan";
 constexpr const char* kChecksumKey = "plan checksum";
 constexpr const char* kSetsKey = "set files";
 constexpr const char* kTasksKey = "tasks";
+constexpr const char* kLayoutKey = "file layout";
 
 bool IsPlanKey(const std::string& key) {
-  return key == kHeaderKey || key == kChecksumKey || key == kSetsKey || key == kTasksKey;
+  return key == kHeaderKey || key == kChecksumKey || key == kSetsKey || key == kTasksKey ||
+         key == kLayoutKey;
 }
 
 std::vector<std::string> LinesOf(const std::string& value) {
@@ -47,6 +49,7 @@ std::string TaskPlan::Text() {
                         "; run-task runs one, collect reports them");
   for (const auto& [key, value] : record.Fields())
     if (!IsPlanKey(key)) r.Set(key, value);
+  if (!layout.Flat()) r.Set(kLayoutKey, layout.Text());
   std::string sets;
   for (const auto& [file, checksum] : this->sets) sets += "\n" + file + " " + checksum;
   r.Set(kSetsKey, sets);
@@ -87,6 +90,13 @@ TaskPlan ParsePlan(const std::string& text) {
   const RunRecord all = RunRecord::Parse(body);
   for (const auto& [key, value] : all.Fields())
     if (!IsPlanKey(key)) plan.record.Set(key, value);
+  if (all.Has(kLayoutKey)) {
+    const auto layout = names::Layout::Parse(all.Get(kLayoutKey));
+    if (!layout || layout->Flat())
+      throw EPlanRefused(std::string(PlanFileName) +
+                         " has a file layout it cannot read: " + all.Get(kLayoutKey));
+    plan.layout = *layout;
+  }
   for (const std::string& line : LinesOf(all.Get(kSetsKey))) {
     const size_t space = line.rfind(' ');
     if (space == std::string::npos)
@@ -125,41 +135,61 @@ TaskPlan ReadPlan(const fs::path& dir) {
   return plan;
 }
 
-std::vector<std::pair<std::string, std::string>> SetFilesOf(const fs::path& dir, int trials) {
+std::vector<std::pair<std::string, std::string>> SetFilesOf(const fs::path& dir, int trials,
+                                                            const names::Layout& layout) {
   std::map<std::pair<long, long>, std::string> found;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string file = it->path().filename().string();
-    const auto set = names::ParseSetFile(file);
-    if (set && set->trial >= 1 && set->trial <= trials) found[{set->trial, set->number}] = file;
+  // A flat run's files lie in dir; a grouped one's in its trial folders too
+  // (a set file counts where the layout puts it only).
+  const std::vector<fs::path> folders =
+      layout.Flat() ? std::vector<fs::path>{dir} : names::RunFileFolders(dir);
+  for (const fs::path& folder : folders) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string file = it->path().filename().string();
+      const auto set = names::ParseSetFile(file);
+      if (!set || set->trial < 1 || set->trial > trials) continue;
+      const fs::path place = layout.TrialFolder(set->trial);
+      if ((place.empty() ? dir : dir / place) == folder)
+        found[{set->trial, set->number}] = file;
+    }
   }
   std::vector<std::pair<std::string, std::string>> sets;
   for (const auto& [key, file] : found)
-    sets.emplace_back(file, ContentChecksum(ReadFileBytes(dir / file)));
+    sets.emplace_back(file, ContentChecksum(ReadFileBytes(dir / layout.Place(file))));
   return sets;
 }
 
-std::vector<std::string> PlanChanges(const fs::path& dir, const TaskPlan& plan) {
+int TrialsOf(const TaskPlan& plan) {
   int trials = 0;
   for (const TaskKey& t : plan.tasks) trials = std::max(trials, t.trial);
+  return trials;
+}
+
+void MakeLayoutFolders(const fs::path& dir, const names::Layout& layout, int trials) {
+  for (const fs::path& folder : layout.Folders(trials)) fs::create_directories(dir / folder);
+}
+
+std::vector<std::string> PlanChanges(const fs::path& dir, const TaskPlan& plan) {
+  const int trials = TrialsOf(plan);
   std::vector<std::string> changes;
   std::vector<std::pair<std::string, std::string>> now;
   try {
-    now = SetFilesOf(dir, trials);
+    now = SetFilesOf(dir, trials, plan.layout);
   } catch (const std::exception& e) {
     return {e.what()};
   }
   std::map<std::string, std::string> present(now.begin(), now.end());
+  auto shown = [&](const std::string& file) { return plan.layout.Place(file).string(); };
   for (const auto& [file, checksum] : plan.sets) {
     const auto it = present.find(file);
     if (it == present.end())
-      changes.push_back(file + " is missing");
+      changes.push_back(shown(file) + " is missing");
     else if (it->second != checksum)
-      changes.push_back(file + " changed since the plan was made");
+      changes.push_back(shown(file) + " changed since the plan was made");
     if (it != present.end()) present.erase(it);
   }
   for (const auto& [file, checksum] : present)
-    changes.push_back(file + " was added after the plan was made");
+    changes.push_back(shown(file) + " was added after the plan was made");
   return changes;
 }
 
@@ -217,14 +247,16 @@ std::vector<std::string> TrialSetChanges(const fs::path& dir, const TaskPlan& pl
       if (file.rfind(prefix, 0) != 0) continue;
       ++count;
       std::error_code ec;
-      if (!fs::exists(dir / file, ec))
-        changes.push_back(file + " is missing");
-      else if (ContentChecksum(ReadFileBytes(dir / file)) != checksum)
-        changes.push_back(file + " changed since the plan was made");
+      const fs::path path = plan.layout.Place(file);
+      if (!fs::exists(dir / path, ec))
+        changes.push_back(path.string() + " is missing");
+      else if (ContentChecksum(ReadFileBytes(dir / path)) != checksum)
+        changes.push_back(path.string() + " changed since the plan was made");
     }
-    const std::string next = prefix + std::to_string(count + 1) + ".txt";
+    const fs::path next = plan.layout.Place(prefix + std::to_string(count + 1) + ".txt");
     std::error_code ec;
-    if (fs::exists(dir / next, ec)) changes.push_back(next + " was added after the plan was made");
+    if (fs::exists(dir / next, ec))
+      changes.push_back(next.string() + " was added after the plan was made");
   } catch (const std::exception& e) {
     return {e.what()};
   }

@@ -8,6 +8,7 @@
 //   tessaran plan: 14 tasks; run-task runs one, collect reports them
 //   program: tessaran-cli 0.1.0
 //   ...                                (the run's keys)
+//   file layout: trials from 1 on in folders of 100 trials (...)   (a large run only)
 //   set files:
 //     _TOPOLOGY_Tr1_Topo1.txt 5c0c3bd3b6a4e31f
 //     ...
@@ -43,6 +44,9 @@ struct TaskPlan {
   RunRecord record;                                       // the run, as run-info.txt records it
   std::vector<std::pair<std::string, std::string>> sets;  // set file, checksum of its bytes
   std::vector<TaskKey> tasks;                             // task n is tasks[n - 1]
+  // Where the run's set, result and task files lie (flat unless the run is
+  // large); the set files above are named without their folder.
+  names::Layout layout;
   std::string identity;  // the plan checksum: the rows of its tasks carry it
   // The earlier waves of an extended plan (waves.txt, read with the plan):
   // the rows of their tasks carry their own plans' checksums.
@@ -73,10 +77,17 @@ Status LoadPlanForTask(const std::filesystem::path& dir, TaskPlan& plan,
                        const std::function<int(const TaskPlan&)>& taskOf, int& n,
                        const std::string& what);
 
-// The topology set files of trials 1 ... trials in dir with the checksums of
-// their bytes, trial by trial, step by step.
+// The topology set files of trials 1 ... trials in dir, each where `layout`
+// puts it, with the checksums of their bytes, trial by trial, step by step.
 std::vector<std::pair<std::string, std::string>> SetFilesOf(const std::filesystem::path& dir,
-                                                            int trials);
+                                                            int trials,
+                                                            const names::Layout& layout);
+
+// The highest trial of the plan's tasks.
+int TrialsOf(const TaskPlan& plan);
+
+// Makes the folders that the layout gives trials 1 ... trials (none when flat).
+void MakeLayoutFolders(const std::filesystem::path& dir, const names::Layout& layout, int trials);
 
 // What changed in dir since the plan was made: a line for every set file
 // that changed, went missing or was added to the planned trials. Empty: none.

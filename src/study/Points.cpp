@@ -51,7 +51,7 @@ class PointBuilder {
       poll_();
       StudyPoint point;
       point.number = static_cast<int>(k + 1);
-      point.folder = names::PointFolder(static_cast<int>(k + 1), static_cast<int>(count));
+      point.folder = names::PointPath(static_cast<int>(k + 1), static_cast<int>(count));
       point.settings = s;
       point.parameters = block;
       std::vector<int> pointLines = lines;

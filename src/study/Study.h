@@ -111,7 +111,7 @@ struct SweptValue {
 // One run of the study: a whole parameter block and the experiment options.
 struct StudyPoint {
   int number = 0;      // 1-based, in the order above
-  std::string folder;  // "point-1" ..., zero-padded to the width of the count
+  std::string folder;  // "point-1" ..., zero-padded to the width of the count (names::PointPath)
   std::vector<SweptValue> swept;
   SimulationParameters parameters{};
   StudySettings settings;

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "app/FolderLock.h"
+#include "app/FolderNames.h"
 #include "cli/CliRun.h"
 
 namespace tess::test {
@@ -25,7 +26,7 @@ std::map<std::string, std::string> ResultBytes(const fs::path& dir) {
   for (auto& [name, bytes] : FolderFiles(dir, true)) {
     const fs::path p(name);
     if (p.filename() == "run-info.txt" || p.filename() == "waves.txt") continue;
-    files[name] = p.parent_path().filename() == "tasks"
+    files[name] = name.rfind("tasks/", 0) == 0 || name.find("/tasks/") != std::string::npos
                       ? std::regex_replace(bytes, std::regex("\nrun \\w+\n"), "\nrun -\n")
                       : bytes;
   }
@@ -128,6 +129,55 @@ TEST(PlanWaves, AnExtendedPlanEndsAsThePlanMadeAtOnce) {
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_TRUE(Has(dir.Read("waves.txt"), "\n  3 trials 4-4 plan " + PlanChecksum(dir) + "\n"));
   EXPECT_EQ(RunAllTasks(d, 28), 7);
+}
+
+// A large plan keeps its files in folders of trials: an extended plan puts
+// the new trials' files where its layout says and moves none of the earlier
+// ones. A grouped plan ends as the one made at once; a flat one that grows
+// large keeps its first trials flat, and its report is the same.
+TEST(PlanWaves, AnExtendedLargePlanMovesNoFile) {
+  ::unsetenv("SLURM_ARRAY_TASK_ID");
+  struct Limits {
+    Limits() { names::SetLimitsForTests("2,500,2"); }
+    ~Limits() { names::SetLimitsForTests(""); }
+  } limits;
+  TempFolder in, local;
+  const std::string base = WriteBase(in);
+  ASSERT_EQ(RunCli({"experiment", "--jobs", "2", "--dir", local.path().string(), "--base", base,
+                    "--trials", "5", "--simulations", "1"})
+                .rc,
+            0);
+  EXPECT_TRUE(fs::exists(local.path() / "trials" / "0005-0006" / "_TOPOLOGY_Tr5_Topo1.txt"));
+  for (const int planned : {3, 2}) {
+    TempFolder dir;
+    const std::string d = dir.path().string();
+    ASSERT_EQ(RunCli({"plan", "--dir", d, "--base", base, "--trials", std::to_string(planned),
+                      "--simulations", "1"})
+                  .rc,
+              0);
+    RunAllTasks(d, 7 * planned);
+    const auto before = FolderFiles(dir.path());
+    const CliRunResult r = RunCli({"plan", "--extend", d, "--trials", "5"});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    const auto after = FolderFiles(dir.path());
+    for (const auto& [name, bytes] : before)
+      if (name != "plan.txt" && name != "run-info.txt") {
+        EXPECT_EQ(after.count(name), 1u) << planned << " moved " << name;
+      }
+    EXPECT_EQ(RunAllTasks(d, 35), 7 * (5 - planned));
+    ASSERT_EQ(RunCli({"collect", "--dir", d}).rc, 0);
+    if (planned == 3) {
+      EXPECT_EQ(Differing(ResultBytes(dir.path()), ResultBytes(local.path())),
+                std::vector<std::string>{});
+      continue;
+    }
+    EXPECT_TRUE(fs::exists(dir.path() / "_TOPOLOGY_Tr2_Topo1.txt"));
+    EXPECT_TRUE(fs::exists(dir.path() / "trials" / "0005-0006" / "_TOPOLOGY_Tr5_Topo1.txt"));
+    EXPECT_TRUE(Has(dir.Read("plan.txt"), "\nfile layout: trials from 3 on in folders of 2 trials"))
+        << dir.Read("plan.txt");
+    for (const char* report : {"results.csv", "simulations.csv", "paired.csv", "summary.txt"})
+      EXPECT_EQ(dir.Read(report), local.Read(report)) << report;
+  }
 }
 
 // The extension is refused, with the reason and nothing changed, for a
