@@ -48,11 +48,14 @@ int Given(const CLI::App& plan, const char* name) {
 std::function<Handler()> AddPlanWaveOptions(CLI::App& plan, Context& ctx,
                                             std::shared_ptr<RunOptions> opt) {
   auto w = std::make_shared<WaveOptions>();
-  CLI::Option* extend = plan.add_option(
-      "--extend", w->extend,
-      "Add trials to the plan made before in this folder: the tasks of the new trials (up to "
-      "--trials) and their topology sets, the tasks done untouched; the plan then is the one "
-      "made at once with all the trials. Options given with it must be the plan's");
+  CLI::Option* extend =
+      plan.add_option(
+              "--extend", w->extend,
+              "Add trials to the plan in this folder, up to --trials: the tasks of the new trials "
+              "and their topology sets, the tasks done left as they are; the plan then is the "
+              "one made at once with all the trials. A study's folder: every point with fewer "
+              "trials; a point's folder: that point. Options given with it must be the plan's")
+          ->type_name("DIR");
   CLI::Option* precision = plan.add_option(
       "--precision", w->precision,
       "Plan the first wave (--min-trials trials) of a run that goes on until every chosen "
@@ -68,7 +71,7 @@ std::function<Handler()> AddPlanWaveOptions(CLI::App& plan, Context& ctx,
   CLI::Option* scope =
       plan.add_option("--precision-scope", w->scope,
                       "variant: each variant's figures; paired: the paired differences to the "
-                      "baseline (the smallest variant number)")
+                      "baseline (--baseline, else the first variant)")
           ->check(Checked(ScopeCheck, "variant|paired"))
           ->capture_default_str();
   CLI::Option* minTrials =
