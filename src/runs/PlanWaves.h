@@ -25,13 +25,14 @@
 #include <string>
 #include <vector>
 
+#include "app/FolderNames.h"
 #include "runs/Precision.h"
 #include "runs/RunRecord.h"
 #include "runs/TaskPlan.h"
 
 namespace tess::runs {
 
-inline constexpr const char* WavesFileName = "waves.txt";
+inline constexpr const char* WavesFileName = names::Waves;
 
 struct PlanWave {
   int first = 0, last = 0;  // its trials
