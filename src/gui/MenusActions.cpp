@@ -26,6 +26,7 @@
 #include "gui/Panes.h"
 #include "gui/ResultsView.h"
 #include "gui/RoutingView.h"
+#include "gui/RunActions.h"
 #include "gui/RunControl.h"
 #include "gui/StudyWindow.h"
 
@@ -156,6 +157,9 @@ MenusActions::MenusActions(MainWindow& window) : QObject(&window), window_(windo
   entry(run, f.Button10, tr("Create &Topology Sets…"));
   entry(run, f.Button9, tr("Run &Simulation…"));
   entry(run, f.Button7, tr("T&rial Button (growing topology)"));
+  QAction* precise = run->addAction(tr("Run Until &Precise…"));
+  precise->setObjectName("actionRunUntilPrecise");
+  connect(precise, &QAction::triggered, this, [&window] { window.Runs().Actions().RunUntilPrecise(); });
   run->addSeparator();
   // Esc stops a run, or else disarms "Add Item" and "Delete Item".
   QAction* cancel = run->addAction(tr("&Cancel"));

@@ -1,7 +1,12 @@
 #include "gui/RunActions.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -10,6 +15,7 @@
 #include <chrono>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "app/FolderNames.h"
 #include "app/Unit1.h"
@@ -409,6 +415,95 @@ void RunActions::RunSimulation() {
   batch.done = [title, dir](int) {
     return tr("%1 finished: results.csv, the plots and the result files are in %2")
         .arg(title, Q(dir.string()));
+  };
+  Start(std::move(batch));
+}
+
+// ---- Run Until Precise ------------------------------------------------------------
+
+std::optional<RunActions::PreciseChoice> RunActions::AskPrecision() {
+  if (PreciseHook) return PreciseHook();
+  QDialog d(&window_);
+  d.setWindowTitle(tr("Run Until Precise"));
+  auto* layout = new QFormLayout(&d);
+  layout->addRow(new QLabel(
+      tr("Trials are added in waves until the 95 % interval of every variant's delay, jitter "
+         "and throughput, at every node count, is at most the target share of its mean.\n"
+         "The first wave runs the window's trials; see docs/precision.md.")));
+  auto* target = new QLineEdit(QStringLiteral("5%"), &d);
+  target->setObjectName("precisionTarget");
+  layout->addRow(tr("Relative precision:"), target);
+  auto* most = new QSpinBox(&d);
+  most->setObjectName("precisionMaxTrials");
+  most->setRange(1, 1000);
+  most->setValue(200);
+  layout->addRow(tr("At most trials:"), most);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+  layout->addRow(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+  if (d.exec() != QDialog::Accepted) return std::nullopt;
+  return PreciseChoice{target->text(), most->value()};
+}
+
+void RunActions::RunUntilPrecise() {
+  TForm1& f = window_.Form();
+  const QString title = tr("Run Until Precise");
+  QtHost& host = window_.Host();
+  host.SetOperation(title);
+  TOpenDialog d;
+  d.Title = S(tr("%1: choose the base network (the sets and results are written beside it)")
+                  .arg(title));
+  d.Filter = "Text Files|*.txt|All Files|*.*";
+  d.DefaultExt = "txt";
+  if (!host.ExecuteOpenDialog(d)) {
+    window_.SetStatus(tr("%1: cancelled; nothing was run").arg(title));
+    return;
+  }
+  const fs::path base = fs::absolute(f.PathOf(d.FileName));
+  const fs::path dir = base.parent_path();
+  f.WorkingFolder = dir;
+  const std::optional<PreciseChoice> choice = AskPrecision();
+  if (!choice) {
+    window_.SetStatus(tr("%1: cancelled; nothing was run").arg(title));
+    return;
+  }
+  runs::PrecisionTarget target;
+  if (const std::string why = runs::ParsePrecision(S(choice->target), target.gamma);
+      !why.empty()) {
+    host.ShowMessage(S(tr("The relative precision %1").arg(Q(why))));
+    window_.SetStatus(tr("%1: no target; nothing was run").arg(title));
+    return;
+  }
+  target.maxTrials = choice->maxTrials;
+  target.minTrials = std::min(std::max(1, f.NumOfTrials), target.maxTrials);
+  const std::string rate =
+      runs::MulticastRateText(std::max(0, f.ComboBoxFixRateSelection.ItemIndex));
+  const int simulations = f.NumOfSimulationsPerTopology;
+  const int jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 256u));
+  Batch batch;
+  batch.title = title;
+  batch.dir = dir;
+  const Settings settings = RunSettings();
+  batch.call = [base, dir, rate, simulations, jobs, target, settings](const runs::Context& ctx,
+                                                                     bool overwrite) {
+    runs::RunOptions opt;
+    opt.prepare = settings.prepare;
+    opt.runInfo = settings.runInfo;
+    opt.base = base.string();
+    opt.dir = dir.string();
+    opt.holder = "tessaran window (Run Until Precise)";
+    opt.simulations = simulations;
+    opt.multicastRate = rate;
+    opt.overwrite = overwrite;
+    opt.jobs = jobs;
+    opt.precision = target;
+    return runs::ExperimentInFolder(ctx, opt, settings.prepare);
+  };
+  batch.done = [title, dir](int) {
+    const runs::RunRecord r = runs::RunRecord::Read(dir);
+    return tr("%1 finished after %2 trials (target met: %3): the results are in %4")
+        .arg(title, Q(r.Get("trials")), Q(r.Get("precision met")), Q(dir.string()));
   };
   Start(std::move(batch));
 }

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,16 +82,31 @@ class RunActions : public QObject {
   // At the end: the bar full when the run is whole, else empty.
   void EndProgress(bool whole);
 
+  // Run → Run Until Precise…: the sets grown from a chosen base network and
+  // trials run in waves until every variant's delay, jitter and throughput
+  // meet a relative target, as `experiment --precision` runs it (in the
+  // task mode on the machine's cores; the first wave is the window's trials).
+  void RunUntilPrecise();
+  // What the precision dialog asks: the target ("5%") and the most trials.
+  struct PreciseChoice {
+    QString target;
+    int maxTrials = 200;
+  };
+
   // Test hooks: they stand in for the window's questions. VariantHook gets
   // the variants' captions and returns the chosen index (-1: cancelled);
   // OverwriteHook gets the question and returns the answer.
   std::function<int(const QStringList& variants)> VariantHook;
   std::function<bool(const QString& question)> OverwriteHook;
+  // Stands in for the precision dialog (nullopt: cancelled).
+  std::function<std::optional<PreciseChoice>()> PreciseHook;
 
  private:
   void CreateTopologySets();
   void RunSimulation();
   void TrialButton();
+  // Asks for the target and the most trials of a precision run; nullopt when cancelled.
+  std::optional<PreciseChoice> AskPrecision();
   // Asks for the variant when the box shows none; false when cancelled.
   bool EnsureVariant();
   // The file the Trial Button starts from: the network's own, saved first if

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <sstream>
 
 #include "runs/Context.h"
 #include "runs/ExperimentReport.h"
@@ -16,6 +17,7 @@
 #include "runs/RunRecord.h"
 #include "runs/Runs.h"
 #include "runs/TaskPlan.h"
+#include "app/FolderNames.h"
 
 namespace tess::runs {
 
@@ -153,6 +155,33 @@ namespace {
 // sets of the earlier trials grow again to the same bytes, their done tasks
 // are taken over, so the folder ends as `experiment --trials T --jobs N`
 // leaves it (its record and the summary's precision table aside).
+// A wave that grows the run past the flat layout's trials: the files of the
+// earlier trials go where a plan of `trials` trials has them, so that they
+// are taken over and the folder is the one that plan leaves.
+void MoveToLayout(const fs::path& dir, const TaskPlan& earlier, int trials) {
+  const names::Layout to = names::LayoutForTrials(trials);
+  const names::Layout& from = earlier.layout;
+  if (from.Text() == to.Text()) return;
+  MakeLayoutFolders(dir, to, trials);
+  auto move = [&](const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (a != b && fs::exists(dir / a, ec)) fs::rename(dir / a, dir / b);
+  };
+  int planned = 0;
+  for (const TaskKey& t : earlier.tasks) planned = std::max(planned, t.trial);
+  for (int t = 1; t <= planned; ++t) {
+    std::error_code ec;
+    for (int k = 1; fs::exists(dir / from.SetPath(t, k), ec); ++k)
+      move(from.SetPath(t, k), to.SetPath(t, k));
+  }
+  for (const TaskKey& t : earlier.tasks) {
+    move(from.ResultPath(t.trial, t.variant), to.ResultPath(t.trial, t.variant));
+    move(from.RowsPath(t.variant, t.trial), to.RowsPath(t.variant, t.trial));
+    move(from.TaskLockPath(t.variant, t.trial), to.TaskLockPath(t.variant, t.trial));
+    move(from.TaskMessagesPath(t.variant, t.trial), to.TaskMessagesPath(t.variant, t.trial));
+  }
+}
+
 int PrecisionExperiment(const Context& ctx, const RunOptions& opt,
                         const std::function<void(TForm1&)>& prepare) {
   const PrecisionTarget target = opt.precision;
@@ -181,7 +210,10 @@ int PrecisionExperiment(const Context& ctx, const RunOptions& opt,
     PrecisionTarget t = target;
     t.baseline = opt.baseline;
     verdict = AssessPrecision(r, t);
-    waves.push_back(std::to_string(verdict.trials) + " trials: " + WorstLine(verdict, t));
+    // A run that goes on in its folder judges its recorded trials once more.
+    const std::string wave = std::to_string(verdict.trials) + " trials: ";
+    if (!waves.empty() && waves.back().rfind(wave, 0) == 0) waves.pop_back();
+    waves.push_back(wave + WorstLine(verdict, t));
     std::string list;
     for (const std::string& w : waves) list += (list.empty() ? "" : "\n") + w;
     record.Set("precision", targetText());
@@ -196,6 +228,30 @@ int PrecisionExperiment(const Context& ctx, const RunOptions& opt,
   };
   *ctx.out << "precision: " << targetText() << "; the task mode on " << o.jobs
            << (o.jobs == 1 ? " thread" : " threads") << "\n";
+  // A precision run of the same target that ended or was stopped in this
+  // folder goes on from the trials it recorded: their done tasks are taken over.
+  const fs::path dir = fs::absolute(opt.dir);
+  if (const RunRecord recorded = RunRecord::Read(dir);
+      recorded.Has("precision") && !opt.overwrite) {
+    auto ask = [](const std::string& text) { return text.substr(0, text.find("; first wave")); };
+    int recordedTrials = 0;
+    try {
+      recordedTrials = std::stoi(recorded.Get("trials"));
+      if (ask(recorded.Get("precision")) == ask(targetText()) && recordedTrials > first &&
+          recordedTrials <= target.Cap()) {
+        o.carried = ReadPlan(dir).identity;
+        trials = recordedTrials;
+        std::istringstream lines(recorded.Get("precision waves"));
+        for (std::string line; std::getline(lines, line);)
+          if (!line.empty()) waves.push_back(line);
+        *ctx.out << "precision: the folder holds this target's run of " << trials
+                 << " trials; it goes on from there\n";
+      }
+    } catch (const std::exception&) {
+      o.carried.clear();
+      trials = first;
+    }
+  }
   for (int wave = 1;; ++wave) {
     o.trials = trials;
     *ctx.out << "precision: wave " << wave << ", " << trials << " trials\n";
@@ -213,7 +269,7 @@ int PrecisionExperiment(const Context& ctx, const RunOptions& opt,
                                 "besides the baseline")
                   : "the precision run has no whole wave of " + std::to_string(trials) +
                         " trials to judge")
-          << "; the run stops after its first wave (its files are whole)\n";
+          << "; the run stops here (its files are whole)\n";
       return 1;
     }
     if (verdict.met) {
@@ -226,20 +282,26 @@ int PrecisionExperiment(const Context& ctx, const RunOptions& opt,
       for (const PrecisionCell& c : verdict.cells) unmet += c.met ? 0 : 1;
       *ctx.err << "warning: the precision target was not met at the most trials, "
                << target.Cap() << ": " << unmet << " of " << verdict.cells.size()
-               << " (variant, node count, figure) miss it, the worst by "
+               << " (variant, node count, figure) miss it, the worst "
                << (verdict.Worst() && std::isfinite(verdict.Worst()->relative)
-                       ? Fixed(verdict.Worst()->relative / target.Adjusted(), 2) + " times"
-                       : std::string("more than any number of"))
-               << " the target (summary.txt lists each); allow more trials (--max-trials, a study's "
+                       ? "at " + Fixed(verdict.Worst()->relative / target.Adjusted(), 2) +
+                             " times the target"
+                       : std::string("with a mean of 0, which no relative target reaches"))
+               << " (summary.txt lists each); allow more trials (--max-trials, a study's "
                   "max-trials) or ease the target\n";
       return 0;
     }
+    trials = verdict.next;
     try {
-      o.carried = ReadPlan(PrepareFolder(opt.dir)).identity;
-    } catch (const std::exception&) {
+      const TaskPlan earlier = ReadPlan(dir);
+      o.carried = earlier.identity;
+      MoveToLayout(dir, earlier, trials);
+    } catch (const std::exception& e) {
+      // The next wave then runs every task again.
+      *ctx.err << "note: the tasks of the earlier wave are run again (" << OneLine(e.what())
+               << ")\n";
       o.carried.clear();
     }
-    trials = verdict.next;
   }
 }
 

@@ -168,7 +168,7 @@ std::string TargetText(const PrecisionTarget& t) {
 }
 
 void RecordWaves(RunRecord& record, const PlanWaves& w) {
-  if (w.target) record.Set("precision target", TargetText(*w.target));
+  if (w.target) record.Set("precision", TargetText(*w.target));
   if (w.waves.size() > 1 || w.target) {
     std::string list;
     for (size_t i = 0; i < w.waves.size(); ++i) list += "\n" + WaveLine(i, w.waves[i]);

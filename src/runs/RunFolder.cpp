@@ -281,16 +281,21 @@ Status FolderRun::Lock() {
 
 Status FolderRun::Claim(RunRecord record, const FolderUse& use, bool overwrite) {
   const RunRecord recorded = RunRecord::Read(dir_);
-  const std::vector<std::string> differences = DifferencesFromFolder(dir_, recorded, record, use);
+  std::vector<std::string> differences = DifferencesFromFolder(dir_, recorded, record, use);
+  // A later wave of the same run differs from the folder's record in its trials only.
+  if (continues_)
+    std::erase_if(differences, [](const std::string& d) {
+      return d.rfind("trials (", 0) == 0 || d.rfind("set trials (", 0) == 0;
+    });
   std::string list;
   for (const std::string& d : differences) list += (list.empty() ? "" : "; ") + d;
-  if (!differences.empty() && !overwrite && !continues_)
+  if (!differences.empty() && !overwrite)
     return {Code::OtherRun,
             "the folder \"" + dir_.string() + "\" holds the files of another run: " + list +
                 ". Give --overwrite to write over them, or choose another folder; nothing was "
                 "written",
             differences};
-  if (!differences.empty() && !continues_)
+  if (!differences.empty())
     *ctx_.err << "note: writing over the files of another run (" << list << ")\n";
   record_ = std::move(record);
   identity_ = record_.Identity();

@@ -229,7 +229,8 @@ class FolderRun {
     reportMore_ = std::move(more);
   }
   // The folder holds this run's own earlier wave (a precision run): Claim
-  // takes it over without asking for --overwrite.
+  // takes it over without asking for --overwrite when its record differs in
+  // the number of trials alone.
   void ContinuesEarlierWave() { continues_ = true; }
   // The messages of the run's forms, each distinct one shown once as it
   // first comes and listed with its count in the record and the summary.

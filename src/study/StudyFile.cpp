@@ -404,10 +404,12 @@ class Reader {
     StudyPrecision& p = study.settings.precision;
     static const char* const kKeys[] = {"target", "figures", "scope", "min-trials", "max-trials"};
     static const char* const kFigures[] = {"throughput", "delay", "jitter", "coverage", "delivery"};
-    for (const auto& [key, node] : InFileOrder(*t))
+    for (const auto& entry : InFileOrder(*t)) {
+      const std::string& key = entry.first;
       if (std::none_of(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }))
-        Refuse(LineOf(*node), "unknown key '" + key + "' in [precision]; it takes target, "
-                              "figures, scope, min-trials and max-trials");
+        Refuse(LineOf(*entry.second), "unknown key '" + key + "' in [precision]; it takes "
+                                      "target, figures, scope, min-trials and max-trials");
+    }
     const toml::node* target = t->get("target");
     const int line = LineOf(*t);
     const char* targetWhy =

@@ -261,7 +261,7 @@ TEST(PlanWaves, APrecisionPlanGoesOnWaveByWaveToTheTrialsItNeeds) {
   EXPECT_TRUE(Has(r.out, "precision target: 20 % relative precision of delay, trials from 2 up to "
                          "5; the first wave has 2 trials\n"))
       << r.out;
-  EXPECT_TRUE(Has(dir.Read("run-info.txt"), "\nprecision target: 20 % relative precision of delay"));
+  EXPECT_TRUE(Has(dir.Read("run-info.txt"), "\nprecision: 20 % relative precision of delay"));
   int trials = 2, waves = 1;
   for (;;) {
     RunAllTasks(d, 7 * trials);

@@ -3,10 +3,12 @@
 // that of a fixed run of the trials it ended at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
 
+#include "app/FolderNames.h"
 #include "cli/CliRun.h"
 #include "figures/Stats.h"
 #include "runs/Precision.h"
@@ -184,15 +186,24 @@ int TrialsOfTheProcedure(const std::string& csv, double gamma, const std::vector
 // with the folder of experiment --trials T (run-info.txt aside; summary.txt
 // is that run's, with the precision table after it), its done tasks taken
 // over from wave to wave: at the cap with the three figures, and with a
-// target on throughput that the third wave meets.
+// target on throughput that the third wave meets, also where the last wave
+// grows the run past the flat layout's trials (its files then move into the
+// trial folders a plan of that size has).
 TEST(PrecisionRun, EndsWithTheFolderOfAFixedRunOfTheTrialsItNeeded) {
   const struct {
     const char* precision;
     const char* figures;
     std::vector<int> columns;
-  } cases[] = {{"20%", "delay,jitter,throughput", {6, 7, 8}}, {"3%", "throughput", {6}}};
+    const char* layoutLimits;
+  } cases[] = {{"20%", "delay,jitter,throughput", {6, 7, 8}, ""},
+               {"3%", "throughput", {6}, ""},
+               {"3%", "throughput", {6}, "3,500,2"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.precision);
+    SCOPED_TRACE(std::string(c.precision) + " " + c.layoutLimits);
+    names::SetLimitsForTests(c.layoutLimits);
+    struct Reset {
+      ~Reset() { names::SetLimitsForTests(""); }
+    } reset;
     TempFolder precise, fixed;
     CliRunResult r = RunCli({"experiment", "--dir", precise.path().string(), "--precision",
                              c.precision, "--precision-figures", c.figures, "--min-trials", "2",
@@ -225,17 +236,24 @@ TEST(PrecisionRun, EndsWithTheFolderOfAFixedRunOfTheTrialsItNeeded) {
       files->erase("summary.txt");
     }
     EXPECT_EQ(got, want);
+    if (*c.layoutLimits) {
+      EXPECT_GT(trials, 3);
+      EXPECT_EQ(got.count("trials/0001-0002/ResultingMatlabDataTrial1Alg2.txt"), 1u);
+    }
   }
 }
 
 // A target no number of trials up to the cap reaches: the run stops at
 // --max-trials, says which did not meet it and by how much, and records it.
+// Run again with a higher cap, it goes on from the trials it has.
 TEST(PrecisionRun, UnreachableTargetStopsAtMaxTrialsAndSaysSo) {
   TempFolder out;
-  const CliRunResult r =
-      RunCli({"experiment", "--dir", out.path().string(), "--precision", "0.1%",
-              "--min-trials", "2", "--max-trials", "3", "--simulations", "1", "--jobs", "4",
-              "--variants", "2,3"});
+  auto run = [&](const char* cap) {
+    return RunCli({"experiment", "--dir", out.path().string(), "--precision", "0.1%",
+                   "--min-trials", "2", "--max-trials", cap, "--simulations", "1", "--jobs", "4",
+                   "--variants", "2,3"});
+  };
+  CliRunResult r = run("3");
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_TRUE(Has(r.err, "warning: the precision target was not met at the most trials, 3: ")) << r.err;
   const std::string record = out.Read("run-info.txt");
@@ -244,6 +262,24 @@ TEST(PrecisionRun, UnreachableTargetStopsAtMaxTrialsAndSaysSo) {
   const std::string summary = out.Read("summary.txt");
   EXPECT_TRUE(Has(summary, "not met after 3 trials")) << summary;
   EXPECT_TRUE(Has(summary, "times the target; needs more than 3 trials\n")) << summary;
+
+  r = run("4");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "the folder holds this target's run of 3 trials; it goes on from there"))
+      << r.out;
+  EXPECT_TRUE(Has(r.out, "6 tasks, 6 of them done before)")) << r.out;
+  EXPECT_TRUE(Has(r.out, "8 tasks, 6 of them done before)")) << r.out;
+  const std::string again = out.Read("run-info.txt");
+  EXPECT_EQ(RecordValue(again, "trials"), "4");
+  EXPECT_EQ(RecordValue(again, "precision met"), "no: not met at the most trials, 4");
+  const std::vector<std::string> lines = TextLines(again);
+  const auto waves = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.rfind("precision waves: 2 trials: ", 0) == 0;
+  });
+  ASSERT_NE(waves, lines.end()) << again;
+  ASSERT_LT(waves + 2, lines.end());
+  EXPECT_EQ(waves[1].rfind("  3 trials: ", 0), 0u) << again;
+  EXPECT_EQ(waves[2].rfind("  4 trials: ", 0), 0u) << again;
 }
 
 TEST(PrecisionRun, RefusesOptionsThatDoNotGoTogether) {

@@ -374,6 +374,47 @@ TEST_F(WindowBatchTest, EachRunWritesTheFolderOfTheCommandLine) {
   EXPECT_EQ(Record("t", {"start"}), Record("tcli", {"start"}));
 }
 
+// Run Until Precise runs `experiment --precision` on the chosen base, its
+// first wave the window's trials: the same files as the command line's,
+// and a target out of range runs nothing.
+TEST_F(WindowBatchTest, RunUntilPreciseWritesTheFolderOfTheCommandLine) {
+  Base("p");
+  answers = {Path("p/base.txt")};
+  Actions().PreciseHook = [] { return RunActions::PreciseChoice{"150%", 3}; };
+  Trigger("RunUntilPrecise");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("below 100 %"), std::string::npos) << messages[0];
+  EXPECT_EQ(Names("p"), std::vector<std::string>{"base.txt"});
+  messages.clear();
+
+  answers = {Path("p/base.txt")};
+  Actions().PreciseHook = [] { return RunActions::PreciseChoice{"0.1%", 3}; };
+  Trigger("RunUntilPrecise");
+  ASSERT_TRUE(messages.empty()) << messages[0];
+  EXPECT_TRUE(w->StatusText().startsWith("Run Until Precise finished after 2 trials (target "
+                                          "met: yes, after 2 trials)"))
+      << w->StatusText().toStdString();
+  // The same base file, so that the records, the plan and the rows agree.
+  const auto r = tess::test::RunCli({"experiment", "--base", Path("p/base.txt"), "--dir",
+                                     Path("cli"), "--precision", "0.1%", "--min-trials", "2",
+                                     "--max-trials", "3", "--simulations", "2", "--jobs", "2"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  const auto window = Results("p", {"base.txt"});
+  EXPECT_EQ(window.count("ResultingMatlabDataTrial2Alg8.txt"), 1u);
+  EXPECT_EQ(window.count("plan.txt"), 1u);
+  EXPECT_TRUE(window == Results("cli"));
+  const std::vector<std::string> precision = {"precision", "precision waves", "precision met"};
+  auto only = [&](const std::string& dir) {
+    std::vector<std::string> kept;
+    for (const std::string& l : tess::test::TextLines(folder.Read(dir + "/run-info.txt")))
+      for (const std::string& k : precision)
+        if (l.rfind(k + ": ", 0) == 0) kept.push_back(l);
+    return kept;
+  };
+  EXPECT_EQ(only("p").size(), 3u);
+  EXPECT_EQ(only("p"), only("cli"));
+}
+
 // The window's Source Node # and Initial K reach the library's form, and the
 // record says so; the start values are not named.
 TEST_F(WindowBatchTest, TheSourceNodeAndInitialKOfTheWindowRunAndAreRecorded) {
