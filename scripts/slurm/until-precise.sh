@@ -95,18 +95,19 @@ arrays=()
 # arrays: the numbers of a window of arraymax of them go as one array whose
 # index i is task OFFSET + i, so that no index reaches MaxArraySize.
 submit_tasks() {
-  local list=$1 ranges=() r a b first last spec lo hi id after
+  local list=$1 ranges=() r a b first last spec numbers lo hi id after
   IFS=, read -r -a ranges <<<"$list"
   local top=0
   for r in "${ranges[@]}"; do b=${r#*-}; [ "$b" -gt "$top" ] && top=$b; done
   first=1
   while [ "$first" -le "$top" ]; do
     last=$((first + arraymax - 1))
-    spec=""
+    spec="" numbers=""
     for r in "${ranges[@]}"; do
       a=${r%-*} b=${r#*-}
       lo=$((a > first ? a : first)) hi=$((b < last ? b : last))
       [ "$lo" -le "$hi" ] || continue
+      numbers+=${numbers:+,}$([ "$lo" = "$hi" ] && echo "$lo" || echo "$lo-$hi")
       lo=$((lo - first + 1)) hi=$((hi - first + 1))
       spec+=${spec:+,}$([ "$lo" = "$hi" ] && echo "$lo" || echo "$lo-$hi")
     done
@@ -120,7 +121,7 @@ submit_tasks() {
         "$here/job.sh" "$cli" run-task "$dir" $((first - 1)))
       id=${id%%;*}
       arrays+=("$id")
-      echo "tasks ${list}: job $id (array $spec, task = index + $((first - 1))${throttle:+, at most $throttle at once})"
+      echo "tasks $numbers: job $id (array $spec, task = index + $((first - 1))${throttle:+, at most $throttle at once})"
     fi
     first=$((last + 1))
   done
