@@ -43,8 +43,7 @@ struct Scratch {
 
 // The options given with --extend that are not the plan's: "simulations: the
 // plan has 2, not 3".
-std::vector<std::string> Differences(const Context& ctx, const TaskPlan& plan,
-                                     const PlanExtension& x) {
+std::vector<std::string> Differences(const TaskPlan& plan, const PlanExtension& x) {
   std::vector<std::string> d;
   auto compare = [&](const char* key, const std::string& given) {
     const std::string planned = plan.record.Get(key);
@@ -57,7 +56,6 @@ std::vector<std::string> Differences(const Context& ctx, const TaskPlan& plan,
   if (x.multicastRate)
     compare("multicast rate", MulticastRateText(MulticastRateItemOf(*x.multicastRate)));
   if (x.base) compare("base", fs::absolute(*x.base).string());
-  (void)ctx;
   return d;
 }
 
@@ -185,7 +183,7 @@ int ExtendOne(const Context& ctx, const fs::path& dir, const PlanExtension& x, E
         << trials << " to add any (" << x.trials << " was given); " << kNothingChanged << "\n";
     return 1;
   }
-  if (const auto d = Differences(ctx, plan, x); !d.empty()) {
+  if (const auto d = Differences(plan, x); !d.empty()) {
     Fail(ctx, Status(Code::OtherRun,
                      "the plan in \"" + dir.string() + "\" was made with other options: " +
                          Listed(d) +
