@@ -268,6 +268,10 @@ int WritePlan(const Context& ctx, const fs::path& dir, TaskPlan& plan, std::stri
                            std::to_string(t) + " (" + plan.layout.SetPath(t, 1).string() +
                            " is missing)");
     WriteFileWhole(dir / PlanFileName, plan.Text());
+    // A new plan is one wave without a target: the waves of a plan made here
+    // before (plan --extend, plan --precision) are not its own.
+    std::error_code gone;
+    fs::remove(dir / names::Waves, gone);
   } catch (const std::exception& e) {
     ErrorLine(ctx, CodeOf(e)) << e.what() << "\n";
     endedBy = std::string("error: ") + OneLine(e.what());

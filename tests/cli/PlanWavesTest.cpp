@@ -262,6 +262,10 @@ TEST(PlanWaves, APrecisionPlanGoesOnWaveByWaveToTheTrialsItNeeds) {
                          "5; the first wave has 2 trials\n"))
       << r.out;
   EXPECT_TRUE(Has(dir.Read("run-info.txt"), "\nprecision: 20 % relative precision of delay"));
+  // Tasks not done: the report names them, and the target is not judged.
+  r = RunCli({"collect", "--dir", d});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_TRUE(Has(r.out, "precision target not judged: tasks are not done\n")) << r.out;
   int trials = 2, waves = 1;
   for (;;) {
     RunAllTasks(d, 7 * trials);
@@ -306,6 +310,16 @@ TEST(PlanWaves, APrecisionPlanGoesOnWaveByWaveToTheTrialsItNeeds) {
   const std::string summary = waved["summary.txt"];
   waved["summary.txt"] = summary.substr(0, summary.find("\nPrecision: target "));
   EXPECT_EQ(Differing(waved, ResultBytes(fixed.path())), std::vector<std::string>{});
+  // A plan made again without a target has none, and no earlier waves: the
+  // tasks done under the first plan are to run again.
+  ASSERT_EQ(RunCli({"plan", "--dir", d, "--simulations", "1", "--trials", std::to_string(trials)})
+                .rc,
+            0);
+  EXPECT_FALSE(fs::exists(dir.path() / "waves.txt"));
+  r = RunCli({"collect", "--dir", d});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_FALSE(Has(r.out, "precision target")) << r.out;
+  EXPECT_TRUE(Has(r.err, "tessaran-cli run-task --dir " + d + " --task 1\n")) << r.err;
 }
 
 // A target no trial count reaches stops at --max-trials, and collect says so
