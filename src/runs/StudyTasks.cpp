@@ -519,7 +519,11 @@ int RunStudyInOrder(const Context& ctx, const study::Study& st, const fs::path& 
     }
     rows.complete = r == 0;
     complete += rows.complete ? 1 : 0;
-    const std::string state = r == 0 ? "complete" : stopped ? "not run" : "ended early";
+    std::string state = r == 0 ? "complete" : stopped ? "not run" : "ended early";
+    // [precision]: the trials the point took and whether they met the target.
+    if (const RunRecord point = RunRecord::Read(dir / p.folder);
+        p.settings.precision.target > 0 && point.Has("precision met"))
+      state += ", " + point.Get("trials") + " trials, precision met: " + point.Get("precision met");
     record.Set(p.folder, Describe(p.swept) + ": " + state);
     if (r != 0) {
       incomplete.push_back(p.folder);

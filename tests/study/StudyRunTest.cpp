@@ -83,6 +83,11 @@ TEST(StudyRun, EachPointFindsItsOwnTrials) {
   }
   // The calmer traffic meets the target on its first wave, the busier not.
   EXPECT_EQ(trials["point-1"], 2);
+  EXPECT_NE(ReadFile(out / "run-info.txt")
+                .find("\npoint-1: OnToOnProbability = 0.2: complete, 2 trials, precision met: "
+                      "yes, after 2 trials\n"),
+            std::string::npos)
+      << ReadFile(out / "run-info.txt");
   EXPECT_GT(trials["point-2"], 2);
   // The study's table holds every trial of each point: 10 topologies a trial, 2 variants.
   const std::string csv = ReadFile(out / "results.csv");
