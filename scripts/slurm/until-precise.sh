@@ -7,7 +7,8 @@
 # adds the trials it asks for (plan --extend), submits the new tasks as the
 # next wave and another collect job after them, and so on.
 #
-#   scripts/slurm/submit.sh --until-precise DIR [--throttle K] [--array-max M] [sbatch options...]
+#   scripts/slurm/submit.sh --until-precise DIR [--throttle K] [--array-max M]
+#                           [--allow-model-errors] [sbatch options...]
 #
 # The options are those of submit.sh and hold for every wave. The first wave
 # is every task of the plan (a task that is done is skipped at once); each
@@ -26,7 +27,7 @@
 set -euo pipefail
 
 usage() {
-  echo "usage: submit.sh --until-precise DIR [--throttle K] [--array-max M] [sbatch options...]" >&2
+  echo "usage: submit.sh --until-precise DIR [--throttle K] [--array-max M] [--allow-model-errors] [sbatch options...]" >&2
   exit 2
 }
 
@@ -47,6 +48,7 @@ options=("$@")
 
 throttle=""
 arraymax=""
+accept=""
 pass=()
 output=0
 while [ $# -gt 0 ]; do
@@ -55,6 +57,7 @@ while [ $# -gt 0 ]; do
     --throttle=*) throttle=${1#*=}; shift ;;
     --array-max) [ $# -ge 2 ] || usage; arraymax=$2; shift 2 ;;
     --array-max=*) arraymax=${1#*=}; shift ;;
+    --allow-model-errors) accept=--allow-model-errors; shift ;;
     -o|--output|-e|--error) output=1; pass+=("$1"); [ $# -ge 2 ] && pass+=("$2"); shift 2 || shift ;;
     -o*|--output=*|-e*|--error=*) output=1; pass+=("$1"); shift ;;
     *) pass+=("$1"); shift ;;
@@ -118,7 +121,7 @@ submit_tasks() {
       fi
       id=$(sbatch --parsable --requeue --job-name=tessaran-tasks \
         --array="$spec${throttle:+%$throttle}" "${after[@]}" "${logs[@]}" "${pass[@]}" \
-        "$here/job.sh" "$cli" run-task "$dir" $((first - 1)))
+        "$here/job.sh" "$cli" run-task "$dir" $((first - 1)) $accept)
       id=${id%%;*}
       arrays+=("$id")
       echo "tasks $numbers: job $id (array $spec, task = index + $((first - 1))${throttle:+, at most $throttle at once})"
@@ -150,7 +153,7 @@ fi
 
 # A collect job: the report, the verdict, and the next wave when it is due.
 set +e
-said=$("$cli" collect --dir "$dir")
+said=$("$cli" collect --dir "$dir" $accept)
 rc=$?
 set -e
 echo "$said"

@@ -18,7 +18,10 @@ void AddTaskCommands(CLI::App& app, Context& ctx, Handler& handler) {
       "(variant, trial) tasks into the folder (plan.txt); nothing else is computed. With "
       "--study, the same for every point of a study in a folder of its own, and one plan over "
       "all of them");
-  plan->add_option("--dir", opt->dir, "Folder of the topology sets, the plan and the results")
+  plan->add_option("--dir", opt->dir,
+                   "Folder of the topology sets, the plan and the results (a plan of more than "
+                   "200 trials keeps a trial's files in trials/0001-0100 ... and tasks/0001-0100 "
+                   "..., a study of more than 500 points its points in points/0001-0100 ...)")
       ->capture_default_str();
   CLI::Option* study = plan->add_option(
       "--study", opt->study,

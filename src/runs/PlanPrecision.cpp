@@ -52,8 +52,7 @@ int RecordPrecisionTarget(const Context& ctx, const fs::path& dir, const Precisi
   for (const fs::path& p : plans)
     if (const Status recorded = RecordTarget(p, target); !recorded) return Fail(ctx, recorded);
   *ctx.out << "precision target: " << TargetText(target)
-           << (plans.size() > 1 ? ", for each point on its own" : "") << "; the first wave has "
-           << target.minTrials << (target.minTrials == 1 ? " trial" : " trials") << "\n"
+           << (plans.size() > 1 ? "; each point on its own" : "") << "\n"
            << "collect then says whether the target is met, and the plan --extend that adds "
               "the trials still needed\n";
   return 0;
@@ -93,9 +92,20 @@ WavesOfCollect::WavesOfCollect(const fs::path& dir, const TaskPlan& plan, Folder
   if (baseline > 0) target_.baseline = baseline;
   if (!complete_) return;
   verdict_ = std::make_shared<PrecisionVerdict>();
-  run.ReportMore([v = verdict_, t = target_](const std::vector<ResultRow>& rows, RunRecord& record,
-                                             std::ostream& summary) {
+  run.ReportMore([v = verdict_, t = target_, waves = waves_->waves](
+                     const std::vector<ResultRow>& rows, RunRecord& record, std::ostream& summary) {
     *v = AssessPrecision(rows, t);
+    // Each wave as it was judged when it ended: on the trials it had.
+    std::string list;
+    for (const PlanWave& w : waves) {
+      std::vector<ResultRow> had;
+      for (const ResultRow& r : rows)
+        if (r.trial <= w.last) had.push_back(r);
+      const PrecisionVerdict then = AssessPrecision(had, t);
+      list += (list.empty() ? "" : "\n") + std::to_string(then.trials) + " trials: " +
+              WorstLine(then, t);
+    }
+    record.Set("precision waves", list);
     const bool last = v->next <= v->trials;
     record.Set("precision met",
                v->met ? "yes, after " + std::to_string(v->trials) + " trials"

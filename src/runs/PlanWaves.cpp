@@ -1,9 +1,11 @@
 #include "runs/PlanWaves.h"
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 
 #include "app/Files.h"
+#include "figures/Plot.h"
 
 namespace tess::runs {
 
@@ -159,12 +161,12 @@ void WriteWaves(const fs::path& dir, const PlanWaves& waves) {
 }
 
 std::string TargetText(const PrecisionTarget& t) {
+  const int first = std::max(1, std::min(t.minTrials, t.Cap()));
   return PercentText(t.gamma) + " relative precision of " + FiguresText(t.figures) +
-         (t.scope == PrecisionScope::Paired
-              ? " for the paired differences to " +
-                    (t.baseline > 0 ? "Alg" + std::to_string(t.baseline) : "the baseline")
-              : std::string()) +
-         ", trials from " + std::to_string(t.minTrials) + " up to " + std::to_string(t.Cap());
+         (t.scope == PrecisionScope::Paired ? " (paired to the baseline)" : " (each variant)") +
+         ", 95 % Student t half width at most " + Fixed(t.Adjusted() * 100, 2) +
+         " % of the mean; first wave " + std::to_string(first) + " trials, at most " +
+         std::to_string(t.Cap());
 }
 
 void RecordWaves(RunRecord& record, const PlanWaves& w) {

@@ -64,7 +64,10 @@ void WriteWaves(const std::filesystem::path& dir, const PlanWaves& waves);
 // The waves and the target as run-info.txt records them.
 void RecordWaves(RunRecord& record, const PlanWaves& waves);
 
-// The precision target as the command line gives it ("20 %", "delay, jitter").
+// The target as run-info.txt records it ("precision"), in the words of
+// experiment --precision: "20 % relative precision of delay (each variant),
+// 95 % Student t half width at most 16.67 % of the mean; first wave 2
+// trials, at most 40".
 std::string TargetText(const PrecisionTarget& target);
 
 }  // namespace tess::runs

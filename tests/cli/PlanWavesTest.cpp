@@ -11,6 +11,7 @@
 #include "app/FolderLock.h"
 #include "app/FolderNames.h"
 #include "cli/CliRun.h"
+#include "runs/RunRecord.h"
 
 namespace tess::test {
 namespace {
@@ -258,10 +259,11 @@ TEST(PlanWaves, APrecisionPlanGoesOnWaveByWaveToTheTrialsItNeeds) {
                            "20%", "--precision-figures", "delay", "--min-trials", "2",
                            "--max-trials", "5"});
   ASSERT_EQ(r.rc, 0) << r.err;
-  EXPECT_TRUE(Has(r.out, "precision target: 20 % relative precision of delay, trials from 2 up to "
-                         "5; the first wave has 2 trials\n"))
-      << r.out;
-  EXPECT_TRUE(Has(dir.Read("run-info.txt"), "\nprecision: 20 % relative precision of delay"));
+  const std::string target =
+      "20 % relative precision of delay (each variant), 95 % Student t half width at most 16.67 % "
+      "of the mean; first wave 2 trials, at most 5";
+  EXPECT_TRUE(Has(r.out, "precision target: " + target + "\n")) << r.out;
+  EXPECT_TRUE(Has(dir.Read("run-info.txt"), "\nprecision: " + target + "\n"));
   // Tasks not done: the report names them, and the target is not judged.
   r = RunCli({"collect", "--dir", d});
   EXPECT_EQ(r.rc, 1);
@@ -301,15 +303,20 @@ TEST(PlanWaves, APrecisionPlanGoesOnWaveByWaveToTheTrialsItNeeds) {
   EXPECT_TRUE(Has(local.Read("run-info.txt"), "\ntrials: " + std::to_string(trials) + "\n"));
   EXPECT_TRUE(Has(dir.Read("summary.txt"), "\nPrecision: target 20 % relative precision"));
   EXPECT_EQ(Differing(ResultBytes(dir.path()), ResultBytes(local.path())), std::vector<std::string>{});
+  // Both record the target, each wave's worst half width and the verdict in the same words.
+  const auto waved = runs::RunRecord::Parse(dir.Read("run-info.txt"));
+  const auto inOne = runs::RunRecord::Parse(local.Read("run-info.txt"));
+  for (const char* key : {"precision", "precision waves", "precision met"})
+    EXPECT_EQ(waved.Get(key), inOne.Get(key)) << key;
   // And the fixed run of those trials, but for that table.
   TempFolder fixed;
   r = RunCli({"experiment", "--jobs", "2", "--dir", fixed.path().string(), "--simulations", "1",
               "--trials", std::to_string(trials)});
   ASSERT_EQ(r.rc, 0) << r.err;
-  auto waved = ResultBytes(dir.path());
-  const std::string summary = waved["summary.txt"];
-  waved["summary.txt"] = summary.substr(0, summary.find("\nPrecision: target "));
-  EXPECT_EQ(Differing(waved, ResultBytes(fixed.path())), std::vector<std::string>{});
+  auto bytes = ResultBytes(dir.path());
+  const std::string summary = bytes["summary.txt"];
+  bytes["summary.txt"] = summary.substr(0, summary.find("\nPrecision: target "));
+  EXPECT_EQ(Differing(bytes, ResultBytes(fixed.path())), std::vector<std::string>{});
   // A plan made again without a target has none, and no earlier waves: the
   // tasks done under the first plan are to run again.
   ASSERT_EQ(RunCli({"plan", "--dir", d, "--simulations", "1", "--trials", std::to_string(trials)})
@@ -385,9 +392,7 @@ TEST(PlanWaves, AStudysPointsEachStopOnTheirOwn) {
   const std::string d = dir.path().string();
   CliRunResult r = RunCli({"plan", "--study", study, "--dir", d});
   ASSERT_EQ(r.rc, 0) << r.err;
-  EXPECT_TRUE(Has(r.out, "trials from 2 up to 6, for each point on its own; the first wave has 2 "
-                         "trials\n"))
-      << r.out;
+  EXPECT_TRUE(Has(r.out, "first wave 2 trials, at most 6; each point on its own\n")) << r.out;
   std::map<std::string, int> trials = {{"point-1", 2}, {"point-2", 2}};
   for (int wave = 1; wave <= 6; ++wave) {
     const std::string check = RunCli({"run-task", "--dir", d, "--check"}).out;
