@@ -65,9 +65,8 @@ class WavesOfCollect {
   // After the report: whether the target is met and, if not, the trials the
   // next wave needs and the command that adds them (or that the most trials
   // are reached), on ctx.out, each line after `title` (a study's point) when
-  // given. Returns those words for a study's record ("met after 6 trials
-  // (wave 2)"; empty without a target).
-  std::string Say(const Context& ctx, const std::string& title) const;
+  // given. Nothing without a target.
+  void Say(const Context& ctx, const std::string& title) const;
   // The variant of the paired differences: collect's --baseline when given
   // (`given` > 0), else the one the plan's target records (0: the first).
   int Baseline(int given) const;

@@ -120,13 +120,14 @@ int WavesOfCollect::Baseline(int given) const {
   return waves_->target->baseline;
 }
 
-std::string WavesOfCollect::Say(const Context& ctx, const std::string& title) const {
-  if (!waves_ || !waves_->target) return "";
+void WavesOfCollect::Say(const Context& ctx, const std::string& title) const {
+  if (!waves_ || !waves_->target) return;
   std::ostream& out = *ctx.out;
   const std::string lead = title.empty() ? "" : title + ": ";
   if (!complete_ || !verdict_ || verdict_->cells.empty()) {
-    out << lead << "precision target not judged: " << (complete_ ? "no figures" : "tasks are not done") << "\n";
-    return "";
+    out << lead << "precision target not judged: "
+        << (complete_ ? "no figures" : "tasks are not done") << "\n";
+    return;
   }
   const PrecisionVerdict& verdict = *verdict_;
   const std::string after = std::to_string(verdict.trials) +
@@ -134,21 +135,17 @@ std::string WavesOfCollect::Say(const Context& ctx, const std::string& title) co
                             std::to_string(waves_->waves.size()) + ")";
   if (verdict.met) {
     out << lead << "precision target met after " << after << "\n";
-    return "met after " + after;
-  }
-  if (verdict.next <= verdict.trials) {
+  } else if (verdict.next <= verdict.trials) {
     out << lead << "precision target not met after " << after
         << ", the most the target allows (--max-trials " << target_.Cap()
         << "): " << WorstLine(verdict, target_) << "\n";
-    return "not met after " + after + ", the most the target allows";
+  } else {
+    const int more = verdict.next - verdict.trials;
+    out << lead << "precision target not met after " << after << ": "
+        << WorstLine(verdict, target_) << "\n"
+        << lead << "the next wave needs " << verdict.next << " trials (" << more
+        << " more); add them with\n  " << ExtendCommand(dir_, verdict.next) << "\n";
   }
-  const int more = verdict.next - verdict.trials;
-  out << lead << "precision target not met after " << after << ": "
-      << WorstLine(verdict, target_) << "\n"
-      << lead << "the next wave needs " << verdict.next << " trials (" << more
-      << " more); add them with\n  " << ExtendCommand(dir_, verdict.next) << "\n";
-  return "not met after " + after + "; the next wave needs " + std::to_string(verdict.next) +
-         " trials";
 }
 
 }  // namespace tess::runs

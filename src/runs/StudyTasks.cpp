@@ -337,9 +337,12 @@ int CollectStudy(const Context& ctx, const fs::path& dir, const StudyPlan& sp, i
     if (!rows.complete) incomplete.push_back(p.folder);
     *ctx.out << p.folder << " (" << Describe(p.swept) << "): " << state << "; its files in "
              << (dir / p.folder).string() << "\n";
-    const std::string precision = waves.Say(ctx, p.folder);
+    waves.Say(ctx, p.folder);
+    // A precision target: the trials the point took and whether they met it.
+    const std::string met = run.Record().Get("precision met");
     record.Set(p.folder, Describe(p.swept) + ": " + state +
-                             (precision.empty() ? "" : "; precision target " + precision));
+                             (met.empty() ? "" : ", " + run.Record().Get("trials") +
+                                                     " trials, precision met: " + met));
     reports.push_back(std::move(rows));
   }
   const size_t points = sp.points.size();

@@ -422,10 +422,17 @@ TEST(PlanWaves, AStudysPointsEachStopOnTheirOwn) {
   // The plans aside: the planned study has one of its own, and the one-process
   // study's point plans keep the first wave's NumOfTrials in their block
   // where an extended plan, like one made at once, has the trials it holds.
-  auto waved = ResultBytes(dir.path()), inOne = ResultBytes(local.path());
-  for (auto* files : {&waved, &inOne})
+  auto planned = ResultBytes(dir.path()), inOne = ResultBytes(local.path());
+  for (auto* files : {&planned, &inOne})
     for (const char* plan : {"plan.txt", "point-1/plan.txt", "point-2/plan.txt"}) files->erase(plan);
-  EXPECT_EQ(Differing(waved, inOne), std::vector<std::string>{});
+  EXPECT_EQ(Differing(planned, inOne), std::vector<std::string>{});
+  // The study's record gives each point's trials and verdict as the one-process study's does.
+  const auto waved = runs::RunRecord::Parse(dir.Read("run-info.txt"));
+  const auto once = runs::RunRecord::Parse(local.Read("run-info.txt"));
+  for (const char* point : {"point-1", "point-2"}) {
+    EXPECT_TRUE(Has(waved.Get(point), " trials, precision met: ")) << waved.Get(point);
+    EXPECT_EQ(waved.Get(point), once.Get(point));
+  }
   EXPECT_TRUE(Has(dir.Read("point-1/plan.txt"),
                   "\n  NumOfTrials = " + std::to_string(trials["point-1"]) + "\n"));
 }
