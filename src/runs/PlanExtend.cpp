@@ -7,7 +7,6 @@
 #include "runs/PlanExtend.h"
 
 #include <algorithm>
-#include <regex>
 #include <sstream>
 
 #include "app/Files.h"
@@ -206,11 +205,15 @@ int ExtendOne(const Context& ctx, const fs::path& dir, const PlanExtension& x, E
   next.record.Set("trials", std::to_string(x.trials));
   // A study's point records its whole parameter block, the count of trials
   // among it.
-  if (next.record.Has("parameter block"))
-    next.record.Set("parameter block",
-                    std::regex_replace(next.record.Get("parameter block"),
-                                       std::regex("(^|\n)NumOfTrials = [0-9]+(\n|$)"),
-                                       "$1NumOfTrials = " + std::to_string(x.trials) + "$2"));
+  if (next.record.Has("parameter block")) {
+    std::istringstream lines(next.record.Get("parameter block"));
+    std::string block;
+    for (std::string line; std::getline(lines, line);)
+      block += (block.empty() ? "" : "\n") +
+               (line.rfind("NumOfTrials = ", 0) == 0 ? "NumOfTrials = " + std::to_string(x.trials)
+                                                     : line);
+    next.record.Set("parameter block", block);
+  }
   next.tasks = TasksOf(VariantsOfPlan(plan), x.trials);
   try {
     // The earlier trials' files stay where they are; a flat plan that grows

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "app/FolderLock.h"
 #include "app/FolderNames.h"
@@ -22,13 +21,42 @@ namespace fs = std::filesystem;
 // every task read without the line that names the plan they ran under (an
 // earlier wave's rows carry its own plan's checksum). run-info.txt, which
 // records the waves, and waves.txt are left out.
+// The word after `key` in text, up to the end of its line; empty when absent.
+std::string After(const std::string& text, const std::string& key) {
+  const size_t at = text.find(key);
+  if (at == std::string::npos) return "";
+  const size_t from = at + key.size();
+  return text.substr(from, text.find('\n', from) - from);
+}
+
+// A rows file without the checksum of the plan it ran under.
+std::string WithoutRun(const std::string& rows) {
+  const std::string run = After(rows, "\nrun ");
+  const size_t at = rows.find("\nrun ");
+  return run.empty() ? rows : rows.substr(0, at) + "\nrun -" + rows.substr(at + 5 + run.size());
+}
+
+// The folders and trials of the lines "  tessaran-cli plan --extend DIR --trials N".
+std::vector<std::pair<std::string, int>> Extensions(const std::string& out) {
+  std::vector<std::pair<std::string, int>> found;
+  const std::string head = "  tessaran-cli plan --extend ", tail = " --trials ";
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t t = line.rfind(tail);
+    if (line.rfind(head, 0) == 0 && t != std::string::npos)
+      found.emplace_back(line.substr(head.size(), t - head.size()),
+                         std::stoi(line.substr(t + tail.size())));
+  }
+  return found;
+}
+
 std::map<std::string, std::string> ResultBytes(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (auto& [name, bytes] : FolderFiles(dir, true)) {
     const fs::path p(name);
     if (p.filename() == "run-info.txt" || p.filename() == "waves.txt") continue;
     files[name] = name.rfind("tasks/", 0) == 0 || name.find("/tasks/") != std::string::npos
-                      ? std::regex_replace(bytes, std::regex("\nrun \\w+\n"), "\nrun -\n")
+                      ? WithoutRun(bytes)
                       : bytes;
   }
   return files;
@@ -52,15 +80,11 @@ std::vector<std::string> Differing(const std::map<std::string, std::string>& a,
 }
 
 std::string RowsRun(const TempFolder& dir, const std::string& rows) {
-  std::smatch m;
-  const std::string text = dir.Read("tasks/" + rows);
-  return std::regex_search(text, m, std::regex("\nrun (\\w+)\n")) ? m[1].str() : "";
+  return After(dir.Read("tasks/" + rows), "\nrun ");
 }
 
 std::string PlanChecksum(const TempFolder& dir) {
-  std::smatch m;
-  const std::string text = dir.Read("plan.txt");
-  return std::regex_search(text, m, std::regex("plan checksum: (\\w+)\n")) ? m[1].str() : "";
+  return After(dir.Read("plan.txt"), "\nplan checksum: ");
 }
 
 // Runs every task of the plan in dir; returns how many said they ran.
@@ -273,11 +297,11 @@ TEST(PlanWaves, APrecisionPlanGoesOnWaveByWaveToTheTrialsItNeeds) {
     RunAllTasks(d, 7 * trials);
     r = RunCli({"collect", "--dir", d});
     ASSERT_EQ(r.rc, 0) << r.err;
-    std::smatch m;
-    if (!std::regex_search(r.out, m, std::regex("\n  tessaran-cli plan --extend (\\S+) --trials (\\d+)\n")))
-      break;
-    EXPECT_EQ(m[1].str(), d);
-    const int next = std::stoi(m[2].str());
+    const auto extensions = Extensions(r.out);
+    if (extensions.empty()) break;
+    ASSERT_EQ(extensions.size(), 1u) << r.out;
+    EXPECT_EQ(extensions[0].first, d);
+    const int next = extensions[0].second;
     EXPECT_TRUE(Has(r.out, "precision target not met after " + std::to_string(trials) +
                                " trials (wave " + std::to_string(waves) + "): worst half width "))
         << r.out;
@@ -399,17 +423,15 @@ TEST(PlanWaves, AStudysPointsEachStopOnTheirOwn) {
     RunAllTasks(d, std::stoi(check));
     r = RunCli({"collect", "--dir", d});
     ASSERT_EQ(r.rc, 0) << r.err;
-    const std::regex extend("\n  tessaran-cli plan --extend (\\S+)/(point-\\d) --trials (\\d+)\n");
-    int extended = 0;
-    for (std::sregex_iterator it(r.out.begin(), r.out.end(), extend), end; it != end; ++it) {
-      EXPECT_EQ((*it)[1].str(), d);
-      const CliRunResult e =
-          RunCli({"plan", "--extend", d + "/" + (*it)[2].str(), "--trials", (*it)[3].str()});
+    const auto extensions = Extensions(r.out);
+    for (const auto& [folder, next] : extensions) {
+      const std::string point = fs::path(folder).filename().string();
+      EXPECT_EQ(folder, d + "/" + point);
+      const CliRunResult e = RunCli({"plan", "--extend", folder, "--trials", std::to_string(next)});
       ASSERT_EQ(e.rc, 0) << e.err;
-      trials[(*it)[2].str()] = std::stoi((*it)[3].str());
-      ++extended;
+      trials[point] = next;
     }
-    if (extended == 0) break;
+    if (extensions.empty()) break;
   }
   for (const auto& [point, t] : trials)
     EXPECT_TRUE(Has(r.out, point + ": precision target met after " + std::to_string(t)) ||
