@@ -457,6 +457,16 @@ TEST(PlanWaves, AStudysPointsEachStopOnTheirOwn) {
   }
   EXPECT_TRUE(Has(dir.Read("point-1/plan.txt"),
                   "\n  NumOfTrials = " + std::to_string(trials["point-1"]) + "\n"));
+  // The study's folder: every point with fewer trials grows to them.
+  r = RunCli({"plan", "--extend", d, "--trials", "7"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(RunCli({"run-task", "--dir", d, "--check"}).out,
+            "28 tasks in the plan of " + d + ", " +
+                std::to_string(2 * (trials["point-1"] + trials["point-2"])) + " done\n");
+  r = RunCli({"plan", "--extend", d, "--trials", "7"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_TRUE(Has(r.err, "every point of the study in \"" + d + "\" has 7 trials or more already"))
+      << r.err;
 }
 
 }  // namespace
