@@ -1,30 +1,37 @@
 #!/usr/bin/env bash
 # The bookkeeping of large studies in the task mode: plan, a task's start-up
 # and collect at 1,000, 10,000 and 100,000 tasks (or the sizes given), with
-# simulations so small (two topologies a trial, the fewest that the growth of a trial allows, one simulation of a short run,
-# no data traffic) that the measure is the plan, the files and the report,
-# not the engine. Prints one table row per size:
+# simulations so small (two topologies a trial, the fewest that the growth of
+# a trial allows, one simulation of a short run, no data traffic) that the
+# measure is the plan, the files and the report, not the engine. Prints one table row per size:
 #
 #   tasks  points  plan s  plan MB  start-up ms (first/middle/last task)  run ms
 #   collect s  collect MB  files per folder (the most in one folder, and where)
 #
 #   bench/large-study-bench.sh TESSARAN_CLI [--sizes 1000,10000,100000]
-#                              [--trials T] [--variants N] [--jobs J] [--dir WORK]
+#                              [--trials T] [--variants N] [--topologies K]
+#                              [--jobs J] [--dir WORK]
 #
 # A point holds N variants x T trials tasks (default 5 x 20 = 100), so the
 # sizes grow by points; --trials 1000 --variants 7 --sizes 7000 makes one
-# point as large as a point gets. start-up is the wall time of
+# point as large as a point gets. --topologies K grows each trial to K
+# topologies (default 2; the base has 6 non-GW nodes, set A adds 4 a step), so
+# that a trial has K set files, as a trial of set B has 24. A run of more
+# than 200 trials keeps its files in trial folders, a study of more than 500
+# points its points in point folders (docs/cluster.md): the last column shows
+# that no folder holds more than a few thousand. start-up is the wall time of
 # `run-task --task I` on a task that is done (read the plan, check the task's
 # files, skip); "run" of one that is not (the same plus its one simulation).
 # The tasks between are run by `study --jobs J` on the planned folder. Peak
 # memory is the resident high-water mark (/usr/bin/time, else getrusage).
 set -euo pipefail
-[ $# -ge 1 ] || { echo "usage: $0 TESSARAN_CLI [--sizes LIST] [--trials T] [--variants N] [--jobs J] [--dir WORK]" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: $0 TESSARAN_CLI [--sizes LIST] [--trials T] [--variants N] [--topologies K] [--jobs J] [--dir WORK]" >&2; exit 2; }
 cli=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 shift
 sizes=1000,10000,100000
 trials=20
 nvariants=5
+topologies=2
 jobs=4
 work=""
 while [ $# -gt 0 ]; do
@@ -32,6 +39,7 @@ while [ $# -gt 0 ]; do
     --sizes) sizes=$2; shift 2 ;;
     --trials) trials=$2; shift 2 ;;
     --variants) nvariants=$2; shift 2 ;;
+    --topologies) topologies=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --dir) work=$2; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
@@ -39,7 +47,7 @@ while [ $# -gt 0 ]; do
 done
 here=$(cd "$(dirname "$0")/.." && pwd)
 base=$here/examples/base-a.txt
-[ -x /usr/bin/time ] || { echo "error: /usr/bin/time is needed (Debian package time)" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "error: /usr/bin/time is needed (Debian package time: scripts/install-deps.sh bench)" >&2; exit 1; }
 if [ -z "$work" ]; then
   work=$(mktemp -d -t tessaran-large-study.XXXXXX)
   trap 'rm -rf "$work"' EXIT
@@ -80,7 +88,7 @@ for size in ${sizes//,/ }; do
     echo "simulations = 1"
     echo "variants = [$variants]"
     echo "[model]"
-    echo "MaxNumOfNonGWNodes = 10"
+    echo "MaxNumOfNonGWNodes = $((6 + 4 * (topologies - 1)))"
     echo "SimulationDuration = 30"
     echo "VideoDuration = 8"
     echo "DataTrafficEnabled = false"

@@ -32,6 +32,7 @@ cluster  slurmctld           cmd:/usr/sbin/slurmctld  the one-machine Slurm clus
 cluster  slurmd              cmd:/usr/sbin/slurmd  the one-machine Slurm cluster of the cluster test
 cluster  slurm-client        cmd:sbatch            the one-machine Slurm cluster of the cluster test
 cluster  munge               cmd:munge             the one-machine Slurm cluster of the cluster test
+bench    time                cmd:/usr/bin/time     time and peak memory in bench/large-study-bench.sh
 clang    clang-14            cmd:clang++-14        second compiler of the same-bytes check; the fuzzer
 fuzz     libclang-rt-14-dev  fuzzer:clang++-14     sanitizer and fuzzer runtimes of scripts/fuzz.sh
 package  dpkg-dev            cmd:dpkg-shlibdeps    dependencies of the .deb (scripts/package.sh)

@@ -2,7 +2,8 @@
 # Submits the tasks of a plan as Slurm job arrays and collect as a job that
 # runs once every task ended well, and prints the job ids.
 #
-#   scripts/slurm/submit.sh DIR [--throttle K] [--array-max M] [sbatch options...]
+#   scripts/slurm/submit.sh DIR [--throttle K] [--array-max M] [--allow-model-errors]
+#                           [sbatch options...]
 #
 # DIR holds a plan (tessaran-cli plan --dir DIR ...) and must be seen under
 # the same path by every node that runs a task. The tasks go out as the array
@@ -22,16 +23,26 @@
 # requeued; collect then does not run, and `tessaran-cli collect --dir DIR`
 # names every task that is not done with the command that reruns it.
 #
+# With --allow-model-errors the tasks and collect take model errors (a
+# routing that failed) as a run that ended well (exit status 0, the messages
+# kept in the files and the logs), so that collect runs after such tasks.
+#
 # Every other option goes to every sbatch call as it is (--partition,
 # --account, --time, --mem, ...). Without -o/--output the jobs' output goes to
 # DIR-slurm/, beside the results folder, so that DIR holds the same files as
 # one of `tessaran-cli experiment --jobs N`.
 # TESSARAN_CLI names the tessaran-cli to run (default: the one on PATH, else
 # the newest one built in this source tree); it too must be seen by the nodes.
+#
+#   scripts/slurm/submit.sh --until-precise DIR [the same options]
+#
+# runs a plan of tessaran-cli plan --precision wave after wave until its
+# target is met (scripts/slurm/until-precise.sh says how).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+if [ "${1:-}" = --until-precise ]; then shift; exec "$here/until-precise.sh" "$@"; fi
 usage() {
-  echo "usage: $0 DIR [--throttle K] [--array-max M] [sbatch options...]" >&2
+  echo "usage: $0 DIR [--throttle K] [--array-max M] [--allow-model-errors] [sbatch options...]" >&2
   exit 2
 }
 [ $# -ge 1 ] || usage
@@ -42,6 +53,7 @@ shift
 
 throttle=""
 arraymax=""
+accept=""
 pass=()
 output=0
 while [ $# -gt 0 ]; do
@@ -50,6 +62,7 @@ while [ $# -gt 0 ]; do
     --throttle=*) throttle=${1#*=}; shift ;;
     --array-max) [ $# -ge 2 ] || usage; arraymax=$2; shift 2 ;;
     --array-max=*) arraymax=${1#*=}; shift ;;
+    --allow-model-errors) accept=--allow-model-errors; shift ;;
     -o|--output|-e|--error) output=1; pass+=("$1"); [ $# -ge 2 ] && pass+=("$2"); shift 2 || shift ;;
     -o*|--output=*|-e*|--error=*) output=1; pass+=("$1"); shift ;;
     *) pass+=("$1"); shift ;;
@@ -107,7 +120,7 @@ while [ "$first" -le "$tasks" ]; do
   # Array index i is task first - 1 + i of the plan.
   id=$(sbatch --parsable --requeue --job-name=tessaran-tasks \
     --array="1-$count${throttle:+%$throttle}" "${after[@]}" "${logs[@]}" "${pass[@]}" \
-    "$here/job.sh" "$cli" run-task "$dir" $((first - 1)))
+    "$here/job.sh" "$cli" run-task "$dir" $((first - 1)) $accept)
   id=${id%%;*}
   arrays+=("$id")
   if [ "$first" = 1 ] && [ "$last" = "$tasks" ]; then
@@ -120,6 +133,6 @@ done
 [ "$output" = 0 ] && logs=(--output "$dir-slurm/%x-%j.out")
 deps=$(IFS=:; echo "${arrays[*]}")
 collect=$(sbatch --parsable --job-name=tessaran-collect --dependency="afterok:$deps" \
-  --kill-on-invalid-dep=yes "${logs[@]}" "${pass[@]}" "$here/job.sh" "$cli" collect "$dir")
+  --kill-on-invalid-dep=yes "${logs[@]}" "${pass[@]}" "$here/job.sh" "$cli" collect "$dir" 0 $accept)
 collect=${collect%%;*}
 echo "collect: job $collect (runs when every task ended well)"

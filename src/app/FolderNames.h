@@ -11,7 +11,7 @@
 //   ResultingMatlabDataTrial<t>.txt      result file of trial t (Trial Button)
 //   tasks/Trial<t>Alg<v>.txt             the rows of task (v, t); tasks/Trial<t>Alg<v>.lock its lock,
 //   tasks/Trial<t>Alg<v>.messages        and its messages, when it had any
-//   plan.txt, run-info.txt, .tessaran.lock
+//   plan.txt, waves.txt, run-info.txt, .tessaran.lock
 //   results.csv, simulations.csv, paired.csv, summary.txt, points.csv
 //   point-<n>                            a study's point, zero-padded to the width of the count
 //
@@ -31,6 +31,7 @@ namespace tess::names {
 
 inline constexpr const char* RunRecord = "run-info.txt";
 inline constexpr const char* Plan = "plan.txt";
+inline constexpr const char* Waves = "waves.txt";  // beside plan.txt: the waves of a plan that grew
 inline constexpr const char* Lock = ".tessaran.lock";
 inline constexpr const char* RowsFolder = "tasks";
 inline constexpr const char* ResultsCsv = "results.csv";

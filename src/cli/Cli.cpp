@@ -58,6 +58,7 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   ctx.err = &notes.Err();
   ctx.sink = &sink;
   ctx.stopRequested = Interrupted;
+  ctx.acceptNetworkProblems = "run with --accept-network-problems";
   GlobalOptions globals;
   AddGlobalOptions(app, ctx, globals);
   Handler handler;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ namespace CLI {
 class App;
 class Option;
 class Validator;
+}
+
+namespace tess::runs {
+struct RunOptions;
 }
 
 namespace tess::cli {
@@ -38,6 +43,10 @@ void AddSimulateCommand(CLI::App& app, Context& ctx, Handler& handler);
 void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler);
 void AddStudyCommand(CLI::App& app, Context& ctx, Handler& handler);
 void AddTaskCommands(CLI::App& app, Context& ctx, Handler& handler);
+// plan's --extend and --precision options; the returned call gives, once the
+// line is parsed, the handler of a plan with them (none when they are not given).
+std::function<Handler()> AddPlanWaveOptions(CLI::App& plan, Context& ctx,
+                                            std::shared_ptr<RunOptions> opt);
 void AddParametersCommand(CLI::App& app, Context& ctx, Handler& handler);
 void AddPlotCommand(CLI::App& app, Context& ctx, Handler& handler);
 void AddTraceSummaryCommand(CLI::App& app, Context& ctx, Handler& handler);

@@ -18,7 +18,10 @@ void AddTaskCommands(CLI::App& app, Context& ctx, Handler& handler) {
       "(variant, trial) tasks into the folder (plan.txt); nothing else is computed. With "
       "--study, the same for every point of a study in a folder of its own, and one plan over "
       "all of them");
-  plan->add_option("--dir", opt->dir, "Folder of the topology sets, the plan and the results")
+  plan->add_option("--dir", opt->dir,
+                   "Folder of the topology sets, the plan and the results (a plan of more than "
+                   "200 trials keeps a trial's files in trials/0001-0100 ... and tasks/0001-0100 "
+                   "..., a study of more than 500 points its points in points/0001-0100 ...)")
       ->capture_default_str();
   CLI::Option* study = plan->add_option(
       "--study", opt->study,
@@ -42,8 +45,11 @@ void AddTaskCommands(CLI::App& app, Context& ctx, Handler& handler) {
   plan->add_flag("--overwrite", opt->overwrite,
                  "Write over the files of another run in the folder (other options, base, "
                  "parameter set, seed or program version than its run-info.txt records)");
-  plan->callback(
-      [&ctx, &handler, opt] { handler = [&ctx, opt] { return PlanInFolder(ctx, *opt); }; });
+  const auto waves = AddPlanWaveOptions(*plan, ctx, opt);
+  plan->callback([&ctx, &handler, opt, waves] {
+    handler = waves();
+    if (!handler) handler = [&ctx, opt] { return PlanInFolder(ctx, *opt); };
+  });
 
   CLI::App* task = app.add_subcommand(
       "run-task",

@@ -153,26 +153,33 @@ ResultData ReadResults(const QString& folder) {
   data.source = QStringLiteral("result files");
   static const QRegularExpression kName(
       QStringLiteral("^ResultingMatlabDataTrial(\\d+)(?:Alg(\\d+))?\\.txt$"));
-  for (const QString& file : dir.entryList({QStringLiteral("ResultingMatlabDataTrial*.txt")},
-                                           QDir::Files, QDir::Name)) {
-    const auto m = kName.match(file);
-    if (!m.hasMatch()) continue;
-    ResultFile rf;
-    QString error;
-    if (!ReadResultFile(dir.filePath(file), rf, error)) {
-      data.problems << error;
-      continue;
-    }
-    ++data.files;
-    for (size_t i = 0; i < rf.nodes.size(); ++i) {
-      ResultRow r;
-      r.trial = m.captured(1).toInt();
-      r.variant = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();
-      r.topology = static_cast<int>(i) + 1;
-      r.nodes = rf.nodes[i];
-      for (size_t k = 0; k < 4; ++k) r.figures[k] = rf.figures[k][i];
-      r.figures[4] = kNaN;
-      data.rows.push_back(r);
+  // A large run keeps its result files in trial folders (trials/0001-0100, ...).
+  std::vector<QDir> folders{dir};
+  const QDir trials(dir.filePath(QStringLiteral("trials")));
+  for (const QString& g : trials.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+    folders.emplace_back(trials.filePath(g));
+  for (const QDir& in : folders) {
+    for (const QString& file : in.entryList({QStringLiteral("ResultingMatlabDataTrial*.txt")},
+                                            QDir::Files, QDir::Name)) {
+      const auto m = kName.match(file);
+      if (!m.hasMatch()) continue;
+      ResultFile rf;
+      QString error;
+      if (!ReadResultFile(in.filePath(file), rf, error)) {
+        data.problems << error;
+        continue;
+      }
+      ++data.files;
+      for (size_t i = 0; i < rf.nodes.size(); ++i) {
+        ResultRow r;
+        r.trial = m.captured(1).toInt();
+        r.variant = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();
+        r.topology = static_cast<int>(i) + 1;
+        r.nodes = rf.nodes[i];
+        for (size_t k = 0; k < 4; ++k) r.figures[k] = rf.figures[k][i];
+        r.figures[4] = kNaN;
+        data.rows.push_back(r);
+      }
     }
   }
   return data;

@@ -8,7 +8,8 @@
 // throughput, delay, jitter and coverage, one value per topology
 // ("ResultingMatlabDataTrial<t>Alg<a>.txt" from "Run Simulation",
 // "ResultingMatlabDataTrial<t>.txt" from the Trial Button); they carry no
-// delivery ratio. A file that cannot be read, or holds no values, is named
+// delivery ratio (a large run keeps them in its trial folders, trials/0001-0100
+// and so on). A file that cannot be read, or holds no values, is named
 // with the reason and not counted.
 #pragma once
 

@@ -335,9 +335,10 @@ QString RunActions::MissingSets(const fs::path& dir) const {
   std::vector<int> noSets;
   QStringList gaps;
   std::error_code ec;
+  const names::Layout layout = names::LayoutOfSets(dir, trials);  // a large run's trial folders
   for (int t = 1; t <= trials; ++t) {
     for (int k = 1;; ++k) {
-      const fs::path file = dir / names::SetFile(t, k);
+      const fs::path file = dir / layout.SetPath(t, k);
       if (!fs::is_regular_file(file, ec)) {
         if (k == 1)
           noSets.push_back(t);

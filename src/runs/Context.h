@@ -67,6 +67,9 @@ struct Context {
   Sink* sink = nullptr;
   std::function<bool()> stopRequested;
   bool terminal = false;  // without a sink: `err` is a terminal (progress redrawn in place)
+  // How this front end runs a network with faults, to end a refusal of one
+  // with ("run with --accept-network-problems"); empty: it has no way.
+  std::string acceptNetworkProblems;
   ParameterSet Set() const { return parameterSet == "B" ? ParameterSet::B : ParameterSet::A; }
   bool StopRequested() const { return stopRequested && stopRequested(); }
 };

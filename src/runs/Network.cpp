@@ -40,7 +40,10 @@ Status CheckNetworkBeforeRun(const Context& ctx, const std::string& file, const 
                        what + " " + file + " has " + std::to_string(faults.size()) +
                            (faults.size() == 1 ? " problem" : " problems") +
                            " (above); nothing was written. Correct it (tessaran-cli topology "
-                           "--check lists every problem) and run again",
+                           "--check lists every problem) and run again" +
+                           (ctx.acceptNetworkProblems.empty()
+                                ? std::string()
+                                : ", or " + ctx.acceptNetworkProblems),
                        faults);
   Fail(ctx, refused);
   return refused;

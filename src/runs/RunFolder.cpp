@@ -223,7 +223,12 @@ void WriteTaskRows(const fs::path& dir, const names::Layout& layout, const TaskR
 
 std::optional<TaskRows> DoneTaskRows(const fs::path& dir, const names::Layout& layout,
                                      const TaskKey& task, const std::string& identity,
-                                     std::string& why) {
+                                     std::string& why, const std::vector<EarlierWave>& earlier) {
+  auto ofTheRun = [&](const std::string& run) {
+    return run == identity || std::any_of(earlier.begin(), earlier.end(), [&](const auto& w) {
+             return w.identity == run && task.trial <= w.trials;
+           });
+  };
   why.clear();
   const fs::path file = dir / layout.RowsPath(task.variant, task.trial);
   std::error_code ec;
@@ -232,7 +237,7 @@ std::optional<TaskRows> DoneTaskRows(const fs::path& dir, const names::Layout& l
     const auto parsed = ParseTaskRows(ReadFileBytes(file));
     if (!parsed || parsed->variant != task.variant || parsed->trial != task.trial) {
       why = file.string() + " is not a whole rows file of the task";
-    } else if (parsed->run != identity) {
+    } else if (!ofTheRun(parsed->run)) {
       why = file.string() + " holds the rows of another run";
     } else if (const std::string result = ReadFileBytes(dir / layout.Place(parsed->resultFile));
                ContentChecksum(result) != parsed->resultChecksum) {
@@ -305,9 +310,10 @@ Status FolderRun::Claim(RunRecord record, const FolderUse& use, bool overwrite) 
   return Status::Ok();
 }
 
-void FolderRun::Adopt(RunRecord record, std::string identity) {
+void FolderRun::Adopt(RunRecord record, std::string identity, std::vector<EarlierWave> earlier) {
   record_ = std::move(record);
   identity_ = std::move(identity);
+  earlier_ = std::move(earlier);
   claimed_ = true;
 }
 
@@ -352,7 +358,7 @@ int FolderRun::Finish(int rc, const std::string& endedBy,
     const TaskRows* done = nullptr;
     if (ran && known != readBack_.end())
       done = &known->second;
-    else if (ran && (read = DoneTaskRows(dir_, layout_, task, identity_, why)))
+    else if (ran && (read = DoneTaskRows(dir_, layout_, task, identity_, why, earlier_)))
       done = &*read;
     if (done) {
       if (everyDoneTask_) ReadTaskMessages(task);

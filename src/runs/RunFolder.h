@@ -178,13 +178,20 @@ std::string TaskText(const TaskKey& task);
 // the run's layout puts them for the run `identity`.
 void WriteTaskRows(const std::filesystem::path& dir, const names::Layout& layout,
                    const TaskRecord& record, const std::string& identity);
+// An earlier wave of a run that was extended (plan --extend): the rows of
+// its tasks, those of trials 1 ... trials, carry the checksum of its plan.
+struct EarlierWave {
+  int trials = 0;
+  std::string identity;
+};
 // The rows of a task as a later collection reads them: whole, of the run
-// `identity`, and matching the result file (where the layout puts it).
-// Nothing (and the reason in `why`) otherwise; no rows file at all gives an
-// empty reason.
+// `identity` (or of an earlier wave of it that had the task), and matching
+// the result file (where the layout puts it). Nothing (and the reason in
+// `why`) otherwise; no rows file at all gives an empty reason.
 std::optional<TaskRows> DoneTaskRows(const std::filesystem::path& dir, const names::Layout& layout,
                                      const TaskKey& task, const std::string& identity,
-                                     std::string& why);
+                                     std::string& why,
+                                     const std::vector<EarlierWave>& earlier = {});
 
 // One run of an experiment command in its folder: the folder's lock for the
 // whole run, the check that the folder holds no other run's files, the rows
@@ -211,8 +218,9 @@ class FolderRun {
   // and `overwrite` was not given; WriteFailed when the record cannot be
   // written.
   Status Claim(RunRecord record, const FolderUse& use, bool overwrite);
-  // A run whose record and identity come from the folder's plan (collect).
-  void Adopt(RunRecord record, std::string identity);
+  // A run whose record and identity come from the folder's plan (collect),
+  // with the earlier waves whose rows count too.
+  void Adopt(RunRecord record, std::string identity, std::vector<EarlierWave> earlier = {});
   // The rows of the tasks carry this identity from now on (the plan's).
   void UseIdentity(std::string identity) { identity_ = std::move(identity); }
   // Where the run's task and result files lie (the plan's layout; flat
@@ -285,6 +293,7 @@ class FolderRun {
   FolderLock lock_;
   RunRecord record_;
   std::string identity_;
+  std::vector<EarlierWave> earlier_;
   names::Layout layout_;
   std::vector<TaskKey> planned_, finished_;
   std::vector<std::pair<TaskKey, TaskRows>> readBack_;

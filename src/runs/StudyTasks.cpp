@@ -13,6 +13,7 @@
 #include "app/Files.h"
 #include "app/FolderLock.h"
 #include "app/FolderNames.h"
+#include "runs/PlanExtend.h"
 #include "runs/Runs.h"
 #include "runs/StudyReport.h"
 #include "runs/TaskMode.h"
@@ -373,12 +374,13 @@ int CollectStudy(const Context& ctx, const fs::path& dir, const StudyPlan& sp, i
     TaskPlan plan;
     if (!PointPlan(ctx, dir, sp, k, plan, "the study's report was not written")) return 1;
     if (k == 0 && !CheckBaseline(ctx, baseline, VariantsOfPlan(plan))) return 1;
-    run.Adopt(plan.Record(), plan.identity);
+    run.Adopt(plan.Record(), plan.identity, plan.earlier);
+    const WavesOfCollect waves(dir / p.folder, plan, run, baseline);  // a point that grew in waves
     StudyPointRows rows{p.folder, p.swept, {}, false};
     run.ReportRowsTo(&rows.rows);
     const int before = missing;
     const int prc = ReportPlan(
-        pctx, run, plan, baseline, rc, endedBy.empty() ? "tasks not done yet" : endedBy,
+        pctx, run, plan, waves.Baseline(baseline), rc, endedBy.empty() ? "tasks not done yet" : endedBy,
         [&](int m) {
           return StudyTaskTitle(sp, k, plan, m) + ": " + RerunCommand(dir, p.first + m - 1);
         },
@@ -391,9 +393,14 @@ int CollectStudy(const Context& ctx, const fs::path& dir, const StudyPlan& sp, i
                                                               " of " + std::to_string(p.count) +
                                                               " tasks done";
     if (!rows.complete) incomplete.push_back(p.folder);
-    record.Set(p.folder, Describe(p.swept) + ": " + state);
     *ctx.out << p.folder << " (" << Describe(p.swept) << "): " << state << "; its files in "
              << (dir / p.folder).string() << "\n";
+    waves.Say(ctx, p.folder);
+    // A precision target: the trials the point took and whether they met it.
+    const std::string met = run.Record().Get("precision met");
+    record.Set(p.folder, Describe(p.swept) + ": " + state +
+                             (met.empty() ? "" : ", " + run.Record().Get("trials") +
+                                                     " trials, precision met: " + met));
     reports.push_back(std::move(rows));
   }
   const size_t points = sp.points.size();
@@ -763,6 +770,9 @@ int StudyPlanCommand(const Context& ctx, const RunOptions& opt) {
     return 1;
   StudyPlan sp;
   if (const int rc = PlanStudy(sctx, st, dir, opt.overwrite, checksum, sp); rc != 0) return rc;
+  // [precision]: each point goes on in waves of its own until it meets the target.
+  if (const PrecisionTarget t = PrecisionOfStudy(st.settings.precision); t.gamma > 0)
+    if (const int rc = RecordPrecisionTarget(sctx, dir, t); rc != 0) return rc;
   int done = 0;
   for (size_t k = 0; k < sp.points.size(); ++k) {
     TaskPlan plan;

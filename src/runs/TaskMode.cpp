@@ -18,6 +18,7 @@
 #include "app/FolderNames.h"
 #include "runs/ExperimentReport.h"
 #include "runs/Network.h"
+#include "runs/PlanExtend.h"
 #include "runs/RunFolder.h"
 #include "runs/Runs.h"
 #include "runs/StudyTasks.h"
@@ -172,7 +173,8 @@ bool RunPlannedTask(const TaskPlan& plan, const fs::path& dir, int n, const TFor
   std::string why;
   const bool mayBeDone =
       !making || fs::exists(dir / plan.layout.RowsPath(task.variant, task.trial), ec);
-  if (!force && mayBeDone && DoneTaskRows(dir, plan.layout, task, identity(), why)) return false;
+  if (!force && mayBeDone && DoneTaskRows(dir, plan.layout, task, identity(), why, plan.earlier))
+    return false;
   if (!force && !carried.empty() && mayBeDone &&
       DoneTaskRows(dir, plan.layout, task, carried, why)) {
     const fs::path file = dir / plan.layout.RowsPath(task.variant, task.trial);
@@ -214,7 +216,7 @@ int DoneCount(const TaskPlan& plan, const fs::path& dir) {
   int done = 0;
   std::string why;
   for (const TaskKey& t : plan.tasks)
-    done += DoneTaskRows(dir, plan.layout, t, plan.identity, why) ? 1 : 0;
+    done += DoneTaskRows(dir, plan.layout, t, plan.identity, why, plan.earlier) ? 1 : 0;
   return done;
 }
 
@@ -267,6 +269,10 @@ int WritePlan(const Context& ctx, const fs::path& dir, TaskPlan& plan, std::stri
                            std::to_string(t) + " (" + plan.layout.SetPath(t, 1).string() +
                            " is missing)");
     WriteFileWhole(dir / PlanFileName, plan.Text());
+    // A new plan is one wave without a target: the waves of a plan made here
+    // before (plan --extend, plan --precision) are not its own.
+    std::error_code gone;
+    fs::remove(dir / names::Waves, gone);
   } catch (const std::exception& e) {
     ErrorLine(ctx, CodeOf(e)) << e.what() << "\n";
     endedBy = std::string("error: ") + OneLine(e.what());
@@ -487,14 +493,17 @@ int CollectFolder(const Context& ctx, const RunOptions& opt) {
   TaskPlan plan;
   if (!UsablePlan(ctx, dir, plan, "nothing was written")) return 1;
   if (!CheckBaseline(ctx, opt.baseline, VariantsOfPlan(plan))) return 1;
-  run.Adopt(plan.Record(), plan.identity);
+  run.Adopt(plan.Record(), plan.identity, plan.earlier);
+  // A plan that grew in waves, or goes on until a precision target is met.
+  const WavesOfCollect waves(dir, plan, run, opt.baseline);
   int missing = 0;
-  const int rc = ReportPlan(ctx, run, plan, opt.baseline, 0, "tasks not done yet",
+  const int rc = ReportPlan(ctx, run, plan, waves.Baseline(opt.baseline), 0, "tasks not done yet",
                             [&](int n) { return TaskTitle(plan, n) + ": " + RerunCommand(dir, n); },
                             missing);
   if (missing > 0)
     *ctx.err << missing << " of " << plan.tasks.size()
              << " tasks are not done; collect again when they are\n";
+  waves.Say(ctx, "");
   return rc;
 }
 

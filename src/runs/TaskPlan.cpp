@@ -7,6 +7,7 @@
 
 #include "app/Files.h"
 #include "app/FolderNames.h"
+#include "runs/PlanWaves.h"
 
 namespace tess::runs {
 
@@ -129,7 +130,9 @@ TaskPlan ReadPlan(const fs::path& dir) {
   if (!fs::exists(dir / PlanFileName, ec))
     throw EPlanRefused("the folder \"" + dir.string() + "\" holds no plan (" + PlanFileName +
                        " is missing); make one with tessaran-cli plan --dir");
-  return ParsePlan(ReadFileBytes(dir / PlanFileName));
+  TaskPlan plan = ParsePlan(ReadFileBytes(dir / PlanFileName));
+  if (const auto waves = ReadWaves(dir, plan)) plan.earlier = waves->Earlier(plan.identity);
+  return plan;
 }
 
 std::vector<std::pair<std::string, std::string>> SetFilesOf(const fs::path& dir, int trials,

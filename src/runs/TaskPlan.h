@@ -48,6 +48,9 @@ struct TaskPlan {
   // large); the set files above are named without their folder.
   names::Layout layout;
   std::string identity;  // the plan checksum: the rows of its tasks carry it
+  // The earlier waves of an extended plan (waves.txt, read with the plan):
+  // the rows of their tasks carry their own plans' checksums.
+  std::vector<EarlierWave> earlier;
 
   // The text of plan.txt; sets `identity`.
   std::string Text();

@@ -30,6 +30,8 @@ TEST(NetworkCheck, AFaultyNetworkStopsEveryRunBeforeItsFolderIsMade) {
     EXPECT_TRUE(Has(r.err, "error: " + bad + ":13: edge 1-151: ")) << r.err;
     EXPECT_TRUE(Has(r.err, " network " + bad + " has 5 problems (above); nothing was written."))
         << r.err;
+    // The command line says how to run it all the same.
+    EXPECT_TRUE(Has(r.err, " and run again, or run with --accept-network-problems\n")) << r.err;
     EXPECT_FALSE(fs::exists(d)) << d;
   }
 }

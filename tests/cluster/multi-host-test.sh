@@ -4,7 +4,8 @@
 # mount namespaces, hostname, address, spool and /tmp; the folders shared by
 # bind mounts), each compared byte for byte with the same run with --jobs 3:
 #
-# 1. a study of two points as an array spread over the hosts;
+# 1. a study of two points in the layout of a large study (points and trials
+#    in folders of their own), as arrays spread over the hosts;
 # 2. an experiment whose host node2 is lost while it runs tasks (its slurmd,
 #    its job steps and its tasks killed at once): the lost tasks are requeued
 #    and run on the other hosts, the killed ones left nothing half-written,
@@ -75,7 +76,10 @@ OnToOnProbability = [0.2, 0.5]
 TOML
 small=(--trials 2 --simulations 1)
 lost=(--parameter-set B experiment --trials 3 --simulations 10)
-"$cli" study "$tmp/study.toml" --jobs 3 --dir "$tmp/study-local" >"$tmp/logs/local.log" 2>&1 ||
+# The limits of the large layout lowered for the study's planning processes
+# (the plan records its layout; the tasks and collect read it from there).
+large=TESSARAN_LAYOUT_LIMITS=1,1,1
+env "$large" "$cli" study "$tmp/study.toml" --jobs 3 --dir "$tmp/study-local" >"$tmp/logs/local.log" 2>&1 ||
   fail "study --jobs 3: $(tail -n 5 "$tmp/logs/local.log")"
 "$cli" "${lost[@]}" --jobs 3 --dir "$tmp/lost-local" >"$tmp/logs/local.log" 2>&1 ||
   fail "experiment --jobs 3 of set B: $(tail -n 5 "$tmp/logs/local.log")"
@@ -83,18 +87,23 @@ lost=(--parameter-set B experiment --trials 3 --simulations 10)
   fail "experiment --jobs 3: $(tail -n 5 "$tmp/logs/local.log")"
 
 # 1. The study, spread over the hosts.
-"$cli" plan --study "$tmp/study.toml" --dir "$tmp/study" >/dev/null
-out=$("$src/scripts/slurm/submit.sh" study --output="$tmp/logs/%x-%A_%a.out")
-array=$(job_of tasks "$out")
+env "$large" "$cli" plan --study "$tmp/study.toml" --dir "$tmp/study" >/dev/null
+[ -d "$tmp/study/points/0002-0002/point-2/trials/0002-0002" ] ||
+  fail "the study was not planned in the large layout"
+out=$("$src/scripts/slurm/submit.sh" study --array-max 5 --output="$tmp/logs/%x-%A_%a.out")
+arrays=$(sed -n 's/^tasks [0-9]*-[0-9]*: job \([0-9]*\) .*/\1/p' <<<"$out" | paste -sd, -)
 collect=$(job_of collect "$out")
-[ -n "$array" ] && [ -n "$collect" ] || fail "submit.sh did not print the job ids: $out"
-slurm_wait_jobs "$array,$collect" 240 || fail "the study's jobs did not end"
-[ "$(slurm_states "$array" | sort -u)" = "JobState=COMPLETED" ] || fail "a study task did not complete"
+[ "$(grep -c '^tasks ' <<<"$out")" = 3 ] && [ -n "$collect" ] ||
+  fail "submit.sh did not submit the 12 tasks as three arrays and collect: $out"
+slurm_wait_jobs "$arrays,$collect" 240 || fail "the study's jobs did not end"
+for a in ${arrays//,/ }; do
+  [ "$(slurm_states "$a" | sort -u)" = "JobState=COMPLETED" ] || fail "a study task did not complete"
+done
 [ "$(slurm_states "$collect")" = "JobState=COMPLETED" ] || fail "the study's collect did not complete"
-hosts=$(batch_hosts "$array" | paste -sd' ' -)
+hosts=$(for a in ${arrays//,/ }; do batch_hosts "$a"; done | sort -u | paste -sd' ' -)
 [ "$(wc -w <<<"$hosts")" -ge 2 ] || fail "the study's tasks all ran on one host ($hosts)"
 diff -r "$tmp/study-local" "$tmp/study" || fail "the study's array differs from study --jobs 3"
-echo "[${SECONDS}s] 1. study of 2 points, 12 tasks on $hosts: the same bytes as study --jobs 3"
+echo "[${SECONDS}s] 1. study of 2 points in the large layout, 12 tasks in 3 arrays on $hosts: the same bytes as study --jobs 3"
 
 # 2. Host node2 lost while it runs tasks.
 "$cli" --parameter-set B plan --dir "$tmp/lost" --trials 3 --simulations 10 >/dev/null

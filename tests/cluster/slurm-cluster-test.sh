@@ -5,9 +5,10 @@
 # experiment --jobs 3 of the same options. Then one array task is cancelled
 # while it runs: collect names it with the command that reruns it, that
 # command runs it, and the folder reaches the same bytes. Last, a small
-# parameter study (two points) planned with plan --study and submitted the
-# same way, as three arrays of at most three tasks and with the jobs' logs in
-# their default folder beside it, gives the bytes of study --jobs 3.
+# parameter study (two points) planned with plan --study in the layout of a
+# large study and submitted the same way, as three arrays of at most three
+# tasks that take model errors as ended well, with the jobs' logs in their
+# default folder beside it, gives the bytes of study --jobs 3.
 #
 # The tessaran-cli under test is the one every job runs: another one placed
 # first on PATH must never run.
@@ -118,7 +119,11 @@ cat "$tmp/collect.err"
 diff -r "$tmp/local" "$tmp/cancel" || fail "after the rerun the folder differs"
 echo "cancelled task 5: named by collect, rerun alone, the same bytes as experiment --jobs 3"
 
-# 3. A study of two points: plan --study, the array and collect against study --jobs 3.
+# 3. A study of two points: plan --study, the array and collect against study --jobs 3,
+# in the layout of a large study (its points and trials in folders of two; the
+# limits lowered for the planning processes only: the plan records its layout)
+# and submitted as several arrays that take model errors as ended well.
+large=TESSARAN_LAYOUT_LIMITS=1,1,2
 cat > "$tmp/study.toml" <<TOML
 base = "$src/examples/base-a.txt"
 trials = 2
@@ -129,16 +134,27 @@ MaxNumOfNonGWNodes = 22
 [sweep]
 OnToOnProbability = [0.2, 0.5]
 TOML
-"$cli" study "$tmp/study.toml" --jobs 3 --dir "$tmp/study-local" >"$tmp/study-local.log" 2>&1 ||
+env "$large" "$cli" study "$tmp/study.toml" --jobs 3 --dir "$tmp/study-local" >"$tmp/study-local.log" 2>&1 ||
   fail "study --jobs 3: $(tail -n 5 "$tmp/study-local.log")"
-"$cli" plan --study "$tmp/study.toml" --dir "$tmp/study-array" >/dev/null
-out=$(cd "$tmp" && "$src/scripts/slurm/submit.sh" study-array --array-max 3)
+env "$large" "$cli" plan --study "$tmp/study.toml" --dir "$tmp/study-array" >/dev/null
+[ -e "$tmp/study-array/points/0001-0002/point-2/trials/0001-0002/_TOPOLOGY_Tr2_Topo1.txt" ] ||
+  fail "the study was not planned in the large layout"
+# The jobs' command lines, as the program under test gets them.
+cat > "$tmp/cli-args" <<WRAP
+#!/bin/sh
+echo "\$*" >>"$tmp/study-args.txt"
+exec "$cli" "\$@"
+WRAP
+chmod +x "$tmp/cli-args"
+out=$(cd "$tmp" && TESSARAN_CLI="$tmp/cli-args" "$src/scripts/slurm/submit.sh" study-array \
+  --array-max 3 --allow-model-errors)
 echo "$out"
 arrays=$(sed -n 's/^tasks [0-9]*-[0-9]*: job \([0-9]*\) (array 1-[0-9]*)$/\1/p' <<<"$out" | paste -sd,)
 collect=$(sed -n 's/^collect: job \([0-9]*\) .*/\1/p' <<<"$out")
 [ "$(grep -c '^tasks ' <<<"$out")" = 3 ] && grep -q '^tasks 7-8: job [0-9]* (array 1-2)$' <<<"$out" ||
   fail "the study's 8 tasks were not split into arrays of 3, 3 and 2"
 [ -n "$arrays" ] && [ -n "$collect" ] || fail "submit.sh did not print the job ids of the study"
+
 slurm_wait_jobs "$arrays,$collect" 240 || fail "the study's jobs did not end"
 for a in ${arrays//,/ }; do
   [ "$(slurm_states "$a" | sort -u)" = "JobState=COMPLETED" ] || fail "a study task did not complete"
@@ -146,8 +162,12 @@ done
 ls "$tmp/study-array-slurm/"tessaran-collect-*.out >/dev/null 2>&1 ||
   fail "the jobs' logs are not in the folder beside the results"
 [ "$(slurm_states "$collect")" = "JobState=COMPLETED" ] || fail "the study's collect did not complete"
-[ -s "$tmp/study-array/results.csv" ] && [ -s "$tmp/study-array/point-2/results.csv" ] ||
+# Every task and collect were given --allow-model-errors (the check itself
+# runs once, from submit.sh).
+[ "$(grep -c -- ' --allow-model-errors$' "$tmp/study-args.txt")" = 9 ] ||
+  fail "--allow-model-errors did not reach every job: $(cat "$tmp/study-args.txt")"
+[ -s "$tmp/study-array/results.csv" ] && [ -s "$tmp/study-array/points/0001-0002/point-2/results.csv" ] ||
   fail "the study's collect wrote no results"
 diff -r "$tmp/study-local" "$tmp/study-array" || fail "the study's array differs from study --jobs 3"
-echo "study of 2 points, 8 tasks in arrays of 3, 3 and 2 + collect: the same bytes as study --jobs 3"
+echo "study of 2 points in the large layout, 8 tasks in arrays of 3, 3 and 2 + collect: the same bytes as study --jobs 3"
 [ ! -e "$tmp/other-cli-ran" ] || fail "the tessaran-cli on PATH ran instead of $cli"
