@@ -1,5 +1,5 @@
 // What every benchmark program shares: a host that answers nothing and only
-// counts messages, and the process's peak memory.
+// counts messages (each repeat of a counted one), and the process's peak memory.
 #pragma once
 
 #include <fstream>
@@ -13,6 +13,11 @@ class CountingHost : public THost {
  public:
   long Messages = 0;
   void ShowMessage(const std::string&) override { ++Messages; }
+  // A message that a simulation gives once with its count counts as often as
+  // it came, as the step-by-step reference engine shows it each time.
+  void ShowRepeatedMessage(const std::string&, unsigned long long count) override {
+    Messages += static_cast<long>(count);
+  }
   bool ExecuteOpenDialog(TOpenDialog&) override { return false; }
   bool ExecuteSaveDialog(TSaveDialog&) override { return false; }
 };

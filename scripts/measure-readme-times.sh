@@ -59,6 +59,9 @@ done
 t=$(seconds "$cli" --parameter-set B experiment --dir "$work/b")
 rows+=("| \`tessaran-cli --parameter-set B experiment\` (set B, default mode, one core) | $(human "$t") |")
 
+# The builds-side-by-side section (bench/side-by-side.sh) is kept as it is.
+kept=$(awk '/<!-- side-by-side: begin/ { on = 1 } on { print } /<!-- side-by-side: end/ { on = 0 }' \
+  "$root/docs/timings.md" 2>/dev/null || true)
 cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -n 1)
 os=$(. /etc/os-release && echo "$PRETTY_NAME")
 mem=$(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo)
@@ -78,5 +81,9 @@ mem=$(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo)
   echo
   echo "The task mode writes the same bytes for every number of jobs; the default mode gives"
   echo "other numbers ([papers.md](papers.md))."
+  if [ -n "$kept" ]; then
+    echo
+    printf '%s\n' "$kept"
+  fi
 } >"$root/docs/timings.md"
 cat "$root/docs/timings.md"
