@@ -1,0 +1,435 @@
+// The tasks of one trial of the task mode, run side by side on one thread.
+//
+// In the task mode the medium's generators of a simulation are seeded from
+// the seed, the trial, the topology and the simulation alone, and every
+// variant's form loads the same set files and makes the same resets; only the
+// routing differs (the variant, and its own generator). A simulation of the
+// simulation class reads nothing of the routing's work before the routing is
+// built at tree construction time. So the variants whose forms hold the same
+// inputs of a run (SameRunInputs: the network, the parameters the engine
+// reads, what the last run and routing left in the form, the medium's
+// generators) run the same simulation up to that instant: it is run once,
+// on the form of the first of them. There each variant builds its routing on
+// its own form, from the same sending times; the variants whose forms then
+// hold the same inputs again (the same forwarding lists, members, UGW and
+// gateways of the other access areas) run the same rest of the simulation:
+// it is run once more for each such set, on a copy of the run taken at that
+// instant (Simulation::Clone) bound to the form of the first of them, and its
+// outputs (the reception times, the sending times, the data sources, the
+// counters and lists of the run, the captions, the generators) are copied into
+// the forms of the others. Their messages reach each variant's host as they
+// would have. Each variant's statistics, averages and files are then made on
+// its own form, as RunExperimentTrial makes them.
+//
+// Everything a run reads from the form is compared, not only the routing:
+// should two forms differ in anything else, the run is not shared there.
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/FolderNames.h"
+#include "app/Unit1.h"
+#include "controls/SysUtils.h"
+#include "engine/Simulation.h"
+#include "experiment/ExperimentSteps.h"
+
+namespace tess {
+
+namespace {
+
+using namespace steps;
+
+// The host of a variant's form: everything goes to the task's host; what a
+// run bound to this form says while it stands for other variants' runs too
+// goes to their hosts as well.
+class ShareHost : public THost {
+ public:
+  explicit ShareHost(THost& own) : own_(own) {}
+  std::vector<THost*> Also;
+
+  void ShowMessage(const std::string& text) override {
+    own_.ShowMessage(text);
+    for (THost* h : Also) h->ShowMessage(text);
+  }
+  void ShowRepeatedMessage(const std::string& text, unsigned long long count) override {
+    own_.ShowRepeatedMessage(text, count);
+    for (THost* h : Also) h->ShowRepeatedMessage(text, count);
+  }
+  bool ExecuteOpenDialog(TOpenDialog& d) override { return own_.ExecuteOpenDialog(d); }
+  bool ExecuteSaveDialog(TSaveDialog& d) override { return own_.ExecuteSaveDialog(d); }
+  void Refresh(const TControl& c) override { own_.Refresh(c); }
+  bool WantsRefresh() override { return own_.WantsRefresh(); }
+  void FormRepainted() override { own_.FormRepainted(); }
+  bool StopRequested() override { return own_.StopRequested(); }
+
+ private:
+  THost& own_;
+};
+
+struct Member {
+  int item = 0;  // combo item of the variant
+  std::unique_ptr<ShareHost> host;
+  std::unique_ptr<TForm1> form;
+  ExperimentOptions options;
+  TrialStart start;
+  TaskRecord record;
+};
+
+// The error that ended the members `who`.
+struct Failure {
+  std::vector<size_t> who;
+  std::exception_ptr error;
+};
+
+template <class T>
+bool SameList(const T* a, const T* b, int n) {
+  return n <= 0 || std::equal(a, a + n, b);
+}
+
+// Whether a run of the simulation class for `group` reads the same from both
+// forms: the parameters it reads, the source, the network with its link
+// rates, the per-node records (neighbours, sending times, data sources,
+// members), the transmissions and counters left by the last run, the
+// routing's forwarding lists, UGW and other areas' gateways, and, with
+// `generators`, the medium's generators.
+bool SameRunInputs(const TForm1& a, const TForm1& b, int group, bool generators) {
+  auto block = [](const TForm1& f) {
+    return std::make_tuple(f.SimulationDuration, f.TreeConstructionTime, f.VideoStartTime,
+                           f.VideoPacketInterval, f.VideoDuration, f.VideoPacketsPerSecond,
+                           f.PacketSizeKbit, f.DataTrafficEnabled, f.VideoTrafficEnabled,
+                           f.DataGenerationInterval, f.OnToOnProbability, f.OffToOnProbability,
+                           f.VideoBufferSize, f.DataBufferSize, f.NumOfRateGroups,
+                           f.InstantThroughputStartPacket, f.NumOfMulticastGroups);
+  };
+  if (block(a) != block(b) || a.Edit1.Text != b.Edit1.Text ||
+      a.OwnTrafficGenerator != b.OwnTrafficGenerator)
+    return false;
+  if (!SameList(a.TransmissionDurationOfRate, b.TransmissionDurationOfRate, NUM_RATE_GROUPS))
+    return false;
+  if (generators) {
+    if (!(a.TrafficEngine == b.TrafficEngine) || !(a.SenderEngine == b.SenderEngine) ||
+        a.TrafficDrawCount != b.TrafficDrawCount || a.SenderDrawCount != b.SenderDrawCount)
+      return false;
+    if (!a.OwnTrafficGenerator &&
+        (!(a.RandomEngine == b.RandomEngine) || a.RandomDrawCount != b.RandomDrawCount))
+      return false;
+  }
+
+  // The network.
+  if (a.NumOfActiveNodes != b.NumOfActiveNodes ||
+      !SameList(a.ActiveNodeList, b.ActiveNodeList, std::min(a.NumOfActiveNodes, MAXNODENUM_CAP)))
+    return false;
+  if (a.NumOfActiveEdges != b.NumOfActiveEdges) return false;
+  for (int i = 0; i < std::min(a.NumOfActiveEdges, MAXEDGENUM_CAP); ++i) {
+    if (a.ActiveEdgeList[i] != b.ActiveEdgeList[i]) return false;
+    const TEdgeInformation& x = a.EdgeInformation[a.ActiveEdgeList[i]];
+    const TEdgeInformation& y = b.EdgeInformation[b.ActiveEdgeList[i]];
+    if (x.FirstNodeNum != y.FirstNodeNum || x.SecondNodeNum != y.SecondNodeNum ||
+        x.EdgeRateGroup != y.EdgeRateGroup)
+      return false;
+  }
+
+  // Every node's record and forwarding duty.
+  const int g = std::clamp(group, 0, NUM_MULTICAST_GROUPS - 1);
+  for (int n = 0; n < MAXNODENUM_CAP; ++n) {
+    const TNodeInformation& x = a.NodeInformation[n];
+    const TNodeInformation& y = b.NodeInformation[n];
+    if (x.NumOfNeighbors != y.NumOfNeighbors ||
+        !SameList(x.NeighborList, y.NeighborList, std::clamp(x.NumOfNeighbors, 0, MAX_NEIGHBORS)) ||
+        x.TotalTransmissionTime != y.TotalTransmissionTime ||
+        x.IsDataSourceOn != y.IsDataSourceOn || x.DataDestination != y.DataDestination ||
+        x.IsMemberOfMulticastGroup[g] != y.IsMemberOfMulticastGroup[g])
+      return false;
+    const TMulticastTreeRecord& p = a.MulticastTree[g][n];
+    const TMulticastTreeRecord& q = b.MulticastTree[g][n];
+    for (int rg = 0; rg < NUM_RATE_GROUPS; ++rg)
+      if (p.IsForwarder[rg] != q.IsForwarder[rg] || p.NumOfReceivers[rg] != q.NumOfReceivers[rg] ||
+          !SameList(p.Receivers[rg], q.Receivers[rg],
+                    std::clamp(p.NumOfReceivers[rg], 0, MAX_RX_NODES)))
+        return false;
+  }
+
+  // What the last run left, and the routing's gateways.
+  if (a.NumOfActiveTransmissions != b.NumOfActiveTransmissions) return false;
+  for (int i = 0; i < std::clamp(a.NumOfActiveTransmissions, 0, ACTIVE_TRANSMISSIONS_CAP); ++i) {
+    const TActiveTransmission& x = a.ActiveTransmissions[i];
+    const TActiveTransmission& y = b.ActiveTransmissions[i];
+    if (x.TXnodeNum != y.TXnodeNum || x.RXnodeNum != y.RXnodeNum || x.endingTime != y.endingTime)
+      return false;
+  }
+  if (a.VideoPacketCounter != b.VideoPacketCounter ||
+      a.LastTreeConstructionTime != b.LastTreeConstructionTime ||
+      a.NextDataPacketID != b.NextDataPacketID ||
+      a.NextDataGenerationTime != b.NextDataGenerationTime || a.UGW != b.UGW ||
+      a.NumOfAccessAreas[g] != b.NumOfAccessAreas[g])
+    return false;
+  for (int area = 1; area < std::min(a.NumOfAccessAreas[g], MAX_ACCESS_AREAS); ++area) {
+    if (a.NumOfAccessAreaGWs[area] != b.NumOfAccessAreaGWs[area] ||
+        !SameList(a.AccessAreaGWs[area], b.AccessAreaGWs[area],
+                  std::clamp(a.NumOfAccessAreaGWs[area], 0, MAXGWNUM_CAP)))
+      return false;
+  }
+  return true;
+}
+
+// The nodes that were members of `group` in the form at some instant of a
+// run: it writes reception times of those and of its active nodes only.
+using NodeMarks = std::vector<char>;
+void MarkMembers(const TForm1& f, int group, NodeMarks& marks) {
+  const int g = std::clamp(group, 0, NUM_MULTICAST_GROUPS - 1);
+  marks.resize(MAXNODENUM_CAP, 0);
+  for (int n = 0; n < MAXNODENUM_CAP; ++n)
+    if (f.NodeInformation[n].IsMemberOfMulticastGroup[g]) marks[static_cast<size_t>(n)] = 1;
+}
+
+// What a run wrote into `from` (it ran there for both), into `to`; `members`
+// holds the nodes that were members during the run.
+void CopyRunOutputs(const TForm1& from, TForm1& to, const NodeMarks& members) {
+  const int slots = VIDEO_RECEPTION_SLOTS;
+  for (int n = 0; n < std::min<int>(MAXNODENUM_CAP, static_cast<int>(members.size())); ++n)
+    if (members[static_cast<size_t>(n)])
+      std::copy(from.NodeInformation[n].VideoPacketReceptionTime,
+                from.NodeInformation[n].VideoPacketReceptionTime + slots,
+                to.NodeInformation[n].VideoPacketReceptionTime);
+  for (int p = 0; p < std::clamp(from.NumOfActiveNodes, 0, MAXNODENUM_CAP); ++p) {
+    const int n = from.ActiveNodeList[p];
+    if (n < 1 || n > MAXNODENUM_CAP) continue;
+    const TNodeInformation& x = from.NodeInformation[n - 1];
+    TNodeInformation& y = to.NodeInformation[n - 1];
+    std::copy(x.VideoPacketReceptionTime, x.VideoPacketReceptionTime + slots,
+              y.VideoPacketReceptionTime);
+    y.TotalTransmissionTime = x.TotalTransmissionTime;
+    y.IsDataSourceOn = x.IsDataSourceOn;
+    y.DataDestination = x.DataDestination;
+    y.NumOfElementsAtVideoBuffer = x.NumOfElementsAtVideoBuffer;
+    y.NumOfAvaliableElementsAtVideoBuffer = x.NumOfAvaliableElementsAtVideoBuffer;
+    y.NumOfElementsAtDataBuffer = x.NumOfElementsAtDataBuffer;
+    y.NumOfAvaliableElementsAtDataBuffer = x.NumOfAvaliableElementsAtDataBuffer;
+  }
+  to.VideoPacketCounter = from.VideoPacketCounter;
+  to.NextVideoGenerationTime = from.NextVideoGenerationTime;
+  to.LastTreeConstructionTime = from.LastTreeConstructionTime;
+  to.NextDataPacketID = from.NextDataPacketID;
+  to.NextDataGenerationTime = from.NextDataGenerationTime;
+  to.NextDataSlotTime = from.NextDataSlotTime;
+  to.SimulationEventCount = from.SimulationEventCount;
+  to.EventListFullWarned = from.EventListFullWarned;
+  to.TransmissionsFullWarned = from.TransmissionsFullWarned;
+  to.NumOfTimeValuesToBeJumped = from.NumOfTimeValuesToBeJumped;
+  std::copy(from.TimeValuesToBeJumped,
+            from.TimeValuesToBeJumped + std::clamp(from.NumOfTimeValuesToBeJumped, 0, TIME_VALUES_CAP),
+            to.TimeValuesToBeJumped);
+  to.NumOfActiveTransmissions = from.NumOfActiveTransmissions;
+  std::copy(from.ActiveTransmissions,
+            from.ActiveTransmissions +
+                std::clamp(from.NumOfActiveTransmissions, 0, ACTIVE_TRANSMISSIONS_CAP),
+            to.ActiveTransmissions);
+  to.NumOfNodesWhichHasDataToSendAndAvailableToTransmit =
+      from.NumOfNodesWhichHasDataToSendAndAvailableToTransmit;
+  std::copy(from.ListOfNodesWhichHasDataToSendAndAvailableToTransmit,
+            from.ListOfNodesWhichHasDataToSendAndAvailableToTransmit +
+                std::clamp(from.NumOfNodesWhichHasDataToSendAndAvailableToTransmit, 0,
+                           CANDIDATES_CAP),
+            to.ListOfNodesWhichHasDataToSendAndAvailableToTransmit);
+  to.ProgressCaption = from.ProgressCaption;
+  to.ProgressBarSimulation.Max = from.ProgressBarSimulation.Max;
+  to.ProgressBarSimulation.Position = from.ProgressBarSimulation.Position;
+  if (to.LabelSimulationProgress.Caption != from.LabelSimulationProgress.Caption)
+    to.LabelSimulationProgress.SetCaption(from.LabelSimulationProgress.Caption);
+  if (to.Label8.Caption != from.Label8.Caption) to.Label8.SetCaption(from.Label8.Caption);
+  if (from.MemoForLOG.Lines.Count() == 0) to.MemoForLOG.Lines.Clear();
+  to.TrafficEngine = from.TrafficEngine;
+  to.SenderEngine = from.SenderEngine;
+  to.TrafficDrawCount = from.TrafficDrawCount;
+  to.SenderDrawCount = from.SenderDrawCount;
+}
+
+// One simulation of every member, sharing what their forms allow.
+class SharedSimulation {
+ public:
+  SharedSimulation(std::vector<Member>& members, Simulation& first)
+      : m_(members), first_(first) {}
+
+  void Run() {
+    // The variants whose forms hold the same inputs of a run start it once.
+    std::vector<std::vector<size_t>> classes;
+    for (size_t i = 0; i < m_.size(); ++i) {
+      // Run begins with the links' rates; every form gets them as its run would.
+      m_[i].form->AssignEdgeRateGroups();
+      auto same = std::find_if(classes.begin(), classes.end(), [&](const std::vector<size_t>& c) {
+        return SameRunInputs(*m_[c[0]].form, *m_[i].form, 0, true);
+      });
+      if (same == classes.end())
+        classes.push_back({i});
+      else
+        same->push_back(i);
+    }
+    for (size_t c = 0; c < classes.size(); ++c) {
+      std::unique_ptr<Simulation> own;
+      Simulation* engine = &first_;
+      if (c > 0) {
+        own = std::make_unique<Simulation>();
+        engine = own.get();
+      }
+      const std::vector<size_t>& who = classes[c];
+      NodeMarks members;
+      MarkMembers(*m_[who[0]].form, 0, members);
+      const Simulation::Phase phase =
+          Bound(who, [&] { return engine->Start(*m_[who[0]].form, 0); });
+      Go(who, *engine, phase, members);
+    }
+  }
+
+ private:
+  // Calls `step` of the run bound to the form of who[0], which stands for all
+  // of `who`.
+  template <class F>
+  Simulation::Phase Bound(const std::vector<size_t>& who, F&& step) {
+    ShareHost& host = *m_[who[0]].host;
+    host.Also.clear();
+    for (size_t k = 1; k < who.size(); ++k) host.Also.push_back(&HostOf(who[k]));
+    try {
+      const Simulation::Phase phase = step();
+      host.Also.clear();
+      return phase;
+    } catch (...) {
+      host.Also.clear();
+      throw Failure{who, std::current_exception()};
+    }
+  }
+
+  THost& HostOf(size_t i) { return *m_[i].host; }
+
+  // The run of `who`, bound to the form of who[0], from `phase` to its end.
+  void Go(const std::vector<size_t>& who, Simulation& engine, Simulation::Phase phase,
+          NodeMarks members) {
+    TForm1& bound = *m_[who[0]].form;
+    if (phase == Simulation::Phase::Ended) {
+      for (size_t k = 1; k < who.size(); ++k) CopyRunOutputs(bound, *m_[who[k]].form, members);
+      return;
+    }
+    // Tree construction time: every variant builds its routing on its own
+    // form from the sending times of the run.
+    for (size_t k = 0; k < who.size(); ++k) {
+      TForm1& f = *m_[who[k]].form;
+      if (k > 0)
+        for (int p = 0; p < std::clamp(bound.NumOfActiveNodes, 0, MAXNODENUM_CAP); ++p) {
+          const int n = bound.ActiveNodeList[p];
+          if (n >= 1 && n <= MAXNODENUM_CAP)
+            f.NodeInformation[n - 1].TotalTransmissionTime =
+                bound.NodeInformation[n - 1].TotalTransmissionTime;
+        }
+      try {
+        f.BuildRoutingWithCoverageLoop(engine.Group(), engine.Now());
+      } catch (...) {
+        // The run of this variant ends as Run ends it.
+        const std::exception_ptr error = std::current_exception();
+        std::unique_ptr<Simulation> its = engine.Clone();
+        its->MoveTo(f);
+        try {
+          its->Abandon();
+        } catch (...) {
+        }
+        throw Failure{{who[k]}, error};
+      }
+    }
+    // The variants whose forms now hold the same inputs run the rest once.
+    std::vector<std::vector<size_t>> parts;
+    for (size_t i : who) {
+      auto same = std::find_if(parts.begin(), parts.end(), [&](const std::vector<size_t>& p) {
+        return SameRunInputs(*m_[p[0]].form, *m_[i].form, engine.Group(), false);
+      });
+      if (same == parts.end())
+        parts.push_back({i});
+      else
+        same->push_back(i);
+    }
+    // A copy of the run as it stands for every part but the last, which goes
+    // on with this one; each moves to the form of its first variant.
+    std::vector<std::unique_ptr<Simulation>> copies;
+    for (size_t p = 0; p + 1 < parts.size(); ++p) {
+      copies.push_back(engine.Clone());
+      copies.back()->MoveTo(*m_[parts[p][0]].form);
+    }
+    engine.MoveTo(*m_[parts.back()[0]].form);
+    for (size_t p = 0; p < parts.size(); ++p) {
+      Simulation& run = p + 1 < parts.size() ? *copies[p] : engine;
+      const std::vector<size_t>& part = parts[p];
+      NodeMarks marks = members;
+      MarkMembers(*m_[part[0]].form, engine.Group(), marks);
+      const Simulation::Phase next = Bound(part, [&] {
+        run.AfterRouting();
+        return run.Advance();
+      });
+      Go(part, run, next, marks);
+    }
+  }
+
+  std::vector<Member>& m_;
+  Simulation& first_;
+};
+
+// Calls step(member) for every member in order; an error ends the trial.
+template <class F>
+void Each(std::vector<Member>& members, F&& step) {
+  for (size_t i = 0; i < members.size(); ++i) {
+    try {
+      step(members[i]);
+    } catch (...) {
+      throw Failure{{i}, std::current_exception()};
+    }
+  }
+}
+
+}  // namespace
+
+void TForm1::RunExperimentTasks(const std::vector<int>& items, int t,
+                                const std::vector<ExperimentOptions>& options,
+                                const std::vector<THost*>& hosts,
+                                std::vector<std::exception_ptr>& errors) const {
+  std::vector<Member> members(items.size());
+  errors.assign(items.size(), nullptr);
+  // The thread's simulation tables, made once and used by every trial it runs.
+  thread_local Simulation first;
+  size_t done = 0;  // members whose task is finished
+  try {
+    for (size_t i = 0; i < items.size(); ++i) {
+      Member& m = members[i];
+      m.item = items[i];
+      m.host = std::make_unique<ShareHost>(*hosts[i]);
+      try {
+        m.form = TaskForm(*this, m.item, t, options[i], *m.host, m.options);
+      } catch (...) {
+        throw Failure{{i}, std::current_exception()};
+      }
+    }
+    Each(members, [&](Member& m) { BeginTrial(*m.form, m.item, t, m.start, m.record); });
+    TForm1& lead = *members[0].form;
+    int count = 0;
+    do {
+      Each(members, [&](Member& m) { count = LoadTrialTopology(*m.form, t, m.start); });
+      for (int s = 0; s < lead.NumOfSimulationsPerTopology; ++s) {
+        Each(members, [&](Member& m) { StartSimulation(*m.form, m.item + 1, t, s, m.options); });
+        SharedSimulation(members, first).Run();
+        Each(members, [&](Member& m) { EndSimulation(*m.form, s); });
+      }
+      Each(members, [&](Member& m) { FinishTopology(*m.form, m.record); });
+      count += lead.NonGWNodeStep;
+    } while (count <= lead.MaxNumOfNonGWNodes);
+    Each(members, [&](Member& m) {
+      FinishTask(*m.form, m.record, names::ResultFile(t + 1, m.item + 1), m.options);
+      ++done;
+    });
+  } catch (const Failure& failure) {
+    // The tasks it ended take its error; the others of the trial that were
+    // not finished are stopped by it.
+    for (size_t i : failure.who) errors[i] = failure.error;
+    for (size_t i = done; i < errors.size(); ++i)
+      if (!errors[i]) errors[i] = std::make_exception_ptr(EAbort());
+  }
+}
+
+}  // namespace tess
