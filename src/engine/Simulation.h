@@ -343,6 +343,9 @@ class Simulation {
   unsigned long long* dataDrawCount_ = nullptr;
   Mt19937* senderEngine_ = nullptr;
   unsigned long long* senderDrawCount_ = nullptr;
+  // The counts when the run began on its form (MoveTo carries the run's
+  // draws to another form's counts).
+  unsigned long long dataDrawsAtStart_ = 0, senderDrawsAtStart_ = 0;
 
   // Counters of the run (written back to the form).
   int videoPacketCounter_ = 0, nextVideoGenerationTime_ = 0, lastTreeConstructionTime_ = 0;

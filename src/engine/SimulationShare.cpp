@@ -47,19 +47,22 @@ std::unique_ptr<Simulation> Simulation::Clone() const {
 void Simulation::MoveTo(TForm1& form) {
   TForm1& from = *f_;
   if (&form == &from) return;
-  // The medium's generators go on where they stand.
+  // The medium's generators go on where they stand; the form's counts take
+  // the draws of the run so far.
+  const unsigned long long dataDraws = *dataDrawCount_ - dataDrawsAtStart_;
+  const unsigned long long senderDraws = *senderDrawCount_ - senderDrawsAtStart_;
+  const bool oneCount = dataDrawCount_ == senderDrawCount_;
   form.TrafficEngine = from.TrafficEngine;
   form.SenderEngine = from.SenderEngine;
-  form.TrafficDrawCount = from.TrafficDrawCount;
-  form.SenderDrawCount = from.SenderDrawCount;
-  if (!form.OwnTrafficGenerator || !from.OwnTrafficGenerator) {
-    form.RandomEngine = from.RandomEngine;
-    form.RandomDrawCount = from.RandomDrawCount;
-  }
+  if (!form.OwnTrafficGenerator || !from.OwnTrafficGenerator) form.RandomEngine = from.RandomEngine;
   dataEngine_ = Rebased(dataEngine_, from, form);
   dataDrawCount_ = Rebased(dataDrawCount_, from, form);
   senderEngine_ = Rebased(senderEngine_, from, form);
   senderDrawCount_ = Rebased(senderDrawCount_, from, form);
+  dataDrawsAtStart_ = *dataDrawCount_;
+  senderDrawsAtStart_ = *senderDrawCount_;
+  *dataDrawCount_ += dataDraws;
+  if (!oneCount) *senderDrawCount_ += senderDraws;
   for (int s = 0; s < kSlots; ++s) {
     receptionTimes_[s] = Rebased(receptionTimes_[s], from, form);
     for (VideoQueue& vq : video_[s]) vq.receivers = Rebased(vq.receivers, from, form);

@@ -24,6 +24,7 @@
 // Everything a run reads from the form is compared, not only the routing:
 // should two forms differ in anything else, the run is not shared there.
 #include <algorithm>
+#include <climits>
 #include <exception>
 #include <memory>
 #include <string>
@@ -95,7 +96,23 @@ bool SameList(const T* a, const T* b, int n) {
 // members), the transmissions and counters left by the last run, the
 // routing's forwarding lists, UGW and other areas' gateways, and, with
 // `generators`, the medium's generators.
-bool SameRunInputs(const TForm1& a, const TForm1& b, int group, bool generators) {
+// What of the form a comparison of two forms leaves out.
+enum class Leave {
+  Nothing,
+  // The routing's work (forwarding lists, members, UGW, other areas'
+  // gateways) and the stream's counters, which a run whose routing comes
+  // first (RoutingComesFirst) reads again at its routing instant before any
+  // use.
+  Routing,
+  // The medium's generators and the stream's counters: at a routing instant
+  // the run is moved with its generators, and starts the stream afresh.
+  Generators,
+};
+
+bool SameRunInputs(const TForm1& a, const TForm1& b, int group, Leave leave) {
+  const bool generators = leave != Leave::Generators;
+  const bool routing = leave != Leave::Routing;
+  const bool counters = leave == Leave::Nothing;
   auto block = [](const TForm1& f) {
     return std::make_tuple(f.SimulationDuration, f.TreeConstructionTime, f.VideoStartTime,
                            f.VideoPacketInterval, f.VideoDuration, f.VideoPacketsPerSecond,
@@ -110,12 +127,10 @@ bool SameRunInputs(const TForm1& a, const TForm1& b, int group, bool generators)
   if (!SameList(a.TransmissionDurationOfRate, b.TransmissionDurationOfRate, NUM_RATE_GROUPS))
     return false;
   if (generators) {
-    if (!(a.TrafficEngine == b.TrafficEngine) || !(a.SenderEngine == b.SenderEngine) ||
-        a.TrafficDrawCount != b.TrafficDrawCount || a.SenderDrawCount != b.SenderDrawCount)
+    // (Their counts are not read: a run only adds its draws to them.)
+    if (!(a.TrafficEngine == b.TrafficEngine) || !(a.SenderEngine == b.SenderEngine))
       return false;
-    if (!a.OwnTrafficGenerator &&
-        (!(a.RandomEngine == b.RandomEngine) || a.RandomDrawCount != b.RandomDrawCount))
-      return false;
+    if (!a.OwnTrafficGenerator && !(a.RandomEngine == b.RandomEngine)) return false;
   }
 
   // The network.
@@ -141,8 +156,9 @@ bool SameRunInputs(const TForm1& a, const TForm1& b, int group, bool generators)
         !SameList(x.NeighborList, y.NeighborList, std::clamp(x.NumOfNeighbors, 0, MAX_NEIGHBORS)) ||
         x.TotalTransmissionTime != y.TotalTransmissionTime ||
         x.IsDataSourceOn != y.IsDataSourceOn || x.DataDestination != y.DataDestination ||
-        x.IsMemberOfMulticastGroup[g] != y.IsMemberOfMulticastGroup[g])
+        (routing && x.IsMemberOfMulticastGroup[g] != y.IsMemberOfMulticastGroup[g]))
       return false;
+    if (!routing) continue;
     const TMulticastTreeRecord& p = a.MulticastTree[g][n];
     const TMulticastTreeRecord& q = b.MulticastTree[g][n];
     for (int rg = 0; rg < NUM_RATE_GROUPS; ++rg)
@@ -160,12 +176,14 @@ bool SameRunInputs(const TForm1& a, const TForm1& b, int group, bool generators)
     if (x.TXnodeNum != y.TXnodeNum || x.RXnodeNum != y.RXnodeNum || x.endingTime != y.endingTime)
       return false;
   }
-  if (a.VideoPacketCounter != b.VideoPacketCounter ||
-      a.LastTreeConstructionTime != b.LastTreeConstructionTime ||
-      a.NextDataPacketID != b.NextDataPacketID ||
-      a.NextDataGenerationTime != b.NextDataGenerationTime || a.UGW != b.UGW ||
-      a.NumOfAccessAreas[g] != b.NumOfAccessAreas[g])
+  if (a.NextDataPacketID != b.NextDataPacketID ||
+      a.NextDataGenerationTime != b.NextDataGenerationTime)
     return false;
+  if (counters && (a.VideoPacketCounter != b.VideoPacketCounter ||
+                   a.LastTreeConstructionTime != b.LastTreeConstructionTime))
+    return false;
+  if (!routing) return true;
+  if (a.UGW != b.UGW || a.NumOfAccessAreas[g] != b.NumOfAccessAreas[g]) return false;
   for (int area = 1; area < std::min(a.NumOfAccessAreas[g], MAX_ACCESS_AREAS); ++area) {
     if (a.NumOfAccessAreaGWs[area] != b.NumOfAccessAreaGWs[area] ||
         !SameList(a.AccessAreaGWs[area], b.AccessAreaGWs[area],
@@ -185,9 +203,34 @@ void MarkMembers(const TForm1& f, int group, NodeMarks& marks) {
     if (f.NodeInformation[n].IsMemberOfMulticastGroup[g]) marks[static_cast<size_t>(n)] = 1;
 }
 
+// Whether a run on the form reaches its first routing instant before it
+// starts the stream: it has no video packet before that instant, and the
+// routing's work and the stream's counters that it read at its start are
+// used only by video packets (the forwarding lists, members, UGW and other
+// areas' gateways) or by the stream (its counters), all of which the instant
+// reads and sets again (ReadRouting, StartVideoStream). The run up to that
+// instant is then the same whatever the form held of them. (The loop's sets
+// are as wide as the nodes the run names need, routing's included: a wider
+// set computes the same.) The instant is reached: it is in the event list
+// from the start, and the clock takes the listed instants in time order.
+bool RoutingComesFirst(const TForm1& f) {
+  const long long tree = 1000000LL * f.TreeConstructionTime;
+  const long long end = 1000000LL * f.SimulationDuration;
+  const long long video = 1000000LL * f.VideoStartTime;
+  return tree >= 0 && tree < end && tree < video && end <= INT_MAX && video <= INT_MAX;
+}
+
 // What a run wrote into `from` (it ran there for both), into `to`; `members`
-// holds the nodes that were members during the run.
-void CopyRunOutputs(const TForm1& from, TForm1& to, const NodeMarks& members) {
+// holds the nodes that were members during the run, drawsFrom the counts of
+// the medium's draws in `from` when the run began (in the task mode, where
+// sharing happens, the medium has generators of its own).
+struct DrawCounts {
+  unsigned long long traffic = 0, sender = 0;
+};
+DrawCounts CountsOf(const TForm1& f) { return {f.TrafficDrawCount, f.SenderDrawCount}; }
+
+void CopyRunOutputs(const TForm1& from, const DrawCounts& drawsFrom, TForm1& to,
+                    const NodeMarks& members) {
   const int slots = VIDEO_RECEPTION_SLOTS;
   for (int n = 0; n < std::min<int>(MAXNODENUM_CAP, static_cast<int>(members.size())); ++n)
     if (members[static_cast<size_t>(n)])
@@ -243,8 +286,9 @@ void CopyRunOutputs(const TForm1& from, TForm1& to, const NodeMarks& members) {
   if (from.MemoForLOG.Lines.Count() == 0) to.MemoForLOG.Lines.Clear();
   to.TrafficEngine = from.TrafficEngine;
   to.SenderEngine = from.SenderEngine;
-  to.TrafficDrawCount = from.TrafficDrawCount;
-  to.SenderDrawCount = from.SenderDrawCount;
+  // The counts take the run's draws (`from` holds them since `drawsFrom`).
+  to.TrafficDrawCount += from.TrafficDrawCount - drawsFrom.traffic;
+  to.SenderDrawCount += from.SenderDrawCount - drawsFrom.sender;
 }
 
 // One simulation of every member, sharing what their forms allow.
@@ -256,11 +300,20 @@ class SharedSimulation {
   void Run() {
     // The variants whose forms hold the same inputs of a run start it once.
     std::vector<std::vector<size_t>> classes;
+    draws_.clear();
+    for (const Member& m : m_) draws_.push_back(CountsOf(*m.form));
     for (size_t i = 0; i < m_.size(); ++i) {
       // Run begins with the links' rates; every form gets them as its run would.
       m_[i].form->AssignEdgeRateGroups();
+      // A medium that draws from the routing's generator is no one's to share.
+      if (!m_[i].form->OwnTrafficGenerator) {
+        classes.push_back({i});
+        continue;
+      }
+      const Leave leave = RoutingComesFirst(*m_[i].form) ? Leave::Routing : Leave::Nothing;
       auto same = std::find_if(classes.begin(), classes.end(), [&](const std::vector<size_t>& c) {
-        return SameRunInputs(*m_[c[0]].form, *m_[i].form, 0, true);
+        return m_[c[0]].form->OwnTrafficGenerator &&
+               SameRunInputs(*m_[c[0]].form, *m_[i].form, 0, leave);
       });
       if (same == classes.end())
         classes.push_back({i});
@@ -275,10 +328,21 @@ class SharedSimulation {
         engine = own.get();
       }
       const std::vector<size_t>& who = classes[c];
+      // Those whose forms differ in the routing's work from the first one's
+      // share the run only up to its routing instant.
+      std::vector<size_t> alike = {who[0]};
+      for (size_t k = 1; k < who.size(); ++k)
+        if (SameRunInputs(*m_[who[0]].form, *m_[who[k]].form, 0, Leave::Nothing))
+          alike.push_back(who[k]);
       NodeMarks members;
       MarkMembers(*m_[who[0]].form, 0, members);
       const Simulation::Phase phase =
           Bound(who, [&] { return engine->Start(*m_[who[0]].form, 0); });
+      if (phase == Simulation::Phase::Ended && alike.size() < who.size())
+        // RoutingComesFirst said the run reaches its routing instant.
+        throw Failure{who, std::make_exception_ptr(Exception(
+                               "A simulation ended before its tree construction time, which "
+                               "its parameters place before its end"))};
       Go(who, *engine, phase, members);
     }
   }
@@ -308,7 +372,8 @@ class SharedSimulation {
           NodeMarks members) {
     TForm1& bound = *m_[who[0]].form;
     if (phase == Simulation::Phase::Ended) {
-      for (size_t k = 1; k < who.size(); ++k) CopyRunOutputs(bound, *m_[who[k]].form, members);
+      for (size_t k = 1; k < who.size(); ++k)
+        CopyRunOutputs(bound, draws_[who[0]], *m_[who[k]].form, members);
       return;
     }
     // Tree construction time: every variant builds its routing on its own
@@ -340,7 +405,7 @@ class SharedSimulation {
     std::vector<std::vector<size_t>> parts;
     for (size_t i : who) {
       auto same = std::find_if(parts.begin(), parts.end(), [&](const std::vector<size_t>& p) {
-        return SameRunInputs(*m_[p[0]].form, *m_[i].form, engine.Group(), false);
+        return SameRunInputs(*m_[p[0]].form, *m_[i].form, engine.Group(), Leave::Generators);
       });
       if (same == parts.end())
         parts.push_back({i});
@@ -370,6 +435,7 @@ class SharedSimulation {
 
   std::vector<Member>& m_;
   Simulation& first_;
+  std::vector<DrawCounts> draws_;  // each form's counts before the run
 };
 
 // Calls step(member) for every member in order; an error ends the trial.

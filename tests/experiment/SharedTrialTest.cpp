@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ struct Network {
   int trials;
   int simulations;
   bool routingsDiffer;  // some variants route differently (and some alike), or all alike
+  friend void PrintTo(const Network& n, std::ostream* os) { *os << n.name; }
 };
 
 void LoadBase(TForm1& f, const std::string& file) {
