@@ -380,13 +380,17 @@ class SharedSimulation {
     // form from the sending times of the run.
     for (size_t k = 0; k < who.size(); ++k) {
       TForm1& f = *m_[who[k]].form;
-      if (k > 0)
+      if (k > 0) {
         for (int p = 0; p < std::clamp(bound.NumOfActiveNodes, 0, MAXNODENUM_CAP); ++p) {
           const int n = bound.ActiveNodeList[p];
           if (n >= 1 && n <= MAXNODENUM_CAP)
             f.NodeInformation[n - 1].TotalTransmissionTime =
                 bound.NodeInformation[n - 1].TotalTransmissionTime;
         }
+        // The progress as the run shows it (it goes on on one of these forms).
+        f.ProgressBarSimulation.Max = bound.ProgressBarSimulation.Max;
+        f.ProgressBarSimulation.Position = bound.ProgressBarSimulation.Position;
+      }
       try {
         f.BuildRoutingWithCoverageLoop(engine.Group(), engine.Now());
       } catch (...) {
@@ -458,6 +462,7 @@ void TForm1::RunExperimentTasks(const std::vector<int>& items, int t,
                                 std::vector<std::exception_ptr>& errors) const {
   std::vector<Member> members(items.size());
   errors.assign(items.size(), nullptr);
+  if (items.empty()) return;
   // The thread's simulation tables, made once and used by every trial it runs.
   thread_local Simulation first;
   size_t done = 0;  // members whose task is finished
@@ -495,6 +500,9 @@ void TForm1::RunExperimentTasks(const std::vector<int>& items, int t,
     for (size_t i : failure.who) errors[i] = failure.error;
     for (size_t i = done; i < errors.size(); ++i)
       if (!errors[i]) errors[i] = std::make_exception_ptr(EAbort());
+  } catch (...) {
+    // Of no one variant (memory): every task not finished takes it.
+    for (size_t i = done; i < errors.size(); ++i) errors[i] = std::current_exception();
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -114,6 +115,48 @@ TEST_P(SharedTrial, EveryVariantGetsTheFiguresAndMessagesOfItsTaskAlone) {
     else
       EXPECT_EQ(differentPairs, 0) << net.name;
   }
+}
+
+// An error of one variant's work (here its routing, at the first tree
+// construction time) ends the trial: that task has the error as it would
+// alone, the others are stopped, and no result file is written.
+TEST(SharedTrialError, TheFailingTaskHasItsErrorAndTheOthersAreStopped) {
+  TestForm t;
+  TForm1& f = *t;
+  LoadBase(f, "base-a.txt");
+  f.WorkingFolder = t.folder.path();
+  f.MaxNumOfNonGWNodes = 6;
+  f.CreateTopologySets(1);
+  f.Edit2.Text = "two";  // the initial K, read when the routing is built
+
+  std::string alone;
+  try {
+    RecordingHost host;
+    f.RunExperimentTask(1, 0, ExperimentOptions{}, host);
+  } catch (const std::exception& e) {
+    alone = e.what();
+  }
+  ASSERT_FALSE(alone.empty());
+
+  std::vector<RecordingHost> hosts(3);
+  std::vector<THost*> hostList = {&hosts[0], &hosts[1], &hosts[2]};
+  std::vector<std::exception_ptr> errors;
+  f.RunExperimentTasks({1, 2, 3}, 0, std::vector<ExperimentOptions>(3), hostList, errors);
+  ASSERT_EQ(errors.size(), 3u);
+  auto what = [](const std::exception_ptr& e) -> std::string {
+    try {
+      std::rethrow_exception(e);
+    } catch (const EAbort&) {
+      return "stopped";
+    } catch (const std::exception& x) {
+      return x.what();
+    }
+  };
+  EXPECT_EQ(what(errors[0]), alone);
+  EXPECT_EQ(what(errors[1]), "stopped");
+  EXPECT_EQ(what(errors[2]), "stopped");
+  for (const auto& entry : std::filesystem::directory_iterator(t.folder.path()))
+    EXPECT_NE(entry.path().filename().string().rfind("ResultingMatlabData", 0), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
