@@ -3,33 +3,19 @@
 // copy of it at tree construction time, each on its own form.
 //
 // A copy takes every member as it is (the tables' storage copied); what
-// points into the object itself
-// (the data sources' node fields and queues) is then pointed at the copy's
-// own tables. What points into the form (the reception times, the neighbour
+// points into the object itself (the data sources' node fields and queues)
+// is then pointed at the copy's own tables. What points into the form (the reception times, the neighbour
 // lists, the forwarding lists of the video queues and of the sends under
 // way, the medium's generators) still refers to the form the run is bound
-// to, until MoveTo binds it to another.
-#include <cstdint>
+// to, until MoveTo binds it to another: there each is found again in the
+// place of the form it was found in here.
 #include <memory>
 
 #include "app/Unit1.h"
 #include "engine/Simulation.h"
+#include "engine/SimulationSets.h"
 
 namespace tess {
-
-namespace {
-
-// The place in `to` of a pointer into the object `from` (kept when it points
-// elsewhere, or nowhere).
-template <class T, class O>
-T* Rebased(T* p, const O& from, O& to) {
-  const auto at = reinterpret_cast<std::uintptr_t>(p);
-  const auto begin = reinterpret_cast<std::uintptr_t>(&from);
-  if (p == nullptr || at < begin || at >= begin + sizeof(O)) return p;
-  return reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(&to) + (at - begin));
-}
-
-}  // namespace
 
 std::unique_ptr<Simulation> Simulation::Clone() const {
   std::unique_ptr<Simulation> c(new Simulation(*this));
@@ -55,23 +41,52 @@ void Simulation::MoveTo(TForm1& form) {
   form.TrafficEngine = from.TrafficEngine;
   form.SenderEngine = from.SenderEngine;
   if (!form.OwnTrafficGenerator || !from.OwnTrafficGenerator) form.RandomEngine = from.RandomEngine;
-  dataEngine_ = Rebased(dataEngine_, from, form);
-  dataDrawCount_ = Rebased(dataDrawCount_, from, form);
-  senderEngine_ = Rebased(senderEngine_, from, form);
-  senderDrawCount_ = Rebased(senderDrawCount_, from, form);
+  auto engine = [&](Mt19937* e) {
+    return e == &from.TrafficEngine ? &form.TrafficEngine
+           : e == &from.SenderEngine ? &form.SenderEngine
+                                     : &form.RandomEngine;
+  };
+  auto count = [&](unsigned long long* c) {
+    return c == &from.TrafficDrawCount ? &form.TrafficDrawCount
+           : c == &from.SenderDrawCount ? &form.SenderDrawCount
+                                        : &form.RandomDrawCount;
+  };
+  dataEngine_ = engine(dataEngine_);
+  senderEngine_ = engine(senderEngine_);
+  dataDrawCount_ = count(dataDrawCount_);
+  senderDrawCount_ = count(senderDrawCount_);
   dataDrawsAtStart_ = *dataDrawCount_;
   senderDrawsAtStart_ = *senderDrawCount_;
   *dataDrawCount_ += dataDraws;
   if (!oneCount) *senderDrawCount_ += senderDraws;
+
+  // The form's lists, found again in the other form where they were found
+  // in this one.
   for (int s = 0; s < kSlots; ++s) {
-    receptionTimes_[s] = Rebased(receptionTimes_[s], from, form);
-    for (VideoQueue& vq : video_[s]) vq.receivers = Rebased(vq.receivers, from, form);
+    const int n = nodeOf_[s];
+    receptionTimes_[s] = form.NodeInformation[n - 1].VideoPacketReceptionTime;
+    for (int rg = 0; rg < NUM_RATE_GROUPS; ++rg) {
+      VideoQueue& vq = video_[s][rg];
+      if (vq.receivers == from.MulticastTree[group_][n - 1].Receivers[rg])
+        vq.receivers = form.MulticastTree[group_][n - 1].Receivers[rg];
+    }
   }
-  for (DataSource& s : sources_) s.neighbors = Rebased(s.neighbors, from, form);
-  for (int i = 0; i < numSends_; ++i)
-    sends_[static_cast<size_t>(i)].receivers =
-        Rebased(sends_[static_cast<size_t>(i)].receivers, from, form);
-  current_.receivers = Rebased(current_.receivers, from, form);
+  for (DataSource& src : sources_)
+    src.neighbors = form.NodeInformation[nodeOf_[src.slot] - 1].NeighborList;
+  // A video send's receivers are the list of its sender's queue in one rate
+  // group.
+  auto receivers = [&](const int* list, int tx) -> const int* {
+    if (list == nullptr || !InNodeRange(tx)) return list;
+    for (int rg = 0; rg < NUM_RATE_GROUPS; ++rg)
+      if (list == from.MulticastTree[group_][tx - 1].Receivers[rg])
+        return form.MulticastTree[group_][tx - 1].Receivers[rg];
+    return list;
+  };
+  for (int i = 0; i < numSends_; ++i) {
+    Send& send = sends_[static_cast<size_t>(i)];
+    send.receivers = receivers(send.receivers, send.tx);
+  }
+  current_.receivers = receivers(current_.receivers, current_.tx);
   f_ = &form;
 }
 
