@@ -65,8 +65,8 @@ void BeginTrial(TForm1& f, int a, int t, TrialStart& start, TaskRecord& record) 
   // The reset empties the topology's gateway list, which loading the
   // first file rebuilds; a first file that cannot be read leaves the
   // network on screen, which gets its list back.
-  start.numGateways = std::clamp(f.NumOfGWs, 0, MAXGWNUM_CAP);
-  std::copy(f.GWList, f.GWList + start.numGateways, start.gateways);
+  const int numGateways = std::clamp(f.NumOfGWs, 0, MAXGWNUM_CAP);
+  start.gateways.assign(&f.GWList[0], &f.GWList[0] + numGateways);
   f.ResetRunState();
   ShowTrial(f, t);
   f.TopologyCounter = 0;
@@ -81,8 +81,8 @@ int LoadTrialTopology(TForm1& f, int t, const TrialStart& start) {
     f.MemoNodeText.Lines.LoadFromFile(f.PathOf(file));
   } catch (...) {
     if (f.TopologyCounter == 0) {
-      std::copy(start.gateways, start.gateways + start.numGateways, f.GWList);
-      f.NumOfGWs = start.numGateways;
+      std::copy(start.gateways.begin(), start.gateways.end(), &f.GWList[0]);
+      f.NumOfGWs = static_cast<int>(start.gateways.size());
     }
     throw;
   }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Parameters.h"
 #include "experiment/ExperimentState.h"
@@ -19,8 +20,7 @@ namespace steps {
 // What a trial keeps from its start: the gateway list of the network on
 // screen, given back when the trial's first set file cannot be read.
 struct TrialStart {
-  int gateways[MAXGWNUM_CAP] = {};
-  int numGateways = 0;
+  std::vector<int> gateways;
 };
 
 // The fresh form of task (a, t) of the task mode, with this form's settings

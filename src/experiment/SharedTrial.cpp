@@ -90,6 +90,12 @@ bool SameList(const T* a, const T* b, int n) {
   return n <= 0 || std::equal(a, a + n, b);
 }
 
+// The first n entries of a list of the form into another form's.
+template <class From, class To>
+void CopyList(const From& from, To& to, int n) {
+  if (n > 0) std::copy(&from[0], &from[0] + n, &to[0]);
+}
+
 // Whether a run of the simulation class for `group` reads the same from both
 // forms: the parameters it reads, the source, the network with its link
 // rates, the per-node records (neighbours, sending times, data sources,
@@ -124,7 +130,7 @@ bool SameRunInputs(const TForm1& a, const TForm1& b, int group, Leave leave) {
   if (block(a) != block(b) || a.Edit1.Text != b.Edit1.Text ||
       a.OwnTrafficGenerator != b.OwnTrafficGenerator)
     return false;
-  if (!SameList(a.TransmissionDurationOfRate, b.TransmissionDurationOfRate, NUM_RATE_GROUPS))
+  if (!SameList(&a.TransmissionDurationOfRate[0], &b.TransmissionDurationOfRate[0], NUM_RATE_GROUPS))
     return false;
   if (generators) {
     // (Their counts are not read: a run only adds its draws to them.)
@@ -135,7 +141,7 @@ bool SameRunInputs(const TForm1& a, const TForm1& b, int group, Leave leave) {
 
   // The network.
   if (a.NumOfActiveNodes != b.NumOfActiveNodes ||
-      !SameList(a.ActiveNodeList, b.ActiveNodeList, std::min(a.NumOfActiveNodes, MAXNODENUM_CAP)))
+      !SameList(&a.ActiveNodeList[0], &b.ActiveNodeList[0], std::min(a.NumOfActiveNodes, MAXNODENUM_CAP)))
     return false;
   if (a.NumOfActiveEdges != b.NumOfActiveEdges) return false;
   for (int i = 0; i < std::min(a.NumOfActiveEdges, MAXEDGENUM_CAP); ++i) {
@@ -153,7 +159,7 @@ bool SameRunInputs(const TForm1& a, const TForm1& b, int group, Leave leave) {
     const TNodeInformation& x = a.NodeInformation[n];
     const TNodeInformation& y = b.NodeInformation[n];
     if (x.NumOfNeighbors != y.NumOfNeighbors ||
-        !SameList(x.NeighborList, y.NeighborList, std::clamp(x.NumOfNeighbors, 0, MAX_NEIGHBORS)) ||
+        !SameList(&x.NeighborList[0], &y.NeighborList[0], std::clamp(x.NumOfNeighbors, 0, MAX_NEIGHBORS)) ||
         x.TotalTransmissionTime != y.TotalTransmissionTime ||
         x.IsDataSourceOn != y.IsDataSourceOn || x.DataDestination != y.DataDestination ||
         (routing && x.IsMemberOfMulticastGroup[g] != y.IsMemberOfMulticastGroup[g]))
@@ -163,7 +169,7 @@ bool SameRunInputs(const TForm1& a, const TForm1& b, int group, Leave leave) {
     const TMulticastTreeRecord& q = b.MulticastTree[g][n];
     for (int rg = 0; rg < NUM_RATE_GROUPS; ++rg)
       if (p.IsForwarder[rg] != q.IsForwarder[rg] || p.NumOfReceivers[rg] != q.NumOfReceivers[rg] ||
-          !SameList(p.Receivers[rg], q.Receivers[rg],
+          !SameList(&p.Receivers[rg][0], &q.Receivers[rg][0],
                     std::clamp(p.NumOfReceivers[rg], 0, MAX_RX_NODES)))
         return false;
   }
@@ -186,7 +192,7 @@ bool SameRunInputs(const TForm1& a, const TForm1& b, int group, Leave leave) {
   if (a.UGW != b.UGW || a.NumOfAccessAreas[g] != b.NumOfAccessAreas[g]) return false;
   for (int area = 1; area < std::min(a.NumOfAccessAreas[g], MAX_ACCESS_AREAS); ++area) {
     if (a.NumOfAccessAreaGWs[area] != b.NumOfAccessAreaGWs[area] ||
-        !SameList(a.AccessAreaGWs[area], b.AccessAreaGWs[area],
+        !SameList(&a.AccessAreaGWs[area][0], &b.AccessAreaGWs[area][0],
                   std::clamp(a.NumOfAccessAreaGWs[area], 0, MAXGWNUM_CAP)))
       return false;
   }
@@ -234,16 +240,14 @@ void CopyRunOutputs(const TForm1& from, const DrawCounts& drawsFrom, TForm1& to,
   const int slots = VIDEO_RECEPTION_SLOTS;
   for (int n = 0; n < std::min<int>(MAXNODENUM_CAP, static_cast<int>(members.size())); ++n)
     if (members[static_cast<size_t>(n)])
-      std::copy(from.NodeInformation[n].VideoPacketReceptionTime,
-                from.NodeInformation[n].VideoPacketReceptionTime + slots,
-                to.NodeInformation[n].VideoPacketReceptionTime);
+      CopyList(from.NodeInformation[n].VideoPacketReceptionTime,
+               to.NodeInformation[n].VideoPacketReceptionTime, slots);
   for (int p = 0; p < std::clamp(from.NumOfActiveNodes, 0, MAXNODENUM_CAP); ++p) {
     const int n = from.ActiveNodeList[p];
     if (n < 1 || n > MAXNODENUM_CAP) continue;
     const TNodeInformation& x = from.NodeInformation[n - 1];
     TNodeInformation& y = to.NodeInformation[n - 1];
-    std::copy(x.VideoPacketReceptionTime, x.VideoPacketReceptionTime + slots,
-              y.VideoPacketReceptionTime);
+    CopyList(x.VideoPacketReceptionTime, y.VideoPacketReceptionTime, slots);
     y.TotalTransmissionTime = x.TotalTransmissionTime;
     y.IsDataSourceOn = x.IsDataSourceOn;
     y.DataDestination = x.DataDestination;
@@ -262,21 +266,16 @@ void CopyRunOutputs(const TForm1& from, const DrawCounts& drawsFrom, TForm1& to,
   to.EventListFullWarned = from.EventListFullWarned;
   to.TransmissionsFullWarned = from.TransmissionsFullWarned;
   to.NumOfTimeValuesToBeJumped = from.NumOfTimeValuesToBeJumped;
-  std::copy(from.TimeValuesToBeJumped,
-            from.TimeValuesToBeJumped + std::clamp(from.NumOfTimeValuesToBeJumped, 0, TIME_VALUES_CAP),
-            to.TimeValuesToBeJumped);
+  CopyList(from.TimeValuesToBeJumped, to.TimeValuesToBeJumped,
+           std::clamp(from.NumOfTimeValuesToBeJumped, 0, TIME_VALUES_CAP));
   to.NumOfActiveTransmissions = from.NumOfActiveTransmissions;
-  std::copy(from.ActiveTransmissions,
-            from.ActiveTransmissions +
-                std::clamp(from.NumOfActiveTransmissions, 0, ACTIVE_TRANSMISSIONS_CAP),
-            to.ActiveTransmissions);
+  CopyList(from.ActiveTransmissions, to.ActiveTransmissions,
+           std::clamp(from.NumOfActiveTransmissions, 0, ACTIVE_TRANSMISSIONS_CAP));
   to.NumOfNodesWhichHasDataToSendAndAvailableToTransmit =
       from.NumOfNodesWhichHasDataToSendAndAvailableToTransmit;
-  std::copy(from.ListOfNodesWhichHasDataToSendAndAvailableToTransmit,
-            from.ListOfNodesWhichHasDataToSendAndAvailableToTransmit +
-                std::clamp(from.NumOfNodesWhichHasDataToSendAndAvailableToTransmit, 0,
-                           CANDIDATES_CAP),
-            to.ListOfNodesWhichHasDataToSendAndAvailableToTransmit);
+  CopyList(from.ListOfNodesWhichHasDataToSendAndAvailableToTransmit,
+           to.ListOfNodesWhichHasDataToSendAndAvailableToTransmit,
+           std::clamp(from.NumOfNodesWhichHasDataToSendAndAvailableToTransmit, 0, CANDIDATES_CAP));
   to.ProgressCaption = from.ProgressCaption;
   to.ProgressBarSimulation.Max = from.ProgressBarSimulation.Max;
   to.ProgressBarSimulation.Position = from.ProgressBarSimulation.Position;
