@@ -9,7 +9,10 @@
 // sender from one seeded with std::seed_seq{seed, trial, topology,
 // simulation, 2}, the same for every variant. A task thus does the same work
 // whichever thread or process runs it and whenever it runs, and the result
-// files are the same bytes for every number of threads.
+// files are the same bytes for every number of threads. The tasks of one
+// trial are taken by one thread together, which runs their variants side by
+// side and what their simulations have in common once (SharedTrial.cpp); a
+// task's result is the same as when it runs alone.
 // The messages of the tasks reach the form's host after all tasks ended, in
 // task order, a repeated model message with its count.
 #include <atomic>
