@@ -7,9 +7,10 @@
 // simulation class reads nothing of the routing's work before the routing is
 // built at tree construction time. So the variants whose forms hold the same
 // inputs of a run (SameRunInputs: the network, the parameters the engine
-// reads, what the last run and routing left in the form, the medium's
-// generators) run the same simulation up to that instant: it is run once,
-// on the form of the first of them. There each variant builds its routing on
+// reads, what the last run left in the form, the medium's generators; and
+// what the last routing left, unless the routing comes before the stream,
+// RoutingComesFirst) run the same simulation up to that instant: it is run
+// once, on the form of the first of them. There each variant builds its routing on
 // its own form, from the same sending times; the variants whose forms then
 // hold the same inputs again (the same forwarding lists, members, UGW and
 // gateways of the other access areas) run the same rest of the simulation:
@@ -96,12 +97,29 @@ void CopyList(const From& from, To& to, int n) {
   if (n > 0) std::copy(&from[0], &from[0] + n, &to[0]);
 }
 
-// Whether a run of the simulation class for `group` reads the same from both
-// forms: the parameters it reads, the source, the network with its link
-// rates, the per-node records (neighbours, sending times, data sources,
-// members), the transmissions and counters left by the last run, the
-// routing's forwarding lists, UGW and other areas' gateways, and, with
-// `generators`, the medium's generators.
+// The gateways of access areas 1 .. n - 1 that the UGW hands a packet to
+// and that do something with it: in the order of their first listing, as a
+// run reads them (Simulation::ReadRouting), those with a forwarding duty in
+// one of the rate groups in use (a gateway without one takes nothing:
+// HandOverVideoPacket and HandToOtherAreas leave it as it is). The forms'
+// duties are compared apart.
+std::vector<int> ForwardingGateways(const TForm1& f, int g) {
+  std::vector<int> gateways;
+  std::vector<char> listed(MAXNODENUM_CAP + 1, 0);
+  const int areas = std::min(f.NumOfAccessAreas[g], MAX_ACCESS_AREAS);
+  for (int area = 1; area < areas; ++area)
+    for (int i = 0; i < std::min(f.NumOfAccessAreaGWs[area], MAXGWNUM_CAP); ++i) {
+      const int gw = f.AccessAreaGWs[area][i];
+      if (gw < 1 || gw > MAXNODENUM_CAP || listed[static_cast<size_t>(gw)]) continue;
+      listed[static_cast<size_t>(gw)] = 1;
+      bool forwards = false;
+      for (int rg = 0; rg < std::min(f.NumOfRateGroups, NUM_RATE_GROUPS); ++rg)
+        forwards = forwards || f.MulticastTree[g][gw - 1].IsForwarder[rg];
+      if (forwards) gateways.push_back(gw);
+    }
+  return gateways;
+}
+
 // What of the form a comparison of two forms leaves out.
 enum class Leave {
   Nothing,
@@ -115,6 +133,12 @@ enum class Leave {
   Generators,
 };
 
+// Whether a run of the simulation class for `group` reads the same from both
+// forms: the parameters it reads, the source, the network with its link
+// rates, the per-node records (neighbours, sending times, data sources,
+// members), the transmissions and counters left by the last run, the
+// routing's forwarding lists, UGW and other areas' gateways, and the
+// medium's generators, leaving out what `leave` says.
 bool SameRunInputs(const TForm1& a, const TForm1& b, int group, Leave leave) {
   const bool generators = leave != Leave::Generators;
   const bool routing = leave != Leave::Routing;
@@ -189,14 +213,7 @@ bool SameRunInputs(const TForm1& a, const TForm1& b, int group, Leave leave) {
                    a.LastTreeConstructionTime != b.LastTreeConstructionTime))
     return false;
   if (!routing) return true;
-  if (a.UGW != b.UGW || a.NumOfAccessAreas[g] != b.NumOfAccessAreas[g]) return false;
-  for (int area = 1; area < std::min(a.NumOfAccessAreas[g], MAX_ACCESS_AREAS); ++area) {
-    if (a.NumOfAccessAreaGWs[area] != b.NumOfAccessAreaGWs[area] ||
-        !SameList(&a.AccessAreaGWs[area][0], &b.AccessAreaGWs[area][0],
-                  std::clamp(a.NumOfAccessAreaGWs[area], 0, MAXGWNUM_CAP)))
-      return false;
-  }
-  return true;
+  return a.UGW == b.UGW && ForwardingGateways(a, g) == ForwardingGateways(b, g);
 }
 
 // The nodes that were members of `group` in the form at some instant of a
