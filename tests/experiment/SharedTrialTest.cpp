@@ -170,6 +170,14 @@ INSTANTIATE_TEST_SUITE_P(
                   f.Edit2.Text = "2";
                 },
                 30, 1, 3, false},
+        // The stream starts with the routing: what the last routing left in
+        // the forms is compared before the first seconds are shared.
+        Network{"base-a, stream from the routing time", ParameterSet::A,
+                [](TForm1& f) {
+                  LoadBase(f, "base-a.txt");
+                  f.VideoStartTime = f.TreeConstructionTime;
+                },
+                26, 1, 3, true},
         Network{"small-a", ParameterSet::A, [](TForm1& f) { LoadBase(f, "small-a.txt"); }, 30, 1, 2, false},
         Network{"base-b", ParameterSet::B, [](TForm1& f) { LoadBase(f, "base-b.txt"); }, 70, 1, 1, true}),
     [](const ::testing::TestParamInfo<Network>& info) {
