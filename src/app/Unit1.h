@@ -9,11 +9,13 @@
 // the program go on.
 #pragma once
 
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/FolderLock.h"
 #include "app/FolderNames.h"
@@ -376,6 +378,27 @@ class TForm1 : public SimulationParameters,
   // count - 1), is the order in which the threads take the tasks.
   void RunTasksInParallel(int count, int jobs, const std::function<void(int, THost&)>& body,
                           const std::vector<int>& order = {});
+  // The same for groups of tasks: a thread takes a group (in the order
+  // given) and runs body(group, hosts, errors) with a host per task of the
+  // group; errors[i] takes the error that ended the group's task i (none:
+  // it finished).
+  using TaskGroupBody = std::function<void(const std::vector<int>&, const std::vector<THost*>&,
+                                           std::vector<std::exception_ptr>&)>;
+  void RunTaskGroupsInParallel(int count, const std::vector<std::vector<int>>& groups, int jobs,
+                               const TaskGroupBody& body);
+  // The tasks of trial t (from 0) of the task mode for the combo items
+  // `items`, on this thread: task i on a fresh form as RunExperimentTask
+  // makes it, with options[i] and hosts[i], writing the same result file and
+  // giving the same record and messages as RunExperimentTask would. What the
+  // variants' simulations have in common is run once: the first seconds of
+  // each simulation up to the routing, and the rest of it once for every
+  // routing that differs (experiment/SharedTrial.cpp). errors[i] takes the
+  // error that ended task i; an error ends every task of the trial (EAbort
+  // for those it stopped).
+  void RunExperimentTasks(const std::vector<int>& items, int t,
+                          const std::vector<ExperimentOptions>& options,
+                          const std::vector<THost*>& hosts,
+                          std::vector<std::exception_ptr>& errors) const;
   // Topology sets for the first `trials` trials (the window makes NumOfTrials);
   // returns the number of set files written. `trialWritten(t)`, if given, is
   // called as soon as every set file of trial t is written.

@@ -16,6 +16,17 @@ template <class T>
 class Fifo {
  public:
   Fifo() = default;
+  // A copy holds the same packets in storage of its own, of the same capacity.
+  Fifo(const Fifo& o) : head_(o.head_), mask_(o.mask_), size_(o.size_) {
+    if (o.buf_) {
+      buf_.reset(new T[o.mask_ + 1u]);
+      for (unsigned i = 0; i <= o.mask_; ++i) buf_[i] = o.buf_[i];
+    }
+  }
+  Fifo& operator=(const Fifo& o) {
+    if (this != &o) *this = Fifo(o);
+    return *this;
+  }
   Fifo(Fifo&& o) noexcept
       : buf_(std::move(o.buf_)), head_(o.head_), mask_(o.mask_), size_(o.size_) {
     o.head_ = 0, o.mask_ = ~0u, o.size_ = 0;

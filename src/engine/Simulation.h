@@ -48,7 +48,8 @@
 // queue), SimulationQueues.cpp (the video copies put into queues),
 // SimulationBlocking.h/.cpp (which packets may go now), SimulationSend.h (one
 // send and what it blocks), SimulationResults.cpp (what a run gives back),
-// SimulationSets.h (the slot sets and the remainder). The loop's templates
+// SimulationSets.h (the slot sets and the remainder), SimulationShare.cpp
+// (copies of a run, moved to another form). The loop's templates
 // live in headers so that the pass is made in one piece.
 #pragma once
 
@@ -72,11 +73,37 @@ class Simulation {
  public:
   Simulation();
   ~Simulation();
-  Simulation(const Simulation&) = delete;
   Simulation& operator=(const Simulation&) = delete;
+  // A copy of the run as it stands, with tables of its own, still bound to
+  // the same form (SimulationShare.cpp).
+  std::unique_ptr<Simulation> Clone() const;
 
-  // RunSimulation(group) of the form.
+  // RunSimulation(group) of the form: Start, then at every tree construction
+  // instant the form's BuildRoutingWithCoverageLoop and AfterRouting, each
+  // time followed by Advance, up to the end.
   void Run(TForm1& form, int group);
+
+  // The run in its phases, for a caller that builds the routing itself (the
+  // variants of a trial that share the first seconds of a simulation). Start
+  // begins a run on `form` and runs it up to the first tree construction
+  // instant: the nodes' sending times are then in the form, the routing is not
+  // built yet (Phase::Routing); or to its end (Phase::Ended). After the
+  // caller built the routing on the bound form, AfterRouting reads it and
+  // starts the stream, and Advance goes on to the next such instant or the
+  // end. An error of any phase ends the run as Run's would (the run is then
+  // over); Abandon ends it so when the caller's routing failed.
+  enum class Phase { Routing, Ended };
+  Phase Start(TForm1& form, int group);
+  void AfterRouting();
+  Phase Advance();
+  void Abandon();
+  int Now() const { return now_; }
+  int Group() const { return group_; }
+  // Binds the run to another form: the reception times, neighbour lists and
+  // forwarding lists are read and written there from now on, and the medium's
+  // generators (their state copied there) drawn there. The two forms hold the
+  // same network, parameters and forwarding lists; the caller answers for that.
+  void MoveTo(TForm1& form);
 
   // The packets a node still holds after the last run, oldest first, each
   // with whether it could be sent at the last event time of the run.
@@ -117,6 +144,10 @@ class Simulation {
   static constexpr unsigned long long kStopCheckPasses = 1024;
 
  private:
+  // Every member as it is; Clone then points what points into the object at
+  // the copy's own tables.
+  Simulation(const Simulation&) = default;
+
   struct VideoPacket {
     int seq;            // order of arrival in the node's video buffer
     int insertionTime;
@@ -265,6 +296,8 @@ class Simulation {
   TForm1* f_ = nullptr;
   trace::Sink* trace_ = nullptr;  // the form's trace of the run, null when none
   int group_ = 0;
+  int now_ = 0;          // the clock between the phases of a run
+  bool inPass_ = false;  // the pass at now_ has begun (its routing is being built)
 
   // Parameters of the run.
   int end_ = 0, treeTime_ = 0, videoTime_ = 0;
@@ -315,6 +348,9 @@ class Simulation {
   unsigned long long* dataDrawCount_ = nullptr;
   Mt19937* senderEngine_ = nullptr;
   unsigned long long* senderDrawCount_ = nullptr;
+  // The counts when the run began on its form (MoveTo carries the run's
+  // draws to another form's counts).
+  unsigned long long dataDrawsAtStart_ = 0, senderDrawsAtStart_ = 0;
 
   // Counters of the run (written back to the form).
   int videoPacketCounter_ = 0, nextVideoGenerationTime_ = 0, lastTreeConstructionTime_ = 0;

@@ -42,6 +42,18 @@ inline void Simulation::ShowProgress(int now) {
 }
 
 void Simulation::Run(TForm1& form, int group) {
+  for (Phase p = Start(form, group); p == Phase::Routing; p = Advance()) {
+    try {
+      f_->BuildRoutingWithCoverageLoop(group_, now_);
+    } catch (...) {
+      Abandon();
+      throw;
+    }
+    AfterRouting();
+  }
+}
+
+Simulation::Phase Simulation::Start(TForm1& form, int group) {
   f_ = &form;
   TForm1& f = form;
   f.CheckStop();
@@ -49,45 +61,70 @@ void Simulation::Run(TForm1& form, int group) {
   // refreshes the same groups at tree construction time).
   f.AssignEdgeRateGroups();
   Begin(group);
+  now_ = 0;
+  inPass_ = false;
+  return Advance();
+}
+
+Simulation::Phase Simulation::Advance() {
   try {
-    int now = 0;
-    while (now < end_) {
-      ++events_;
-      lastPass_ = now;
-      if (now == treeTime_) {
-        // The routing reads the sending times of the run so far.
-        for (int p = 0; p < numActive_; ++p)
-          f.NodeInformation[nodeOf_[p] - 1].TotalTransmissionTime = hot_[p].totalTransmissionTime;
-        f.BuildRoutingWithCoverageLoop(group, now);
-        ReadRouting();
-        SetWords();
-        if (trace_) [[unlikely]] trace_->Routing(f, now);
-        lastTreeConstructionTime_ = f.TreeConstructionTime;
-        StartVideoStream(f.TreeConstructionTime, now);
+    while (now_ < end_) {
+      if (!inPass_) {
+        ++events_;
+        lastPass_ = now_;
+        if (now_ == treeTime_) {
+          // The routing reads the sending times of the run so far.
+          for (int p = 0; p < numActive_; ++p)
+            f_->NodeInformation[nodeOf_[p] - 1].TotalTransmissionTime = hot_[p].totalTransmissionTime;
+          inPass_ = true;
+          return Phase::Routing;
+        }
       }
-      if (now == videoTime_) {
+      inPass_ = false;
+      if (now_ == videoTime_) {
         ClearAllVideoBuffers();
-        if (trace_) [[unlikely]] trace_->Clear(now);
-        lastTreeConstructionTime_ = f.VideoStartTime;
-        StartVideoStream(f.VideoStartTime, now);
+        if (trace_) [[unlikely]] trace_->Clear(now_);
+        lastTreeConstructionTime_ = f_->VideoStartTime;
+        StartVideoStream(f_->VideoStartTime, now_);
       }
       switch (words_) {
         case 1:
-          now = Passes<1>(now);
+          now_ = Passes<1>(now_);
           break;
         case 2:
-          now = Passes<2>(now);
+          now_ = Passes<2>(now_);
           break;
         default:
-          now = Passes<3>(now);
+          now_ = Passes<3>(now_);
       }
-      if (now < 0) break;  // nothing is left to happen: the run ends here
+      if (now_ < 0) break;  // nothing is left to happen: the run ends here
     }
   } catch (...) {
-    Finish(false);
+    Abandon();
     throw;
   }
   Finish(true);
+  return Phase::Ended;
+}
+
+// The rest of the tree construction instant, once the routing is built.
+void Simulation::AfterRouting() {
+  try {
+    ReadRouting();
+    SetWords();
+    if (trace_) [[unlikely]] trace_->Routing(*f_, now_);
+    lastTreeConstructionTime_ = f_->TreeConstructionTime;
+    StartVideoStream(f_->TreeConstructionTime, now_);
+  } catch (...) {
+    Abandon();
+    throw;
+  }
+}
+
+void Simulation::Abandon() {
+  inPass_ = false;
+  now_ = end_;
+  Finish(false);
 }
 
 // The passes from `now` on, up to the end of the run, the routing's build or

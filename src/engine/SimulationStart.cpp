@@ -82,6 +82,8 @@ void Simulation::Begin(int group) {
   dataDrawCount_ = f.OwnTrafficGenerator ? &f.TrafficDrawCount : &f.RandomDrawCount;
   senderEngine_ = f.OwnTrafficGenerator ? &f.SenderEngine : &f.RandomEngine;
   senderDrawCount_ = f.OwnTrafficGenerator ? &f.SenderDrawCount : &f.RandomDrawCount;
+  dataDrawsAtStart_ = *dataDrawCount_;
+  senderDrawsAtStart_ = *senderDrawCount_;
   maskBlock_ = 0;  // the thresholds may be others now
   sourceText_.clear();
   sourceNode_ = 0;

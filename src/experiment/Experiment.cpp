@@ -8,6 +8,7 @@
 #include "app/FolderNames.h"
 #include "app/Unit1.h"
 #include "controls/SysUtils.h"
+#include "experiment/ExperimentSteps.h"
 
 namespace tess {
 
@@ -40,6 +41,10 @@ class RunCounts {
   int trials_, simulations_;
 };
 
+}  // namespace
+
+namespace steps {
+
 std::string SetFileName(int trial, int topology) {
   return names::SetFile(trial, topology);
 }
@@ -55,6 +60,40 @@ void CheckTopologyRoom(const TForm1& f, int trial, const std::string& next) {
                   " topologies; the experiment stops before " + next);
 }
 
+void BeginTrial(TForm1& f, int a, int t, TrialStart& start, TaskRecord& record) {
+  f.ComboBoxAlgorithmSet.SetItemIndex(a);  // the routing reads the variant from here
+  // The reset empties the topology's gateway list, which loading the
+  // first file rebuilds; a first file that cannot be read leaves the
+  // network on screen, which gets its list back.
+  const int numGateways = std::clamp(f.NumOfGWs, 0, MAXGWNUM_CAP);
+  start.gateways.assign(&f.GWList[0], &f.GWList[0] + numGateways);
+  f.ResetRunState();
+  ShowTrial(f, t);
+  f.TopologyCounter = 0;
+  record.variant = a + 1;
+  record.trial = t + 1;
+}
+
+int LoadTrialTopology(TForm1& f, int t, const TrialStart& start) {
+  const std::string file = SetFileName(t + 1, f.TopologyCounter + 1);
+  CheckTopologyRoom(f, t + 1, file);
+  try {
+    f.MemoNodeText.Lines.LoadFromFile(f.PathOf(file));
+  } catch (...) {
+    if (f.TopologyCounter == 0) {
+      std::copy(start.gateways.begin(), start.gateways.end(), &f.GWList[0]);
+      f.NumOfGWs = static_cast<int>(start.gateways.size());
+    }
+    throw;
+  }
+  f.ParseTopologyText();
+  f.RefreshEdges();
+  const int count = f.NumOfNonGWNodes;
+  ShowNodeCount(f);
+  f.AssignEdgeRateGroups();
+  return count;
+}
+
 void ShowTrial(TForm1& f, int t) {
   f.LabelTrialNum.SetCaption("Trial Number: " + IntToStr(t + 1) + " / " +
                              IntToStr(f.NumOfTrials));
@@ -68,35 +107,43 @@ void ShowNodeCount(TForm1& f) {
 }
 
 // The simulations of the topology that is loaded, with their statistics.
+void StartSimulation(TForm1& f, int variant, int t, int s, const ExperimentOptions& o) {
+  f.CheckStop();
+  const ExperimentProgress where{variant, t + 1, f.TopologyCounter + 1, s + 1, f.NumOfNonGWNodes};
+  if (o.onSimulationStart) o.onSimulationStart(where);
+  f.PrepareSimulation();
+  f.OwnTrafficGenerator = o.pairedTraffic;
+  if (o.pairedTraffic) {
+    const unsigned trial = static_cast<unsigned>(t + 1);
+    const unsigned topology = static_cast<unsigned>(f.TopologyCounter + 1);
+    const unsigned simulation = static_cast<unsigned>(s + 1);
+    std::seed_seq traffic{o.seed, trial, topology, simulation};
+    f.TrafficEngine.seed(traffic);
+    std::seed_seq senders{o.seed, trial, topology, simulation, 2u};
+    f.SenderEngine.seed(senders);
+  }
+  f.LabelSimulationNo.SetCaption("Simulation Number: " + IntToStr(s + 1) + " / " +
+                                 IntToStr(f.NumOfSimulationsPerTopology));
+  f.LabelSimulationNo.Refresh();
+  f.LabelTrialNum.Refresh();
+  f.Trace = o.traceOf ? o.traceOf(where, f) : nullptr;
+}
+
+void EndSimulation(TForm1& f, int s) {
+  f.BuildVideoReceiverList(0);
+  f.ComputeSimulationStatistics(s);
+}
+
 void RunTopologySimulations(TForm1& f, int variant, int t, const ExperimentOptions& o) {
   for (int s = 0; s < f.NumOfSimulationsPerTopology; ++s) {
-    f.CheckStop();
-    const ExperimentProgress where{variant, t + 1, f.TopologyCounter + 1, s + 1, f.NumOfNonGWNodes};
-    if (o.onSimulationStart) o.onSimulationStart(where);
-    f.PrepareSimulation();
-    f.OwnTrafficGenerator = o.pairedTraffic;
-    if (o.pairedTraffic) {
-      const unsigned trial = static_cast<unsigned>(t + 1);
-      const unsigned topology = static_cast<unsigned>(f.TopologyCounter + 1);
-      const unsigned simulation = static_cast<unsigned>(s + 1);
-      std::seed_seq traffic{o.seed, trial, topology, simulation};
-      f.TrafficEngine.seed(traffic);
-      std::seed_seq senders{o.seed, trial, topology, simulation, 2u};
-      f.SenderEngine.seed(senders);
-    }
-    f.LabelSimulationNo.SetCaption("Simulation Number: " + IntToStr(s + 1) + " / " +
-                                   IntToStr(f.NumOfSimulationsPerTopology));
-    f.LabelSimulationNo.Refresh();
-    f.LabelTrialNum.Refresh();
     // The form's trace is the simulation's alone, however its run ends.
     struct Traced {
       TForm1& f;
       ~Traced() { f.Trace = nullptr; }
     } traced{f};
-    f.Trace = o.traceOf ? o.traceOf(where, f) : nullptr;
+    StartSimulation(f, variant, t, s, o);
     f.RunSimulation(0);
-    f.BuildVideoReceiverList(0);
-    f.ComputeSimulationStatistics(s);
+    EndSimulation(f, s);
   }
 }
 
@@ -128,7 +175,9 @@ void FinishTask(TForm1& f, TaskRecord& record, const std::string& file,
   if (o.onTaskFinished) o.onTaskFinished(record);
 }
 
-}  // namespace
+}  // namespace steps
+
+using namespace steps;
 
 void TForm1::RunExperiment() { RunExperiment(ExperimentOptions{}); }
 
@@ -153,37 +202,12 @@ void TForm1::RunExperiment(const ExperimentOptions& options) {
 }
 
 void TForm1::RunExperimentTrial(int a, int t, const ExperimentOptions& options) {
-  ComboBoxAlgorithmSet.SetItemIndex(a);  // the routing reads the variant from here
-  // The reset empties the topology's gateway list, which loading the
-  // first file rebuilds; a first file that cannot be read leaves the
-  // network on screen, which gets its list back.
-  int gateways[MAXGWNUM_CAP];
-  const int numGateways = std::clamp(NumOfGWs, 0, MAXGWNUM_CAP);
-  std::copy(GWList, GWList + numGateways, gateways);
-  ResetRunState();
-  ShowTrial(*this, t);
-  TopologyCounter = 0;
+  TrialStart start;
   TaskRecord record;
-  record.variant = a + 1;
-  record.trial = t + 1;
+  BeginTrial(*this, a, t, start, record);
   int count = 0;
   do {
-    const std::string file = SetFileName(t + 1, TopologyCounter + 1);
-    CheckTopologyRoom(*this, t + 1, file);
-    try {
-      MemoNodeText.Lines.LoadFromFile(PathOf(file));
-    } catch (...) {
-      if (TopologyCounter == 0) {
-        std::copy(gateways, gateways + numGateways, GWList);
-        NumOfGWs = numGateways;
-      }
-      throw;
-    }
-    ParseTopologyText();
-    RefreshEdges();
-    count = NumOfNonGWNodes;
-    ShowNodeCount(*this);
-    AssignEdgeRateGroups();
+    count = LoadTrialTopology(*this, t, start);
     RunTopologySimulations(*this, a + 1, t, options);
     FinishTopology(*this, record);
     count += NonGWNodeStep;

@@ -78,7 +78,9 @@ struct ExperimentOptions {
   // form of its own whose generator is std::mt19937 seeded with
   // std::seed_seq{seed, variant, trial} (variant = algorithm number 1..8 of
   // the file name, trial from 1), with paired traffic; the result files are
-  // the same for every N.
+  // the same for every N. A thread runs the variants of one trial side by
+  // side, each on its form, and runs what their simulations have in common
+  // once (TForm1::RunExperimentTasks).
   int jobs = 0;
   unsigned seed = 1;
   // Set for the tasks of the task mode: the data traffic of every simulation

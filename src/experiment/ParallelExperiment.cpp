@@ -9,7 +9,10 @@
 // sender from one seeded with std::seed_seq{seed, trial, topology,
 // simulation, 2}, the same for every variant. A task thus does the same work
 // whichever thread or process runs it and whenever it runs, and the result
-// files are the same bytes for every number of threads.
+// files are the same bytes for every number of threads. The tasks of one
+// trial are taken by one thread together, which runs their variants side by
+// side and what their simulations have in common once (SharedTrial.cpp); a
+// task's result is the same as when it runs alone.
 // The messages of the tasks reach the form's host after all tasks ended, in
 // task order, a repeated model message with its count.
 #include <atomic>
@@ -24,6 +27,7 @@
 #include "app/Unit1.h"
 #include "engine/Simulation.h"
 #include "controls/SysUtils.h"
+#include "experiment/ExperimentSteps.h"
 
 namespace tess {
 
@@ -70,57 +74,92 @@ struct Task {
 
 }  // namespace
 
-void TForm1::RunExperimentTask(int a, int t, const ExperimentOptions& options,
-                               THost& host) const {
-  auto form = std::make_unique<TForm1>(host, BuildSet);
+
+std::unique_ptr<TForm1> steps::TaskForm(const TForm1& settings, int a, int t,
+                                 const ExperimentOptions& options, THost& host,
+                                 ExperimentOptions& taskOptions) {
+  auto form = std::make_unique<TForm1>(host, settings.BuildSet);
   TForm1& f = *form;
-  // The thread's simulation tables, made once and used by every task it runs.
-  thread_local const std::shared_ptr<Simulation> simulation = std::make_shared<Simulation>();
-  f.SimulationEngine = simulation;
-  static_cast<SimulationParameters&>(f) = *this;
+  static_cast<SimulationParameters&>(f) = settings;
   if (options.trials > 0) f.NumOfTrials = options.trials;
   if (options.simulations > 0) f.NumOfSimulationsPerTopology = options.simulations;
-  f.WorkingFolder = WorkingFolder;
-  f.FileLayout = FileLayout;
-  f.Edit1.Text = Edit1.Text;
-  f.Edit2.Text = Edit2.Text;
-  f.EditBorder11_5_5.Text = EditBorder11_5_5.Text;
-  f.EditBorder5_5_2.Text = EditBorder5_5_2.Text;
-  f.EditBorder2_1.Text = EditBorder2_1.Text;
-  f.ComboBoxFixRateSelection.SetItemIndex(ComboBoxFixRateSelection.ItemIndex);
-  f.ComboBoxMcastGroup.SetItemIndex(ComboBoxMcastGroup.ItemIndex);
+  f.WorkingFolder = settings.WorkingFolder;
+  f.FileLayout = settings.FileLayout;
+  f.Edit1.Text = settings.Edit1.Text;
+  f.Edit2.Text = settings.Edit2.Text;
+  f.EditBorder11_5_5.Text = settings.EditBorder11_5_5.Text;
+  f.EditBorder5_5_2.Text = settings.EditBorder5_5_2.Text;
+  f.EditBorder2_1.Text = settings.EditBorder2_1.Text;
+  f.ComboBoxFixRateSelection.SetItemIndex(settings.ComboBoxFixRateSelection.ItemIndex);
+  f.ComboBoxMcastGroup.SetItemIndex(settings.ComboBoxMcastGroup.ItemIndex);
   std::seed_seq seq{options.seed, static_cast<unsigned>(a + 1), static_cast<unsigned>(t + 1)};
   f.RandomEngine.seed(seq);
   f.RandomDrawCount = 0;
-  ExperimentOptions taskOptions = options;
+  taskOptions = options;
   taskOptions.jobs = 0;
   taskOptions.pairedTraffic = true;
-  f.RunExperimentTrial(a, t, taskOptions);
+  return form;
+}
+
+void TForm1::RunExperimentTask(int a, int t, const ExperimentOptions& options,
+                               THost& host) const {
+  ExperimentOptions taskOptions;
+  const std::unique_ptr<TForm1> form = steps::TaskForm(*this, a, t, options, host, taskOptions);
+  // The thread's simulation tables, made once and used by every task it runs.
+  thread_local const std::shared_ptr<Simulation> simulation = std::make_shared<Simulation>();
+  form->SimulationEngine = simulation;
+  form->RunExperimentTrial(a, t, taskOptions);
 }
 
 void TForm1::RunTasksInParallel(int count, int jobs,
                                 const std::function<void(int, THost&)>& body,
                                 const std::vector<int>& order) {
+  std::vector<std::vector<int>> groups;
+  for (int k = 0; k < count; ++k)
+    groups.push_back({order.empty() ? k : order[static_cast<size_t>(k)]});
+  RunTaskGroupsInParallel(count, groups, jobs,
+                          [&](const std::vector<int>& group, const std::vector<THost*>& hosts,
+                              std::vector<std::exception_ptr>& errors) {
+                            try {
+                              body(group[0], *hosts[0]);
+                            } catch (...) {
+                              errors[0] = std::current_exception();
+                            }
+                          });
+}
+
+void TForm1::RunTaskGroupsInParallel(int count, const std::vector<std::vector<int>>& groups,
+                                     int jobs, const TaskGroupBody& body) {
   std::vector<Task> tasks(static_cast<size_t>(std::max(count, 0)));
   std::mutex lock;  // the experiment's host
   std::atomic<bool> stop{false};
   std::atomic<size_t> next{0};
   auto worker = [&] {
-    for (size_t k = next++; k < tasks.size() && !stop; k = next++) {
-      const size_t i = order.empty() ? k : static_cast<size_t>(order[k]);
-      Task& task = tasks[i];
-      TaskHost host(Host, lock, stop);
-      try {
-        body(static_cast<int>(i), host);
-      } catch (...) {
-        task.error = std::current_exception();
-        stop = true;  // the first failure ends the run, as it does in order
+    for (size_t k = next++; k < groups.size() && !stop; k = next++) {
+      const std::vector<int>& group = groups[k];
+      std::vector<std::unique_ptr<TaskHost>> owned;
+      std::vector<THost*> hosts;
+      for (size_t i = 0; i < group.size(); ++i) {
+        owned.push_back(std::make_unique<TaskHost>(Host, lock, stop));
+        hosts.push_back(owned.back().get());
       }
-      task.messages = std::move(host.Messages);
-      task.ran = true;
+      std::vector<std::exception_ptr> errors(group.size());
+      try {
+        body(group, hosts, errors);
+      } catch (...) {
+        // An error of no one task: the group's first task takes it.
+        if (!group.empty() && !errors[0]) errors[0] = std::current_exception();
+      }
+      for (size_t i = 0; i < group.size(); ++i) {
+        Task& task = tasks[static_cast<size_t>(group[i])];
+        task.error = errors[i];
+        if (task.error) stop = true;  // the first failure ends the run, as it does in order
+        task.messages = std::move(owned[i]->Messages);
+        task.ran = true;
+      }
     }
   };
-  const int threads = std::max(1, std::min<int>(jobs, static_cast<int>(tasks.size())));
+  const int threads = std::max(1, std::min<int>(jobs, static_cast<int>(groups.size())));
   std::vector<std::thread> pool;
   for (int i = 0; i < threads; ++i) pool.emplace_back(worker);
   for (std::thread& th : pool) th.join();
@@ -175,10 +214,28 @@ void TForm1::RunExperimentInParallel(int first, int last, const ExperimentOption
       std::lock_guard<std::mutex> guard(lock);
       options.onTaskFinished(r);
     };
-  RunTasksInParallel(static_cast<int>(keys.size()), options.jobs, [&](int i, THost& host) {
-    RunExperimentTask(keys[static_cast<size_t>(i)].a, keys[static_cast<size_t>(i)].t,
-                      taskOptions, host);
-  });
+  // A thread runs the variants of one trial side by side.
+  std::vector<std::vector<int>> groups(static_cast<size_t>(std::max(NumOfTrials, 0)));
+  for (size_t i = 0; i < keys.size(); ++i)
+    groups[static_cast<size_t>(keys[i].t)].push_back(static_cast<int>(i));
+  RunTaskGroupsInParallel(
+      static_cast<int>(keys.size()), groups, options.jobs,
+      [&](const std::vector<int>& group, const std::vector<THost*>& hosts,
+          std::vector<std::exception_ptr>& errors) {
+        std::vector<int> items;
+        for (int i : group) items.push_back(keys[static_cast<size_t>(i)].a);
+        const int t = keys[static_cast<size_t>(group[0])].t;
+        if (group.size() == 1) {
+          try {
+            RunExperimentTask(items[0], t, taskOptions, *hosts[0]);
+          } catch (...) {
+            errors[0] = std::current_exception();
+          }
+          return;
+        }
+        RunExperimentTasks(items, t, std::vector<ExperimentOptions>(group.size(), taskOptions),
+                           hosts, errors);
+      });
 }
 
 }  // namespace tess

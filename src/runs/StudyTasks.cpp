@@ -486,8 +486,24 @@ int RunStudyTasks(const Context& ctx, const fs::path& dir, const StudyPlan& sp, 
       ctx, *progress,
       "interrupted: every task finished so far is whole; the running ones wrote nothing",
       [&] {
-        runner.form->RunTasksInParallel(count, jobs, [&](int i, THost& host) {
+        // A thread runs the variants of one trial of a point side by side.
+        std::vector<std::vector<int>> groups;
+        std::vector<std::pair<size_t, int>> keys;  // (point, trial) of each group
+        for (int i = 0; i < count; ++i) {
           const auto [k, m] = Locate(sp, i + 1);
+          const std::pair<size_t, int> key{k, plans[k].tasks[static_cast<size_t>(m - 1)].trial};
+          const auto at = std::find(keys.begin(), keys.end(), key);
+          if (at == keys.end()) {
+            keys.push_back(key);
+            groups.push_back({i});
+          } else {
+            groups[static_cast<size_t>(at - keys.begin())].push_back(i);
+          }
+        }
+        runner.form->RunTaskGroupsInParallel(count, groups, jobs, [&](const std::vector<int>& group,
+                                                                      const std::vector<THost*>& hosts,
+                                                                      std::vector<std::exception_ptr>& errors) {
+          const size_t k = Locate(sp, group[0] + 1).first;
           const fs::path pdir = dir / sp.points[k].folder;
           std::shared_ptr<Session> s;
           {
@@ -498,11 +514,13 @@ int RunStudyTasks(const Context& ctx, const fs::path& dir, const StudyPlan& sp, 
           struct Release {
             std::mutex& lock;
             Settings& s;
+            int tasks;
             ~Release() {
               std::lock_guard<std::mutex> guard(lock);
-              if (--s.left == 0) s.session.reset();
+              s.left -= tasks;
+              if (s.left <= 0) s.session.reset();
             }
-          } release{lock, settings[k]};
+          } release{lock, settings[k], static_cast<int>(group.size())};
           const std::string prefix = sp.points[k].folder + ": ";
           ExperimentOptions callbacks;
           if (k < traces.size() && traces[k]) traces[k]->Attach(callbacks);
@@ -511,15 +529,20 @@ int RunStudyTasks(const Context& ctx, const fs::path& dir, const StudyPlan& sp, 
             progress->Select(static_cast<int>(k), prefix);
             (*progress)(p);
           };
-          const bool ran = RunPlannedTask(plans[k], pdir, m, *s->form, host, callbacks, false);
+          std::vector<int> ns;
+          for (int i : group) ns.push_back(Locate(sp, i + 1).second);
+          const std::vector<bool> ran = RunPlannedTasks(plans[k], pdir, ns, *s->form, hosts,
+                                                        callbacks, nullptr, nullptr, errors);
           std::lock_guard<std::mutex> guard(lock);
           progress->Select(static_cast<int>(k), prefix);
-          if (ran) {
-            const TaskKey& task = plans[k].tasks[static_cast<size_t>(m - 1)];
-            progress->TaskFinished(task.variant, task.trial);
-          } else {
-            ++skipped;
-            progress->TaskSkipped();
+          for (size_t g = 0; g < group.size(); ++g) {
+            if (ran[g]) {
+              const TaskKey& task = plans[k].tasks[static_cast<size_t>(ns[g] - 1)];
+              progress->TaskFinished(task.variant, task.trial);
+            } else if (!errors[g]) {
+              ++skipped;
+              progress->TaskSkipped();
+            }
           }
         });
       },

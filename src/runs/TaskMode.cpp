@@ -153,28 +153,45 @@ void PlanInMaking::RemoveCreated() {
   created_.clear();
 }
 
-bool RunPlannedTask(const TaskPlan& plan, const fs::path& dir, int n, const TForm1& settings,
-                    THost& host, const ExperimentOptions& callbacks, bool force,
-                    PlanInMaking* making, MessageTally* tally, const std::string& carried) {
+namespace {
+
+// A task of the plan made ready to run: its lock held, its messages kept,
+// its options with the callbacks that write its rows.
+struct PlannedTask {
+  int n = 0;
+  FolderLock lock;
+  MessageTally messages;
+  std::unique_ptr<TallyHost> host;
+  ExperimentOptions options;
+};
+
+// Takes task n: its lock, and whether it is done already (then nothing is
+// made ready, unless `force`).
+std::unique_ptr<PlannedTask> ReadyTask(const TaskPlan& plan, const fs::path& dir, int n,
+                                       THost& host, const ExperimentOptions& callbacks, bool force,
+                                       PlanInMaking* making, MessageTally* tally,
+                                       const std::string& carried) {
   const TaskKey& task = plan.tasks[static_cast<size_t>(n - 1)];
   std::error_code ec;
   const fs::path lockFile = TaskLockFile(dir, plan, task);
   if (making && !fs::exists(lockFile, ec)) making->Created(lockFile);
-  const FolderLock lock =
+  auto ready = std::make_unique<PlannedTask>();
+  ready->n = n;
+  ready->lock =
       FolderLock::AcquireFile(lockFile,
                               "Task " + std::to_string(n) + " (" + TaskText(task) +
                                   ") of the plan in \"" + dir.string() + "\"",
                               "tessaran-cli run-task");
   // The rows carry the plan's identity: while the plan is being made, it is
   // waited for, and only a task that has rows already can be done.
-  auto identity = [&]() -> const std::string& {
+  auto identity = [&plan, making]() -> const std::string& {
     return making ? making->WaitForPlan() : plan.identity;
   };
   std::string why;
   const bool mayBeDone =
       !making || fs::exists(dir / plan.layout.RowsPath(task.variant, task.trial), ec);
   if (!force && mayBeDone && DoneTaskRows(dir, plan.layout, task, identity(), why, plan.earlier))
-    return false;
+    return nullptr;
   if (!force && !carried.empty() && mayBeDone &&
       DoneTaskRows(dir, plan.layout, task, carried, why)) {
     const fs::path file = dir / plan.layout.RowsPath(task.variant, task.trial);
@@ -183,9 +200,10 @@ bool RunPlannedTask(const TaskPlan& plan, const fs::path& dir, int n, const TFor
     const size_t at = text.find(old);
     WriteFileWhole(file, text.substr(0, at) + "run " + identity() + "\n" +
                              text.substr(at + old.size()));
-    return false;
+    return nullptr;
   }
-  ExperimentOptions o = callbacks;
+  ExperimentOptions& o = ready->options;
+  o = callbacks;
   o.trials = NumberOf(plan.record, "trials");
   o.simulations = NumberOf(plan.record, "simulations");
   o.seed = static_cast<unsigned>(std::stoul(plan.record.Get("seed")));
@@ -193,13 +211,15 @@ bool RunPlannedTask(const TaskPlan& plan, const fs::path& dir, int n, const TFor
   // rows (written before them: rows that are there have their messages), so
   // that the report lists them the same wherever and in whichever order the
   // tasks ran; `tally`, the run's, shows each the first time it comes.
-  MessageTally messages;
-  TallyHost tallied(host, messages, tally);
-  o.onSimulationStart = [&](const ExperimentProgress& p) {
+  ready->host = std::make_unique<TallyHost>(host, ready->messages, tally);
+  TallyHost& tallied = *ready->host;
+  MessageTally& messages = ready->messages;
+  o.onSimulationStart = [&tallied, callbacks](const ExperimentProgress& p) {
     tallied.At(p);
     if (callbacks.onSimulationStart) callbacks.onSimulationStart(p);
   };
-  o.onTaskFinished = [&](const TaskRecord& r) {
+  o.onTaskFinished = [&messages, &plan, task, dir, identity, callbacks](const TaskRecord& r) {
+    std::error_code ec;
     const fs::path file = dir / plan.layout.TaskMessagesPath(task.variant, task.trial);
     if (!messages.Empty())
       WriteFileWhole(file, TallyText(messages));
@@ -208,8 +228,75 @@ bool RunPlannedTask(const TaskPlan& plan, const fs::path& dir, int n, const TFor
     WriteTaskRows(dir, plan.layout, r, identity());
     if (callbacks.onTaskFinished) callbacks.onTaskFinished(r);
   };
-  settings.RunExperimentTask(task.variant - 1, task.trial - 1, o, tallied);
+  return ready;
+}
+
+}  // namespace
+
+bool RunPlannedTask(const TaskPlan& plan, const fs::path& dir, int n, const TForm1& settings,
+                    THost& host, const ExperimentOptions& callbacks, bool force,
+                    PlanInMaking* making, MessageTally* tally, const std::string& carried) {
+  const std::unique_ptr<PlannedTask> ready =
+      ReadyTask(plan, dir, n, host, callbacks, force, making, tally, carried);
+  if (!ready) return false;
+  const TaskKey& task = plan.tasks[static_cast<size_t>(n - 1)];
+  settings.RunExperimentTask(task.variant - 1, task.trial - 1, ready->options, *ready->host);
   return true;
+}
+
+std::vector<bool> RunPlannedTasks(const TaskPlan& plan, const fs::path& dir,
+                                  const std::vector<int>& ns, const TForm1& settings,
+                                  const std::vector<THost*>& hosts,
+                                  const ExperimentOptions& callbacks, PlanInMaking* making,
+                                  MessageTally* tally, std::vector<std::exception_ptr>& errors,
+                                  const std::string& carried) {
+  std::vector<bool> ran(ns.size(), false);
+  errors.assign(ns.size(), nullptr);
+  std::vector<std::unique_ptr<PlannedTask>> ready;
+  std::vector<size_t> at;  // index in ns of each task that runs
+  for (size_t i = 0; i < ns.size(); ++i) {
+    try {
+      if (auto r = ReadyTask(plan, dir, ns[i], *hosts[i], callbacks, false, making, tally,
+                             carried)) {
+        ready.push_back(std::move(r));
+        at.push_back(i);
+      }
+    } catch (...) {
+      // The first failure ends the run: the others of the group do not start.
+      errors[i] = std::current_exception();
+      for (size_t k = 0; k < ns.size(); ++k)
+        if (k != i) errors[k] = std::make_exception_ptr(EAbort());
+      return ran;
+    }
+  }
+  if (ready.empty()) return ran;
+  const int trial = plan.tasks[static_cast<size_t>(ready[0]->n - 1)].trial;
+  if (ready.size() == 1) {
+    const TaskKey& task = plan.tasks[static_cast<size_t>(ready[0]->n - 1)];
+    try {
+      settings.RunExperimentTask(task.variant - 1, task.trial - 1, ready[0]->options,
+                                 *ready[0]->host);
+      ran[at[0]] = true;
+    } catch (...) {
+      errors[at[0]] = std::current_exception();
+    }
+    return ran;
+  }
+  std::vector<int> items;
+  std::vector<ExperimentOptions> options;
+  std::vector<THost*> tallied;
+  for (const auto& r : ready) {
+    items.push_back(plan.tasks[static_cast<size_t>(r->n - 1)].variant - 1);
+    options.push_back(r->options);
+    tallied.push_back(r->host.get());
+  }
+  std::vector<std::exception_ptr> taskErrors;
+  settings.RunExperimentTasks(items, trial - 1, options, tallied, taskErrors);
+  for (size_t k = 0; k < ready.size(); ++k) {
+    errors[at[k]] = taskErrors[k];
+    ran[at[k]] = !taskErrors[k];
+  }
+  return ran;
 }
 
 int DoneCount(const TaskPlan& plan, const fs::path& dir) {
@@ -520,6 +607,28 @@ std::vector<int> TrialByTrial(const std::vector<TaskKey>& tasks) {
   return order;
 }
 
+// The tasks by trial, each trial's tasks in the plan's order, the trials in
+// the order their first tasks come in `order` (none: the plan's order): a
+// thread runs the variants of one trial side by side.
+std::vector<std::vector<int>> TrialGroups(const std::vector<TaskKey>& tasks,
+                                          const std::vector<int>& order) {
+  std::vector<std::vector<int>> groups;
+  std::vector<int> trialOf;  // trial of each group
+  for (size_t k = 0; k < tasks.size(); ++k) {
+    const int i = order.empty() ? static_cast<int>(k) : order[k];
+    const int trial = tasks[static_cast<size_t>(i)].trial;
+    const auto at = std::find(trialOf.begin(), trialOf.end(), trial);
+    if (at == trialOf.end()) {
+      trialOf.push_back(trial);
+      groups.push_back({i});
+    } else {
+      groups[static_cast<size_t>(at - trialOf.begin())].push_back(i);
+    }
+  }
+  for (std::vector<int>& g : groups) std::sort(g.begin(), g.end());
+  return groups;
+}
+
 // The plan made on a thread of its own while the first tasks run: the sets
 // grown trial by trial, then plan.txt. What it says on stderr is kept until
 // it has ended, so that it never cuts into a progress line.
@@ -711,28 +820,34 @@ int RunInTaskMode(const Context& ctx, Session& session, FolderRun& run, RunRecor
       "interrupted: every task finished so far is whole; the running ones wrote nothing",
       [&] {
         try {
-          f.RunTasksInParallel(
-              count, opt.jobs,
-              [&](int i, THost& host) {
-                const TaskKey& task = plan.tasks[static_cast<size_t>(i)];
-                ++taken;
-                if (making && !making->WaitForTrial(task.trial)) throw EAbort();
-                const bool ran =
-                    RunPlannedTask(plan, dir, i + 1, f, host, callbacks, false, making,
-                                   &run.Messages(), opt.carried);
-                if (ran) reader.Add(task);
+          f.RunTaskGroupsInParallel(
+              count, TrialGroups(plan.tasks, making ? TrialByTrial(plan.tasks) : std::vector<int>{}),
+              opt.jobs,
+              [&](const std::vector<int>& group, const std::vector<THost*>& hosts,
+                  std::vector<std::exception_ptr>& errors) {
+                const int trial = plan.tasks[static_cast<size_t>(group[0])].trial;
+                taken += static_cast<int>(group.size());
+                if (making && !making->WaitForTrial(trial)) throw EAbort();
+                std::vector<int> ns;
+                for (int i : group) ns.push_back(i + 1);
+                const std::vector<bool> ran = RunPlannedTasks(
+                    plan, dir, ns, f, hosts, callbacks, making, &run.Messages(), errors, opt.carried);
+                for (size_t k = 0; k < group.size(); ++k)
+                  if (ran[k]) reader.Add(plan.tasks[static_cast<size_t>(group[k])]);
                 // Every task is under way: this thread has none left, and the
                 // report's gnuplot processes can start on it.
                 if (taken == count && !plotsStarted.exchange(true)) run.StartPlotsAhead();
                 std::lock_guard<std::mutex> guard(lock);
-                if (ran) {
-                  progress.TaskFinished(task.variant, task.trial);
-                } else {
-                  ++skipped;
-                  progress.TaskSkipped();
+                for (size_t k = 0; k < group.size(); ++k) {
+                  const TaskKey& task = plan.tasks[static_cast<size_t>(group[k])];
+                  if (ran[k]) {
+                    progress.TaskFinished(task.variant, task.trial);
+                  } else if (!errors[k]) {
+                    ++skipped;
+                    progress.TaskSkipped();
+                  }
                 }
-              },
-              making ? TrialByTrial(plan.tasks) : std::vector<int>{});
+              });
         } catch (...) {
           // The tasks that a failed plan stopped are not the run's end: the
           // plan's error is.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -82,6 +83,18 @@ bool RunPlannedTask(const TaskPlan& plan, const std::filesystem::path& dir, int 
                     const TForm1& settings, THost& host, const ExperimentOptions& callbacks,
                     bool force, PlanInMaking* making = nullptr, MessageTally* tally = nullptr,
                     const std::string& carried = {});
+
+// The tasks ns of one trial of the plan, each as RunPlannedTask runs it
+// (never forced) with hosts[i], side by side on this thread so that the
+// work their variants have in common is done once (TForm1::RunExperimentTasks;
+// one task that is not done runs alone). Returns which of them ran;
+// errors[i] takes the error that ended task ns[i].
+std::vector<bool> RunPlannedTasks(const TaskPlan& plan, const std::filesystem::path& dir,
+                                  const std::vector<int>& ns, const TForm1& settings,
+                                  const std::vector<THost*>& hosts,
+                                  const ExperimentOptions& callbacks, PlanInMaking* making,
+                                  MessageTally* tally, std::vector<std::exception_ptr>& errors,
+                                  const std::string& carried = {});
 
 // How many of the plan's tasks are done.
 int DoneCount(const TaskPlan& plan, const std::filesystem::path& dir);
