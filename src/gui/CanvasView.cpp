@@ -34,7 +34,8 @@ CanvasView::CanvasView(MainWindow& window) : QObject(&window), window_(window) {
   scroll_->setWidget(view_);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setMinimumSize(160, 120);
-  scroll_->viewport()->installEventFilter(this);
+  viewport_ = scroll_->viewport();
+  viewport_->installEventFilter(this);
   // The map and its legend below it, beside the editing column.
   auto* mapColumn = new QVBoxLayout;
   mapColumn->setContentsMargins(0, 0, 0, 0);
@@ -173,7 +174,9 @@ void CanvasView::SizeView() {
 }
 
 bool CanvasView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == scroll_->viewport() && event->type() == QEvent::Resize) ApplyFit();
+  // The type first: the viewport's events still come while the scroll area is
+  // being destroyed, when it may no longer be asked for anything.
+  if (event->type() == QEvent::Resize && watched == viewport_) ApplyFit();
   return QObject::eventFilter(watched, event);
 }
 
