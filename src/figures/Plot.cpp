@@ -220,7 +220,7 @@ PlotFile MakePlot(const Table& t, const std::vector<const Row*>& rows, size_t fi
   dat += "# columns: " + (perTopology ? std::string(kNodes) : axis.name) +
          (axis.numeric ? "" : " (as its place in the list)") + " mean low high trials\n";
   double lo = INFINITY, hi = -INFINITY, lowestPositive = INFINITY, logBottom = 0;
-  bool cutBelow = false;
+  bool cutBelow = false;  // intervals drawn from logBottom up where they reach below it
   for (size_t p = 0; p < panels.size(); ++p)
     for (const Series& s : series[p]) {
       dat += "# " + (panels[p].empty() ? std::string() : panels[p] + "; ") + VariantTitle(s.variant) + "\n";
@@ -308,7 +308,15 @@ PlotFile MakePlot(const Table& t, const std::vector<const Row*>& rows, size_t fi
   } else {
     // From 0 when the data start near it, else from just below the lowest
     // interval, so that curves close together are told apart; a share's
-    // range reaches 100 %.
+    // range reaches 100 %. A figure that is never negative starts at 0 at
+    // the lowest, and its intervals that reach below 0 (a t interval of few
+    // trials can) are drawn from 0; the .dat keeps their true bounds.
+    if (info.nonNegative && lo < 0) {
+      cutBelow = true;
+      lo = 0;
+      hi = std::max(hi, 0.0);
+      cutNote = "intervals reaching below 0 are cut at 0 (the figure is never negative)";
+    }
     const double top = info.share ? std::max(100.0, hi) : hi;
     const double span = top - lo;
     if (span <= 1e-6 * std::max(std::fabs(top), std::fabs(lo))) {
@@ -357,7 +365,8 @@ PlotFile MakePlot(const Table& t, const std::vector<const Row*>& rows, size_t fi
                               std::to_string(f.panel * variants.size() + vi);
       const double off = dodge * (static_cast<double>(place) - (static_cast<double>(places) - 1) / 2);
       const std::string xs = off == 0 ? "1" : "($1" + std::string(off > 0 ? "+" : "") + Num(off, 6) + ")";
-      // On a log axis an interval that reaches 0 or below ends at the frame (and the figure says so).
+      // An interval that reaches below the bottom (0 or below on a log axis,
+      // below 0 for a figure never negative) ends there, and the figure says so.
       const std::string b = Num(logBottom, 6);
       const std::string low = cutBelow ? "($3 > " + b + " ? $3 : " + b + ")" : "3";
       const std::string colour = style == 100 ? kBaselineGreyHex : StyleOf(s.variant).hex;

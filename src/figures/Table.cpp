@@ -126,11 +126,11 @@ Table RowsOf(const Lines& l, const std::string& file, bool simulations) {
 
 const std::array<FigureInfo, kFigureCount>& FigureInfos() {
   static const std::array<FigureInfo, kFigureCount> infos{{
-      {"throughput", "throughput_kbps", "Throughput", "kbit/s", false, false},
-      {"delay", "delay_us", "Delay", "µs", true, false},
-      {"jitter", "jitter_us", "Jitter", "µs", true, false},
-      {"coverage", "coverage_pct", "Coverage", "%", false, true},
-      {"delivery", "delivery_pct", "Delivery ratio", "%", false, true},
+      {"throughput", "throughput_kbps", "Throughput", "kbit/s", false, false, true},
+      {"delay", "delay_us", "Delay", "µs", true, false, true},
+      {"jitter", "jitter_us", "Jitter", "µs", true, false, true},
+      {"coverage", "coverage_pct", "Coverage", "%", false, true, true},
+      {"delivery", "delivery_pct", "Delivery ratio", "%", false, true, true},
   }};
   return infos;
 }

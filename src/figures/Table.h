@@ -20,6 +20,7 @@ struct FigureInfo {
   const char* unit;      // unit of the CSVs: "kbit/s", "µs", "%"
   bool time;             // in µs in the files, drawn in ms unless asked otherwise
   bool share;            // a share in % (coverage, delivery)
+  bool nonNegative;      // never below 0: its axis starts at 0 and intervals are cut there
 };
 const std::array<FigureInfo, kFigureCount>& FigureInfos();
 // The figure of a name ("delay") or a column ("delay_us"); -1 when none.

@@ -34,7 +34,8 @@ CanvasView::CanvasView(MainWindow& window) : QObject(&window), window_(window) {
   scroll_->setWidget(view_);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setMinimumSize(160, 120);
-  scroll_->viewport()->installEventFilter(this);
+  viewport_ = scroll_->viewport();
+  viewport_->installEventFilter(this);
   // The map and its legend below it, beside the editing column.
   auto* mapColumn = new QVBoxLayout;
   mapColumn->setContentsMargins(0, 0, 0, 0);
@@ -43,7 +44,11 @@ CanvasView::CanvasView(MainWindow& window) : QObject(&window), window_(window) {
   legend_ = new MapLegend(body_);
   legend_->setFont(font);
   mapColumn->addWidget(legend_, 0);
+  // The scroll area is no taller than the map (SizeView): the legend stays
+  // right below the map and the room the map does not take is below both.
+  mapColumn->addStretch(0);
   row_->addLayout(mapColumn, 1);
+  body_->installEventFilter(this);
   window.setCentralWidget(body_);
   SizeView();
 
@@ -130,7 +135,9 @@ void CanvasView::ZoomBy(double factor, QPoint anchor) {
 
 void CanvasView::ApplyFit() {
   if (fit_ == Fit::Free) return;
-  const QSize room = scroll_->viewport()->size();
+  // The room is the map column's less the legend's, not the scroll area's,
+  // which is only as tall as the map.
+  const QSize room(scroll_->width(), body_->height() - legend_->heightForWidth(scroll_->width()));
   if (room.width() < 10 || room.height() < 10) return;
   // The bottom panel keeps its height whatever the zoom.
   const double zx = static_cast<double>(room.width()) / kMapWidth;
@@ -170,10 +177,18 @@ void CanvasView::SizeView() {
     size = size.expandedTo(QSize(nb.Left + nb.Width, nb.Top + nb.Height));
   }
   if (view_->size() != size) view_->setFixedSize(size);
+  // As tall as the map, with the horizontal scroll bar when the map is wider.
+  const int bar = size.width() > scroll_->width() ? scroll_->horizontalScrollBar()->sizeHint().height() : 0;
+  scroll_->setMaximumHeight(std::max(scroll_->minimumHeight(), size.height() + bar));
 }
 
 bool CanvasView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == scroll_->viewport() && event->type() == QEvent::Resize) ApplyFit();
+  // The type first: the viewport's events still come while the scroll area is
+  // being destroyed, when it may no longer be asked for anything.
+  if (event->type() == QEvent::Resize && (watched == viewport_ || watched == body_)) {
+    SizeView();  // the scroll bar below the map comes and goes with the width
+    ApplyFit();
+  }
   return QObject::eventFilter(watched, event);
 }
 

@@ -62,6 +62,7 @@ class CanvasView : public QObject {
   QWidget* body_;
   QHBoxLayout* row_;
   QScrollArea* scroll_;
+  QWidget* viewport_;  // the scroll area's, whose resizes refit the map
   FormView* view_;
   QWidget* legend_;
   Fit fit_ = Fit::Shrink;

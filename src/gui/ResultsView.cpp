@@ -249,6 +249,9 @@ void ResultsView::Draw() {
         lower->append(p.x, std::max(0.0, p.mean - p.half));
       }
       auto* band = new QAreaSeries(upper, lower);
+      // The area does not own its edges: they go with it.
+      upper->setParent(band);
+      lower->setParent(band);
       QColor fill = colour;
       fill.setAlpha(28);
       band->setBrush(fill);

@@ -2,12 +2,14 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -251,18 +253,18 @@ RoutingView::RoutingView(MainWindow& window) : QObject(&window), window_(window)
   panel_->setObjectName("RoutingPanel");
   panel_->setColumnCount(2);
   panel_->setHeaderHidden(true);
-  // The names as wide as they need, the values wrapped in the rest: the
-  // panel never cuts a figure off, however narrow it is docked.
-  panel_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-  panel_->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-  panel_->header()->setStretchLastSection(true);
+  // The names as wide as they need up to half the panel, the values in the
+  // rest, both broken into lines that fit (WrapValues): the panel never cuts
+  // a name or a figure off, however narrow it is docked.
+  // The header is hidden, so it is not told when the panel's width changes:
+  // WrapValues sets both widths whenever the panel's viewport is resized.
+  panel_->header()->setSectionResizeMode(QHeaderView::Fixed);
+  panel_->header()->setMinimumSectionSize(8);
+  panel_->header()->setStretchLastSection(false);
   panel_->setWordWrap(true);
   panel_->setTextElideMode(Qt::ElideNone);
-  // The values break into lines that fit the column, again whenever its
-  // width changes.
-  connect(panel_->header(), &QHeaderView::sectionResized, panel_, [this](int section) {
-    if (section == 1) QTimer::singleShot(0, panel_, [this] { WrapValues(); });
-  });
+  panelViewport_ = panel_->viewport();
+  panelViewport_->installEventFilter(this);
   panel_->setUniformRowHeights(false);
   panel_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   panel_->setRootIsDecorated(true);
@@ -435,6 +437,7 @@ void RoutingView::FillPanel() {
   panel_->clear();
   auto row = [this](QTreeWidgetItem* parent, const QString& name, const QString& value) {
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(panel_);
+    item->setData(0, Qt::UserRole, name);
     item->setText(0, name);
     item->setData(1, Qt::UserRole, value);
     item->setText(1, value);
@@ -481,35 +484,85 @@ void RoutingView::FillPanel() {
   WrapValues();
 }
 
-void RoutingView::WrapValues() {
-  const int width = panel_->header()->sectionSize(1) - 8;
-  if (width < 40) return;
-  const QFontMetrics fm(panel_->font());
-  std::function<void(QTreeWidgetItem*)> wrap = [&](QTreeWidgetItem* item) {
-    const QString value = item->data(1, Qt::UserRole).toString();
-    QStringList lines;
-    QString line;
-    for (const QString& word : value.split(' ')) {
-      const QString longer = line.isEmpty() ? word : line + ' ' + word;
-      if (!line.isEmpty() && fm.horizontalAdvance(longer) > width) {
-        lines << line;
-        line = word;
-      } else {
-        line = longer;
-      }
+namespace {
+
+// `text` in lines no wider than `width`: broken between words, and a word
+// wider than a line between its characters.
+QString Fitted(const QString& text, const QFontMetrics& fm, int width) {
+  QStringList lines;
+  QString line;
+  for (QString word : text.split(' ')) {
+    const QString longer = line.isEmpty() ? word : line + ' ' + word;
+    if (line.isEmpty() || fm.horizontalAdvance(longer) <= width) {
+      line = longer;
+    } else {
+      lines << line;
+      line = word;
     }
-    lines << line;
-    const QString text = lines.join('\n');
-    if (item->text(1) != text) item->setText(1, text);
-    for (int i = 0; i < item->childCount(); ++i) wrap(item->child(i));
+    while (line.size() > 1 && fm.horizontalAdvance(line) > width) {
+      int n = static_cast<int>(line.size()) - 1;
+      while (n > 1 && fm.horizontalAdvance(line.left(n)) > width) --n;
+      lines << line.left(n);
+      line = line.mid(n);
+    }
+  }
+  lines << line;
+  return lines.join('\n');
+}
+
+}  // namespace
+
+bool RoutingView::eventFilter(QObject* watched, QEvent* event) {
+  // The names and values break into lines that fit again whenever the
+  // panel's width changes (once the resize is through).
+  if (event->type() == QEvent::Resize && watched == panelViewport_)
+    QTimer::singleShot(0, panel_, [this] { WrapValues(); });
+  return QObject::eventFilter(watched, event);
+}
+
+void RoutingView::WrapValues() {
+  const int room = panel_->viewport()->width();
+  if (room < 40) return;
+  const QFontMetrics fm(panel_->font());
+  constexpr int kMargins = 8;  // the text's margins in a cell
+  // What a name's cell gives before its text: the indentation of its depth
+  // (with the root's decoration) and its icon.
+  const int iconRoom =
+      (panel_->iconSize().isValid() ? panel_->iconSize().width()
+                                    : panel_->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, panel_)) +
+      4;
+  auto lead = [&](const QTreeWidgetItem* item, int depth) {
+    return panel_->indentation() * (depth + (panel_->rootIsDecorated() ? 1 : 0)) +
+           (item->icon(0).isNull() ? 0 : iconRoom);
   };
-  for (int i = 0; i < panel_->topLevelItemCount(); ++i) wrap(panel_->topLevelItem(i));
+  int names = 0;
+  std::function<void(QTreeWidgetItem*, int)> measure = [&](QTreeWidgetItem* item, int depth) {
+    names = std::max(names, lead(item, depth) + kMargins +
+                                fm.horizontalAdvance(item->data(0, Qt::UserRole).toString()));
+    for (int i = 0; i < item->childCount(); ++i) measure(item->child(i), depth + 1);
+  };
+  for (int i = 0; i < panel_->topLevelItemCount(); ++i) measure(panel_->topLevelItem(i), 0);
+  const int nameColumn = std::min(names, room / 2);
+  if (panel_->header()->sectionSize(0) != nameColumn) panel_->header()->resizeSection(0, nameColumn);
+  if (panel_->header()->sectionSize(1) != room - nameColumn)
+    panel_->header()->resizeSection(1, room - nameColumn);
+  const int valueWidth = std::max(8, room - nameColumn - kMargins);
+  std::function<void(QTreeWidgetItem*, int)> wrap = [&](QTreeWidgetItem* item, int depth) {
+    const QString name =
+        Fitted(item->data(0, Qt::UserRole).toString(), fm,
+               std::max(8, nameColumn - lead(item, depth) - kMargins));
+    if (item->text(0) != name) item->setText(0, name);
+    const QString value = Fitted(item->data(1, Qt::UserRole).toString(), fm, valueWidth);
+    if (item->text(1) != value) item->setText(1, value);
+    for (int i = 0; i < item->childCount(); ++i) wrap(item->child(i), depth + 1);
+  };
+  for (int i = 0; i < panel_->topLevelItemCount(); ++i) wrap(panel_->topLevelItem(i), 0);
 }
 
 QStringList RoutingView::PanelLines() const {
   QStringList lines;
   std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
-    lines << QString(depth * 2, ' ') + item->text(0) + QStringLiteral(": ") +
+    lines << QString(depth * 2, ' ') + item->data(0, Qt::UserRole).toString() + QStringLiteral(": ") +
                  item->data(1, Qt::UserRole).toString();
     for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
   };

@@ -89,6 +89,9 @@ class RoutingView : public QObject {
   QWidget* Layer() const;
   QDockWidget* Dock() const { return dock_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   // Everything the routing of the network on screen depends on.
   struct Key {
@@ -110,6 +113,7 @@ class RoutingView : public QObject {
   QAction* toggle_;
   QDockWidget* dock_;
   QTreeWidget* panel_;
+  QWidget* panelViewport_ = nullptr;  // the panel's, whose resizes wrap its names and values again
   RoutingLayer* layer_;
   bool haveKey_ = false;
   Key shownKey_;

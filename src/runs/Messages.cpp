@@ -16,9 +16,13 @@ void MessageTally::Add(const std::string& text, unsigned long long count,
       return;
     }
   entries_.push_back({text, count, where});
+  // With its count, in the words of the run's record, whether it came once
+  // or a thousand times: the later ones are only counted.
   if (show_)
-    show_("message: " + OneLine(text) +
-          (count > 1 ? " (" + std::to_string(count) + " times in this simulation)" : ""));
+    show_("message: " + OneLine(text) + ": " +
+          (count == 1 ? std::string("once") : std::to_string(count) + " times") +
+          (where.empty() ? (count == 1 ? "" : " in a simulation") : " in " + where) +
+          " (run-info.txt counts the later ones)");
 }
 
 std::vector<MessageTally::Entry> MessageTally::Entries() const {

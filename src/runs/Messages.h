@@ -25,8 +25,10 @@ class MessageTally {
     std::string where;  // where it came first; empty when not known
   };
 
-  // `show` gets the line of each message the first time its text comes
-  // ("message: ..."), under the tally's lock.
+  // `show` gets the line of each message the first time its text comes, with
+  // the count it came with ("message: Warning: DATA buffer is full: 1678 times
+  // in Alg2 trial 1, topology 1 (38 non-GW), simulation 1 (run-info.txt counts
+  // the later ones)"; "once in ..." for one), under the tally's lock.
   explicit MessageTally(std::function<void(const std::string&)> show = {})
       : show_(std::move(show)) {}
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cli/CliRun.h"
+#include "runs/Messages.h"
 #include "runs/Runs.h"
 
 namespace tess::test {
@@ -44,7 +45,15 @@ TEST(BatchMessages, AFloodingMessageIsShownOnceAndRecordedWithItsCount) {
 
     int shown = 0;
     for (const std::string& line : TextLines(err.str()))
-      shown += line.rfind("message: Warning: DATA buffer is full", 0) == 0;
+      if (line.rfind("message: Warning: DATA buffer is full", 0) == 0) {
+        ++shown;
+        // Its count in the first simulation it came in (either task's on two
+        // threads), as the record words it.
+        EXPECT_TRUE(Has(line, "full: ")) << line;
+        EXPECT_TRUE(Has(line, " times in Alg")) << line;
+        EXPECT_TRUE(Has(line, " trial 1, topology 1 (")) << line;
+        EXPECT_TRUE(Has(line, "(run-info.txt counts the later ones)")) << line;
+      }
     EXPECT_EQ(shown, 1) << err.str();
 
     const std::string record = dir.Read("run-info.txt");
@@ -67,6 +76,36 @@ TEST(BatchMessages, AFloodingMessageIsShownOnceAndRecordedWithItsCount) {
     else
       EXPECT_EQ(FolderFiles(dir.path()), taskMode);
   }
+}
+
+// Each distinct message is shown the first time it comes with the count it
+// came with, "once" as plainly as "N times", and not again; the record's lines
+// add up every later one.
+TEST(BatchMessages, EachMessageIsShownOnceWithItsCount) {
+  std::vector<std::string> shown;
+  runs::MessageTally tally([&](const std::string& line) { shown.push_back(line); });
+  tally.Add("Warning: VIDEO buffer is full", 1, "Alg2 trial 1, topology 1 (6 non-GW), simulation 1");
+  tally.Add("Warning: DATA buffer is full", 34, "Alg2 trial 1, topology 1 (6 non-GW), simulation 2");
+  tally.Add("Warning: VIDEO buffer is full", 900, "Alg3 trial 1, topology 2 (10 non-GW), simulation 1");
+  tally.Add("Warning: DATA buffer is full", 1, "Alg3 trial 1, topology 2 (10 non-GW), simulation 1");
+  tally.Add("ERROR!!! | no UGW", 1, "");
+  tally.Add("Warning: DATA buffer is full", 2, "");
+  const std::string later = " (run-info.txt counts the later ones)";
+  EXPECT_EQ(shown, (std::vector<std::string>{
+                       "message: Warning: VIDEO buffer is full: once in Alg2 trial 1, topology 1 "
+                       "(6 non-GW), simulation 1" + later,
+                       "message: Warning: DATA buffer is full: 34 times in Alg2 trial 1, topology 1 "
+                       "(6 non-GW), simulation 2" + later,
+                       "message: ERROR!!! | no UGW: once" + later,
+                   }));
+  EXPECT_EQ(tally.Lines(),
+            (std::vector<std::string>{
+                "Warning: VIDEO buffer is full: 901 times, first at Alg2 trial 1, topology 1 (6 "
+                "non-GW), simulation 1",
+                "Warning: DATA buffer is full: 37 times, first at Alg2 trial 1, topology 1 (6 "
+                "non-GW), simulation 2",
+                "ERROR!!! | no UGW: once",
+            }));
 }
 
 }  // namespace

@@ -49,6 +49,10 @@ TEST(ExitStatus, CommandLinesGiveTheirStatusAndFirstLine) {
   const std::string out = (dir.path() / "out").string();
   const std::string kModelError =
       "model error: ERROR!!! | Access Area-0 has no GW to be assigned as UGW";
+  // A batch's first line of it: its count in the simulation it first came in, and where.
+  const std::string kFirstInBatch =
+      kModelError + ": once in Alg2 trial 1, topology 1 (10 non-GW), simulation 1 "
+                    "(run-info.txt counts the later ones)";
   struct Case {
     std::vector<std::string> args;
     int rc;
@@ -116,12 +120,12 @@ TEST(ExitStatus, CommandLinesGiveTheirStatusAndFirstLine) {
       {{"experiment", "-q", "--base", cut, "--dir", out, "--trials", "1", "--simulations", "1",
         "--variants", "2", "--accept-network-problems"},
        4,
-       kModelError},
+       kFirstInBatch},
       {{"experiment", "--dir", out + "-accepted", "--base", cut, "--trials", "1",
         "--simulations", "1", "--variants", "2", "--allow-model-errors", "--quiet",
         "--accept-network-problems"},
        0,
-       kModelError},
+       kFirstInBatch},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -142,7 +146,7 @@ TEST(ExitStatus, CommandLinesGiveTheirStatusAndFirstLine) {
                            "--simulations", "1", "--variants", "2", "-j", "2",
                            "--accept-network-problems"});
   EXPECT_EQ(r.rc, 4) << r.err;
-  EXPECT_EQ(FirstLine(r.err), kModelError) << r.err;
+  EXPECT_EQ(FirstLine(r.err), kFirstInBatch) << r.err;
   r = RunCli({"collect", "--dir", jobs, "-q"});
   EXPECT_EQ(r.rc, 4) << r.err;
   EXPECT_EQ(FirstLine(r.err).rfind("error: model errors: ", 0), 0u) << r.err;
@@ -160,7 +164,7 @@ TEST(ExitStatus, CommandLinesGiveTheirStatusAndFirstLine) {
   EXPECT_EQ(FirstLine(r.err).rfind("error: " + study.string() + ":1: the base network has a fault: ", 0), 0u) << r.err;
   r = RunCli({"study", study.string(), "--dir", points, "-q", "--accept-network-problems"});
   EXPECT_EQ(r.rc, 4) << r.err;
-  EXPECT_EQ(FirstLine(r.err), kModelError) << r.err;
+  EXPECT_EQ(FirstLine(r.err).rfind(kModelError + ": once in ", 0), 0u) << r.err;
 
   // The run that failed still wrote its files, and its record says what came
   // how often and where.

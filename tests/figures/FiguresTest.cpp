@@ -20,6 +20,7 @@
 #include "experiment/ChildProcess.h"
 #include "figures/Draw.h"
 #include "figures/Palette.h"
+#include "figures/Plot.h"
 #include "figures/Stats.h"
 
 namespace tess::test {
@@ -168,6 +169,39 @@ TEST(PlotCommand, DatFilesHoldTheMeansAndIntervalsWorkedOutByHand) {
   EXPECT_EQ(us.count("Alg2 TIA Enh1"), 0u);
   ExpectPoint(us["Alg3 TIA Enh2"][0], 6, 15000, 63530, 2);
   EXPECT_FALSE(fs::exists(dir.path() / "us" / "throughput.dat"));
+}
+
+// Two trials far apart give a t interval reaching below 0; a delay (as every
+// figure here) is never negative, so its axis starts at 0, the bars and bands
+// are drawn from 0 and the figure says so, while the data keep the interval
+// whole. A figure whose intervals stay above 0 draws them as they are.
+TEST(Plots, IntervalsOfAFigureNeverNegativeAreCutAtZero) {
+  const figures::Table table = figures::ReadResultsCsv(ExperimentCsv(), "results.csv");
+  const std::string note = "intervals reaching below 0 are cut at 0";
+  for (const figures::Style style : {figures::Style::Paper, figures::Style::Screen}) {
+    figures::PlotOptions o;
+    o.style = style;
+    o.figures = {figures::kDelay, figures::kCoverage};
+    const std::vector<figures::PlotFile> plots = figures::MakePlots(table, o);
+    ASSERT_EQ(plots.size(), 2u);
+    const figures::PlotFile& delay = plots[0];
+    ASSERT_EQ(delay.stem, "delay");
+    EXPECT_LT(Blocks(delay.dat)["Alg3 TIA Enh2"][0][2], 0) << delay.dat;  // the true low bound
+    EXPECT_TRUE(Has(delay.gp, "set yrange [0:")) << delay.gp;
+    EXPECT_TRUE(Has(delay.gp, ":($3 > 0 ? $3 : 0):4 with")) << delay.gp;
+    EXPECT_FALSE(Has(delay.gp, ":3:4 with")) << delay.gp;
+    EXPECT_TRUE(Has(delay.gp, note)) << delay.gp;
+    const figures::PlotFile& coverage = plots[1];
+    EXPECT_TRUE(Has(coverage.gp, ":3:4 with")) << coverage.gp;
+    EXPECT_FALSE(Has(coverage.gp, note)) << coverage.gp;
+  }
+  // On a log axis the cut is at the axis' bottom, with its own note.
+  figures::PlotOptions log;
+  log.logY = true;
+  log.figures = {figures::kDelay};
+  const std::string gp = figures::MakePlots(table, log)[0].gp;
+  EXPECT_TRUE(Has(gp, "cut at the bottom (log scale)")) << gp;
+  EXPECT_FALSE(Has(gp, note)) << gp;
 }
 
 // A folder with only its simulations.csv: each topology's figure is the mean

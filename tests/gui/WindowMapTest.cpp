@@ -213,6 +213,31 @@ TEST_F(MapTest, At1024By700TheMapFitsAndEveryControlOfTheColumnIsReachable) {
 
 namespace tess::gui::test {
 
+// Whatever the window's shape, the map fits whole and the legend sits right
+// below it: the room the map's shape leaves is below the legend, not between.
+TEST_F(MapTest, TheLegendSitsRightBelowTheFittedMap) {
+  Open(tess::test::ExamplePath("base-a.txt"));
+  QScrollArea* map = w->Canvas().Scroll();
+  const QWidget* legend = w->Canvas().Legend();
+  for (const QSize size : {QSize(800, 800), QSize(1024, 700), QSize(1200, 1000), QSize(800, 800)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    w->resize(size);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_LE(w->View()->width(), map->viewport()->width());
+    EXPECT_LE(w->View()->height(), map->viewport()->height());
+    // The map takes its room across or down: the fit is not held back.
+    const int roomDown = w->centralWidget()->height() - legend->height();
+    EXPECT_TRUE(map->viewport()->width() - w->View()->width() <= 2 ||
+                roomDown - w->View()->height() <= 2)
+        << w->View()->width() << "x" << w->View()->height() << " in " << map->viewport()->width()
+        << " by " << roomDown;
+    const int mapBottom = w->View()->mapTo(w.get(), QPoint(0, w->View()->height())).y();
+    const int legendTop = legend->mapTo(w.get(), QPoint(0, 0)).y();
+    EXPECT_GE(legendTop, mapBottom);
+    EXPECT_LE(legendTop - mapBottom, 2);
+  }
+}
+
 TEST_F(MapTest, NumberBoxesTakeADecimalCommaOrPoint) {
   for (const char sep : {'.', ','}) {
     SCOPED_TRACE(std::string("separator ") + sep);

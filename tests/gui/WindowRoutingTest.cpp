@@ -196,23 +196,38 @@ TEST_F(WindowTest, UnservedNamesOnlyMembersAndThePanelFollowsTypedSourceAndK) {
   type(F().Edit2, "2");
   EXPECT_NE(w->Routing().PanelLines().indexOf("Initial K: 2"), -1);
 
-  // Docked beside the map in a small window, the panel cuts no value off:
-  // long values break into lines that fit their column.
-  w->resize(1024, 700);
-  QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
-  EXPECT_FALSE(w->Routing().Dock()->isFloating());
+  // Docked beside the map in a small window, and in the smallest one (the
+  // panel at its narrowest, as on a narrow screen at twice the scale), the
+  // panel cuts no name and no value off: both columns lie within the panel,
+  // and long names and values (a word wider than its column too) break into
+  // lines that fit their column.
   auto* panel = w->Routing().Dock()->findChild<QTreeWidget*>("RoutingPanel");
   ASSERT_NE(panel, nullptr);
-  const int column = panel->header()->sectionSize(1);
   const QFontMetrics fm(panel->font());
-  std::function<void(QTreeWidgetItem*)> check = [&](QTreeWidgetItem* item) {
-    for (const QString& line : item->text(1).split('\n'))
-      EXPECT_LE(fm.horizontalAdvance(line), column) << line.toStdString();
-    for (int i = 0; i < item->childCount(); ++i) check(item->child(i));
-  };
-  for (int i = 0; i < panel->topLevelItemCount(); ++i) check(panel->topLevelItem(i));
+  for (const QSize size : {QSize(1024, 700), QSize(400, 400)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    w->resize(size);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(w->Routing().Dock()->isFloating());
+    QHeaderView* header = panel->header();
+    EXPECT_LE(header->sectionPosition(1) + header->sectionSize(1), panel->viewport()->width());
+    std::function<void(QTreeWidgetItem*, int)> check = [&](QTreeWidgetItem* item, int depth) {
+      const int nameRoom = header->sectionSize(0) - panel->indentation() * (depth + 1) -
+                           (item->icon(0).isNull() ? 0 : 16);
+      for (const QString& line : item->text(0).split('\n'))
+        EXPECT_LE(fm.horizontalAdvance(line), nameRoom) << line.toStdString();
+      for (const QString& line : item->text(1).split('\n'))
+        EXPECT_LE(fm.horizontalAdvance(line), header->sectionSize(1)) << line.toStdString();
+      for (int i = 0; i < item->childCount(); ++i) check(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < panel->topLevelItemCount(); ++i) check(panel->topLevelItem(i), 0);
+    // The names and values the panel wraps are still read whole.
+    EXPECT_NE(w->Routing().PanelLines().indexOf("Figures of: this network as it stands"), -1)
+        << S(w->Routing().PanelLines().join('\n'));
+  }
   // The map beside it still shows the whole network.
+  w->resize(1024, 700);
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   EXPECT_LE(w->View()->width(), w->Canvas().Scroll()->viewport()->width());
 }
 

@@ -525,7 +525,8 @@ TEST_F(WindowBatchTest, TheMessagesOfARunComeInOneBoxAtItsEnd) {
             "Trial Button gave these messages (each text once; run-info.txt in " + Path("t") +
                 " says how often each came and where first):\n"
                 "ERROR!!! | Source Node-99 is not existing at the network | please try a "
-                "different source node number");
+                "different source node number: once in Alg2 trial 1, topology 1 (38 non-GW), "
+                "simulation 1 (run-info.txt counts the later ones)");
   EXPECT_NE(folder.Read("t/run-info.txt").find("4 times"), std::string::npos);
 }
 
