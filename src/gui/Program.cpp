@@ -6,6 +6,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <exception>
 
 #include "controls/SysUtils.h"
@@ -33,6 +35,29 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     ShowError(QString());
   }
   return false;
+}
+
+int PrepareDisplay(int argc, char** argv) {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0';
+  };
+  if (set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--") break;
+    if (a == "-h" || a == "--help" || a == "-?" || a == "--help-all" || a == "-v" ||
+        a == "--version") {
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+      return 0;
+    }
+  }
+  std::fprintf(stderr,
+               "tessaran: there is no display to open the window on (DISPLAY and "
+               "WAYLAND_DISPLAY are not set). Start it in a desktop session or over "
+               "ssh -X; on a machine without a display use tessaran-cli, or set "
+               "QT_QPA_PLATFORM=offscreen to take --screenshot pictures.\n");
+  return 1;
 }
 
 void ShowError(const QString& text) {

@@ -17,6 +17,13 @@ class Application : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// Before the application object: for --help/-h/--help-all/--version/-v
+// without a display the offscreen platform is taken, so the text is printed
+// on a machine without one; any other start without a display (no DISPLAY,
+// WAYLAND_DISPLAY or QT_QPA_PLATFORM) says so on stderr and gives 1. 0 when
+// the program may go on.
+int PrepareDisplay(int argc, char** argv);
+
 // Shows an error in a message box (and on stderr).
 void ShowError(const QString& text);
 

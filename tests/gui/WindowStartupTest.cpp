@@ -146,4 +146,33 @@ TEST(ProgramEntry, ScreenshotOptionWritesAPictureOfTheOpenedNetwork) {
   QFile::copy(png, kept);
 }
 
+// Without a display: --help and --version print their text, and a start
+// says why it cannot open the window, instead of aborting in the platform.
+TEST(ProgramEntry, WithoutADisplayHelpWorksAndAStartSaysWhy) {
+  const struct {
+    QStringList args;
+    int rc;
+    const char* stdoutHas;
+    const char* stderrHas;
+  } cases[] = {
+      {{"--help"}, 0, "--screenshot <file>", ""},
+      {{"--version"}, 0, "tessaran ", ""},
+      {{}, 1, "", "there is no display to open the window on"},
+  };
+  for (const auto& c : cases) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TESSARAN_GUI_BINARY), c.args);
+    ASSERT_TRUE(p.waitForFinished(30000)) << c.args.join(' ').toStdString();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << c.args.join(' ').toStdString();
+    EXPECT_EQ(p.exitCode(), c.rc) << c.args.join(' ').toStdString();
+    EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardOutput()).contains(c.stdoutHas))
+        << c.args.join(' ').toStdString();
+    EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardError()).contains(c.stderrHas))
+        << c.args.join(' ').toStdString();
+  }
+}
+
 }  // namespace tess::gui::test
