@@ -319,7 +319,10 @@ PlotFile MakePlot(const Table& t, const std::vector<const Row*>& rows, size_t fi
     }
     const double top = info.share ? std::max(100.0, hi) : hi;
     const double span = top - lo;
-    if (span <= 1e-6 * std::max(std::fabs(top), std::fabs(lo))) {
+    // One value everywhere, or values so close that the range written with
+    // six digits would be empty (gnuplot refuses an empty range).
+    if (span <= 1e-6 * std::max(std::fabs(top), std::fabs(lo)) ||
+        Num(lo - span * 0.05, 6) == Num(top + span * 0.05, 6)) {
       // One value everywhere.
       const double pad = top != 0 ? std::fabs(top) * 0.1 : 1.0;
       yrange = info.share ? "[0:105]"

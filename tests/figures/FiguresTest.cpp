@@ -225,6 +225,28 @@ TEST(PlotCommand, AFolderWithOnlyItsSimulationsIsDrawnFromThem) {
   ExpectPoint(Blocks(Read(dir.path() / "delivery.dat"))["Alg4 Enhanced TIA"][0], 6, 50, 0, 2);
 }
 
+// One trial and values that differ only past the sixth digit (a throughput of
+// 120.0001373 and 120), or one value everywhere (0 included): every picture
+// is still drawn, its range not empty once written.
+TEST(PlotCommand, OneTrialWithOneValueEverywhereIsDrawn) {
+  TempFolder dir;
+  std::string csv =
+      "variant,variant_caption,trial,topology,non_gw_nodes,simulation,throughput_kbps,delay_us,"
+      "jitter_us,coverage_pct,delivery_pct\n";
+  for (int topology = 1; topology <= 2; ++topology)
+    for (const char* variant : {"2,TIA Enh1", "3,TIA Enh2"})
+      csv += std::string(variant) + ",1," + std::to_string(topology) + "," +
+             std::to_string(4 * topology) + ",1," +
+             (variant[0] == '2' ? "120.0001373" : "120") + ",0,0,100,0\n";
+  Write(dir.path() / "simulations.csv", csv);
+  const CliRunResult r = RunCli({"plot", dir.path().string(), "--format", "svg"});
+  if (!GnuplotInstalled()) GTEST_SKIP() << "gnuplot is not installed here";
+  ASSERT_EQ(r.rc, 0) << r.err;
+  for (const char* stem : {"throughput", "delay", "jitter", "coverage", "delivery"}) {
+    EXPECT_GT(fs::file_size(dir.path() / (std::string(stem) + ".svg")), 0u) << stem;
+  }
+}
+
 // A study's results.csv: against a swept member each trial counts with the
 // mean over its topologies, in a panel per value of the other member.
 TEST(PlotCommand, AStudyIsDrawnAgainstEachSweptMember) {
