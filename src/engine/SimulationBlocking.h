@@ -108,7 +108,7 @@ inline bool Simulation::Available(int n, int now) {
 template <int W>
 void Simulation::BuildCandidateList(int now) {
   int count = 0;
-  for (int w = 0; w < W; ++w)
+  for (int w = 0; w < Words<W>(); ++w)
     for (unsigned long long x = holders_.w[w] & (~busy_.w[w] | special_.w[w]); x != 0; x &= x - 1) {
       const int n = w * 64 + __builtin_ctzll(x);
       if (Available<W>(n, now)) candidates_[count++] = n;

@@ -75,7 +75,8 @@ void Simulation::DataSlots(int now) {
     nextDataGenerationTime_ += dataInterval_;
     unsigned long long draws = static_cast<unsigned long long>(numSources);
     // The state after the slot, built stretch by stretch from the state before.
-    std::uint64_t after[NodeBits::kWords + 1] = {};
+    std::uint64_t* const after = sourceAfter_.data();
+    std::fill_n(after, sourceWords + 1, std::uint64_t{0});
     {
       Mt19937::Cursor draw(*dataEngine_);
       int i = 0;
@@ -142,7 +143,7 @@ void Simulation::DataSlots(int now) {
         // Sources i .. i + n - 1 take the next n draws, one each, unless one
         // of them turns ON and draws its destination.
         const int n = std::min(window, numSources - i);
-        const std::uint64_t wasOn = ReadBits(sourceOn_, i) & (~std::uint64_t{0} >> (64 - n));
+        const std::uint64_t wasOn = ReadBits(sourceOn_.data(), i) & (~std::uint64_t{0} >> (64 - n));
         const std::uint64_t turning = turns & ~wasOn & (~std::uint64_t{0} >> (64 - n));
         if (turning == 0) {
           OrBits(after, i, wasOn & stays);

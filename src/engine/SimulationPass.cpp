@@ -20,7 +20,7 @@ namespace tess {
 int Simulation::CandidateDraw() {
   ++*senderDrawCount_;
   const unsigned n = static_cast<unsigned>(numCandidates_);
-  return static_cast<int>(Remainder((*senderEngine_)() >> 1, kInverses.of[n], n));
+  return static_cast<int>(Remainder((*senderEngine_)() >> 1, inverses_[static_cast<size_t>(n)], n));
 }
 
 // Ends the run with EAbort when the host was asked to stop: out of the loop's
@@ -76,8 +76,11 @@ void Simulation::Run(TForm1& form, int group) {
         case 2:
           now = Passes<2>(now);
           break;
-        default:
+        case 3:
           now = Passes<3>(now);
+          break;
+        default:
+          now = Passes<0>(now);
       }
       if (now < 0) break;  // nothing is left to happen: the run ends here
     }

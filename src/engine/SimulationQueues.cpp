@@ -90,7 +90,7 @@ void Simulation::EnqueueVideo(int m, int rg, int k, int hold, int now) {
 }
 
 void Simulation::ShowInstantThroughput(int node, int k) {
-  if (k <= f_->InstantThroughputStartPacket || k >= VIDEO_RECEPTION_SLOTS) return;
+  if (k <= f_->InstantThroughputStartPacket || k >= receptionCap_) return;
   const int* times = receptionTimes_[node];
   const int span = times[k] - times[0];
   if (span == 0) return;
@@ -110,7 +110,7 @@ void Simulation::HandOverVideoPacket(int m, int k, int end, int now, bool showTh
   for (int rg = rateGroups_ - 1; rg >= 0; --rg) {
     if (!video_[m][rg].forwards) continue;
     EnqueueVideo(m, rg, k, end, now);
-    if (k >= 0 && k < VIDEO_RECEPTION_SLOTS) receptionTimes_[m][k] = end;
+    if (k >= 0 && k < receptionCap_) receptionTimes_[m][k] = end;
     if (showThroughput && h.member) ShowInstantThroughput(m, k);
   }
 }
@@ -133,7 +133,7 @@ void Simulation::HandToOtherAreas(int k, int end, int now, bool madeNow) {
     for (int rg = rateGroups_ - 1; rg >= 0; --rg) {
       if (!video_[gw][rg].forwards) continue;
       PutUnchecked(gw, rg, k, -1, now);
-      if (k >= 0 && k < VIDEO_RECEPTION_SLOTS) receptionTimes_[gw][k] = now;
+      if (k >= 0 && k < receptionCap_) receptionTimes_[gw][k] = now;
     }
   }
 }

@@ -12,10 +12,9 @@
 namespace tess {
 
 namespace {
-inline bool InNodeRange(int n) { return n >= 1 && n <= MAXNODENUM_CAP; }
 
 // Set operations on slots without range checks, on the first W words (the
-// words beyond hold no slot in use).
+// words beyond hold no slot in use); W = 0: on every word of the set.
 inline bool Has(const NodeBits& a, int n) { return (a.w[n >> 6] >> (n & 63)) & 1u; }
 // The same for a slot in use by a loop made for W words (n < 64 W).
 template <int W>
@@ -26,36 +25,44 @@ inline bool In(const NodeBits& a, int n) {
     return Has(a, n);
 }
 template <int W>
+inline int WordsOf(const NodeBits& a) {
+  if constexpr (W > 0)
+    return W;
+  else
+    return a.words();
+}
+template <int W>
 inline void Or(NodeBits& a, const NodeBits& b) {
-  for (int i = 0; i < W; ++i) a.w[i] |= b.w[i];
+  for (int i = 0; i < WordsOf<W>(a); ++i) a.w[i] |= b.w[i];
 }
 template <int W>
 inline void Copy(NodeBits& a, const NodeBits& b) {
-  for (int i = 0; i < W; ++i) a.w[i] = b.w[i];
+  for (int i = 0; i < WordsOf<W>(a); ++i) a.w[i] = b.w[i];
 }
 template <int W>
 inline void Clear(NodeBits& a) {
-  for (int i = 0; i < W; ++i) a.w[i] = 0;
+  for (int i = 0; i < WordsOf<W>(a); ++i) a.w[i] = 0;
 }
 template <int W>
 inline bool Meet(const NodeBits& a, const NodeBits& b) {
   unsigned long long any = 0;
-  for (int i = 0; i < W; ++i) any |= a.w[i] & b.w[i];
+  for (int i = 0; i < WordsOf<W>(a); ++i) any |= a.w[i] & b.w[i];
   return any != 0;
 }
 // Whether a holds a slot that b does not.
 template <int W>
 inline bool Beyond(const NodeBits& a, const NodeBits& b) {
   unsigned long long any = 0;
-  for (int i = 0; i < W; ++i) any |= a.w[i] & ~b.w[i];
+  for (int i = 0; i < WordsOf<W>(a); ++i) any |= a.w[i] & ~b.w[i];
   return any != 0;
 }
 template <int W, class F>
 inline void ForEach(const NodeBits& a, F&& f) {
-  for (int i = 0; i < W; ++i)
+  for (int i = 0; i < WordsOf<W>(a); ++i)
     for (unsigned long long x = a.w[i]; x != 0; x &= x - 1) f(i * 64 + __builtin_ctzll(x));
 }
-inline bool Meet3(const NodeBits& a, const NodeBits& b) { return Meet<NodeBits::kWords>(a, b); }
+// Every word of the sets (all sets of a run have the same width).
+inline bool MeetAll(const NodeBits& a, const NodeBits& b) { return Meet<0>(a, b); }
 
 // x % d for a 32-bit x and 0 < d, from the inverse ~0 / d + 1 (the remainder
 // by multiplication: exact for every 32-bit x and d).
@@ -85,14 +92,6 @@ inline void OrBits(std::uint64_t* w, int i, std::uint64_t x) {
   w[q] |= x << r;
   w[q + 1] |= (x >> 1) >> (63 - r);
 }
-struct Inverses {
-  std::uint64_t of[CANDIDATES_CAP + 1];
-  Inverses() {
-    of[0] = 0;
-    for (unsigned d = 1; d <= CANDIDATES_CAP; ++d) of[d] = Inverse(d);
-  }
-};
-inline const Inverses kInverses;
 }  // namespace
 
 }  // namespace tess

@@ -151,9 +151,8 @@ void TForm1::RunExperimentTrial(int a, int t, const ExperimentOptions& options) 
   // The reset empties the topology's gateway list, which loading the
   // first file rebuilds; a first file that cannot be read leaves the
   // network on screen, which gets its list back.
-  int gateways[MAXGWNUM_CAP];
-  const int numGateways = std::clamp(NumOfGWs, 0, MAXGWNUM_CAP);
-  std::copy(GWList, GWList + numGateways, gateways);
+  const int numGateways = std::clamp(NumOfGWs, 0, Cap.gateways);
+  const std::vector<int> gateways(GWList.begin(), GWList.begin() + numGateways);
   ResetRunState();
   ShowTrial(*this, t);
   TopologyCounter = 0;
@@ -168,7 +167,7 @@ void TForm1::RunExperimentTrial(int a, int t, const ExperimentOptions& options) 
       MemoNodeText.Lines.LoadFromFile(PathOf(file));
     } catch (...) {
       if (TopologyCounter == 0) {
-        std::copy(gateways, gateways + numGateways, GWList);
+        std::copy(gateways.begin(), gateways.end(), GWList.begin());
         NumOfGWs = numGateways;
       }
       throw;

@@ -44,7 +44,7 @@ bool TForm1::AddNode(int n, int x, int y, int type) {
   // Every type other than 0 is a gateway; it is stored as 1 so that the
   // gateway list, the counters and the symbol geometry always agree.
   const bool gw = type != 0;
-  const int gwCapacity = MAXGWNUM < MAXGWNUM_CAP ? MAXGWNUM : MAXGWNUM_CAP;
+  const int gwCapacity = MAXGWNUM < Cap.gateways ? MAXGWNUM : Cap.gateways;
   if (gw && NumOfGWs >= gwCapacity) {
     ShowMessage("GW limit reached\nNode-" + Num(n) + " can not be added as a GW: the network "
                 "already holds " + Num(gwCapacity) + " GWs");
@@ -154,8 +154,8 @@ void TForm1::CreateEdge(int a, int b, float value, int island) {
       return;
     }
   for (int m : {a, b})
-    if (NodeInformation[m - 1].NumOfNeighbors >= MAX_NEIGHBORS) {
-      ShowMessage("Edge creation error\nNode-" + Num(m) + " already has " + Num(MAX_NEIGHBORS) +
+    if (NodeInformation[m - 1].NumOfNeighbors >= Cap.neighbors) {
+      ShowMessage("Edge creation error\nNode-" + Num(m) + " already has " + Num(Cap.neighbors) +
                   " neighbours, so the edge " + pair + " was not created");
       return;
     }
@@ -229,12 +229,12 @@ int LowerBound(const int* list, int count, int m) {
 }  // namespace
 
 bool TForm1::InsertNeighbor(int n, int m) {
-  if (n < 1 || n > MAXNODENUM_CAP) return false;
+  if (n < 1 || n > Cap.nodes) return false;
   TNodeInformation& rec = NodeInformation[n - 1];
   const int count = rec.NumOfNeighbors;
   const int p = LowerBound(rec.NeighborList, count, m);
   if (p < count && rec.NeighborList[p] == m) return false;
-  if (count >= MAX_NEIGHBORS) return false;  // no room; CreateEdge refuses before this
+  if (count >= Cap.neighbors) return false;  // no room; CreateEdge refuses before this
   for (int k = count; k > p; --k) rec.NeighborList[k] = rec.NeighborList[k - 1];
   rec.NeighborList[p] = m;
   ++rec.NumOfNeighbors;
@@ -242,7 +242,7 @@ bool TForm1::InsertNeighbor(int n, int m) {
 }
 
 bool TForm1::RemoveNeighbor(int n, int m) {
-  if (n < 1 || n > MAXNODENUM_CAP) return false;
+  if (n < 1 || n > Cap.nodes) return false;
   TNodeInformation& rec = NodeInformation[n - 1];
   const int count = rec.NumOfNeighbors;
   const int p = LowerBound(rec.NeighborList, count, m);
@@ -274,7 +274,7 @@ double TForm1::NodeDistance(int x1, int y1, int x2, int y2) {
 }
 
 double TForm1::NodeDistanceOf(int a, int b) const {
-  if (a < 0 || a > MAXNODENUM_CAP || b < 0 || b > MAXNODENUM_CAP) return 0.0;
+  if (a < 0 || a > Cap.nodes || b < 0 || b > Cap.nodes) return 0.0;
   return NodeDistance(NodeLocations[a].XCoord, NodeLocations[a].YCoord, NodeLocations[b].XCoord,
                       NodeLocations[b].YCoord);
 }

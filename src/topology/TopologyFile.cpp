@@ -361,11 +361,11 @@ class NetworkChecker {
     for (const int n : {e.first, e.second}) {
       std::vector<int>& list = neighbours_[n];
       list.push_back(n == e.first ? e.second : e.first);
-      if (static_cast<int>(list.size()) == MAX_NEIGHBORS + 1)
+      if (static_cast<int>(list.size()) == set_.MaxNumOfNeighbors + 1)
         Add(NetworkProblemKind::Capacity, line,
             "node " + std::to_string(n) + " gets its neighbour number " +
-                std::to_string(MAX_NEIGHBORS + 1) + " with " + name + "; a node holds " +
-                std::to_string(MAX_NEIGHBORS));
+                std::to_string(set_.MaxNumOfNeighbors + 1) + " with " + name + "; a node holds " +
+                std::to_string(set_.MaxNumOfNeighbors));
     }
   }
 
