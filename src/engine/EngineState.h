@@ -120,71 +120,79 @@ struct TActiveTransmission {
 
 // A set of node numbers (or slots) 0 .. 64 words() - 1, one bit each. Sets
 // of up to kWords words (192 numbers: today's 150 node numbers) hold their
-// words in place; wider ones on the heap. `w` points at the words either way,
-// so a loop over the first W words reads the same for any width.
+// words in place, in `w`, so that the loops made for one to three words read
+// them as plain members; a wider set holds all its words on the heap (`w` is
+// then unused) and is read through Words().
 struct NodeBits {
   static constexpr int kWords = 3;
-  unsigned long long* w;
+  unsigned long long w[kWords] = {};
 
-  NodeBits() : w(place_) {}
+  NodeBits() = default;
   // A set that holds the numbers 0 .. bits - 1 (at least kWords words).
-  explicit NodeBits(int bits) : w(place_) { Resize(bits); }
-  NodeBits(const NodeBits& o) : w(place_) { *this = o; }
+  explicit NodeBits(int bits) { Resize(bits); }
+  NodeBits(const NodeBits& o) { *this = o; }
   NodeBits& operator=(const NodeBits& o) {
-    if (this != &o) {
-      if (n_ != o.n_) Width(o.n_);
-      for (int i = 0; i < n_; ++i) w[i] = o.w[i];
+    if (__builtin_expect(more_ == nullptr && o.more_ == nullptr, 1)) {
+      w[0] = o.w[0], w[1] = o.w[1], w[2] = o.w[2];
+    } else if (this != &o) {
+      if (words() != o.words()) Width(o.words());
+      std::copy(o.more_, o.more_ + 1 + o.words(), more_);
     }
     return *this;
   }
+  ~NodeBits() { delete[] more_; }
   // Room for the numbers 0 .. bits - 1; the set is emptied.
   void Resize(int bits) {
     Width(std::max(kWords, (bits + 63) / 64));
     Clear();
   }
-  // The words of the set.
-  int words() const { return n_; }
-  static bool InRange(int n, int words) { return n >= 0 && n < words * 64; }
-  bool InRange(int n) const { return InRange(n, n_); }
-  void Set(int n) { w[n >> 6] |= 1ull << (n & 63); }
-  bool Has(int n) const { return InRange(n) && ((w[n >> 6] >> (n & 63)) & 1u); }
-  void Clear() {
-    for (int i = 0; i < n_; ++i) w[i] = 0;
+  // The words of the set, and their count.
+  unsigned long long* Words() { return __builtin_expect(more_ != nullptr, 0) ? more_ + 1 : w; }
+  const unsigned long long* Words() const {
+    return __builtin_expect(more_ != nullptr, 0) ? more_ + 1 : w;
   }
-  void Reset(int n) { w[n >> 6] &= ~(1ull << (n & 63)); }
+  int words() const { return more_ ? static_cast<int>(more_[0]) : kWords; }
+  bool InRange(int n) const { return n >= 0 && n < words() * 64; }
+  void Set(int n) { Words()[n >> 6] |= 1ull << (n & 63); }
+  bool Has(int n) const { return InRange(n) && ((Words()[n >> 6] >> (n & 63)) & 1u); }
+  void Clear() { std::fill_n(Words(), words(), 0ull); }
+  void Reset(int n) { Words()[n >> 6] &= ~(1ull << (n & 63)); }
   void Add(const NodeBits& o) {
-    for (int i = 0; i < std::min(n_, o.n_); ++i) w[i] |= o.w[i];
+    unsigned long long* x = Words();
+    const unsigned long long* y = o.Words();
+    for (int i = 0; i < std::min(words(), o.words()); ++i) x[i] |= y[i];
   }
   void Keep(const NodeBits& o) {
-    for (int i = 0; i < n_; ++i) w[i] &= i < o.n_ ? o.w[i] : 0;
+    unsigned long long* x = Words();
+    const unsigned long long* y = o.Words();
+    for (int i = 0; i < words(); ++i) x[i] &= i < o.words() ? y[i] : 0;
   }
   // Calls f(n) for every n in the set, in increasing order.
   template <class F>
   void ForEach(F&& f) const {
-    for (int i = 0; i < n_; ++i)
-      for (unsigned long long x = w[i]; x != 0; x &= x - 1) f(i * 64 + __builtin_ctzll(x));
+    const unsigned long long* x = Words();
+    for (int i = 0; i < words(); ++i)
+      for (unsigned long long b = x[i]; b != 0; b &= b - 1) f(i * 64 + __builtin_ctzll(b));
   }
   bool Meets(const NodeBits& o) const {
-    for (int i = 0; i < std::min(n_, o.n_); ++i)
-      if (w[i] & o.w[i]) return true;
+    const unsigned long long* x = Words();
+    const unsigned long long* y = o.Words();
+    for (int i = 0; i < std::min(words(), o.words()); ++i)
+      if (x[i] & y[i]) return true;
     return false;
   }
 
  private:
+  // Sets of more than kWords words: more_[0] holds the count, the words follow.
   void Width(int words) {
-    if (words <= kWords) {
-      more_.reset();
-      w = place_;
-      words = kWords;
-    } else {
-      more_.reset(new unsigned long long[static_cast<size_t>(words)]());
-      w = more_.get();
+    delete[] more_;
+    more_ = nullptr;
+    if (words > kWords) {
+      more_ = new unsigned long long[static_cast<size_t>(words) + 1]();
+      more_[0] = static_cast<unsigned long long>(words);
     }
-    n_ = words;
   }
-  unsigned long long place_[kWords] = {};
-  std::unique_ptr<unsigned long long[]> more_;
-  int n_ = kWords;
+  unsigned long long* more_ = nullptr;
 };
 
 // The engine's members of the form. The simulation class reads the counters,

@@ -151,9 +151,9 @@ class Simulation {
     int totalTransmissionTime;
     int videoSeq;
     int dataSeq;
-    std::uint8_t videoQueues;        // rate groups whose video queue holds a packet
-    std::uint8_t unblockableQueues;  // of them, those without receivers
-    std::uint8_t explicitQueues;     // of them, those that may hold a source packet on its own time
+    std::uint16_t videoQueues;       // rate groups whose video queue holds a packet
+    std::uint16_t unblockableQueues;  // of them, those without receivers
+    std::uint16_t explicitQueues;     // of them, those that may hold a source packet on its own time
     bool member;
     bool forwards;
   };
@@ -198,8 +198,9 @@ class Simulation {
   int nodes_ = 1;
 
   // The steps of a run. The loop's steps are made for W words of slot sets
-  // (W = 1: up to 64 slots in use, as in set A; 2 for set B; 3 for up to 192);
-  // W = 0 is the loop of any width, words_ words.
+  // (W = 1: up to 64 slots in use, as in set A; 2 for set B; 3 for up to 192,
+  // with sets of 3 words); W = 0 is the loop of any width, for wider sets
+  // (MAXNODENUM above 192), on all their words.
   void Begin(int group);
   void SizeTables(const TForm1& f);
   bool InNodeRange(int n) const { return n >= 1 && n < nodes_; }

@@ -23,7 +23,7 @@ int Simulation::FirstOnItsOwnTime(int n, int rg, int now) {
     if (p.time <= now) return i;
   }
   if (!any) {
-    h.explicitQueues &= static_cast<std::uint8_t>(~(1u << rg));
+    h.explicitQueues &= static_cast<std::uint16_t>(~(1u << rg));
     NoteQueues(n);
   }
   return -1;

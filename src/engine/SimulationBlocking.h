@@ -108,8 +108,11 @@ inline bool Simulation::Available(int n, int now) {
 template <int W>
 void Simulation::BuildCandidateList(int now) {
   int count = 0;
+  const unsigned long long* const holders = Bits<W>(holders_);
+  const unsigned long long* const busy = Bits<W>(busy_);
+  const unsigned long long* const special = Bits<W>(special_);
   for (int w = 0; w < Words<W>(); ++w)
-    for (unsigned long long x = holders_.w[w] & (~busy_.w[w] | special_.w[w]); x != 0; x &= x - 1) {
+    for (unsigned long long x = holders[w] & (~busy[w] | special[w]); x != 0; x &= x - 1) {
       const int n = w * 64 + __builtin_ctzll(x);
       if (Available<W>(n, now)) candidates_[count++] = n;
     }
@@ -142,7 +145,7 @@ void Simulation::HoldExplicitCopies(const Send& send, int now) {
         live = true;
         if (conflict) p.time = std::max(p.time, send.end);
       }
-      if (!live) h.explicitQueues &= static_cast<std::uint8_t>(~(1u << rg));
+      if (!live) h.explicitQueues &= static_cast<std::uint16_t>(~(1u << rg));
     }
     NoteQueues(n);
     if (h.explicitQueues != 0) {

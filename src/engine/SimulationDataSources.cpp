@@ -30,8 +30,8 @@ inline bool Simulation::CreateDataPacket(const DataSource& s, int now, int capac
   const int rx = dq->receiver;
   h.dataCount = count + 1;
   h.dataSeq = seq + 1;
-  dataTo_[n].w[rx >> 6] |= std::uint64_t{1} << (rx & 63);
-  holders_.w[n >> 6] |= std::uint64_t{1} << (n & 63);
+  dataTo_[n].Set(rx);
+  holders_.Set(n);
   dq->q.PushBack({seq, now});
   if (__builtin_expect(count + 1 == capacity, 0)) CountMessage(1);
   return true;

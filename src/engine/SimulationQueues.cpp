@@ -31,13 +31,13 @@ void Simulation::PutUnchecked(int n, int rg, int k, int time, int now) {
     if (mark > now && mark > time) {
       explicitUntil = mark;
       if (h.explicitQueues == 0) explicitNodes_.push_back(n);
-      h.explicitQueues |= static_cast<std::uint8_t>(1u << rg);
+      h.explicitQueues |= static_cast<std::uint16_t>(1u << rg);
     }
   }
   vq.q.PushBack({h.videoSeq++, now, k, time, explicitUntil});
-  h.videoQueues |= static_cast<std::uint8_t>(1u << rg);
+  h.videoQueues |= static_cast<std::uint16_t>(1u << rg);
   videoHolders_.Set(n);
-  if (!vq.blockable) h.unblockableQueues |= static_cast<std::uint8_t>(1u << rg);
+  if (!vq.blockable) h.unblockableQueues |= static_cast<std::uint16_t>(1u << rg);
   NoteQueues(n);
   if (h.videoCount++ == 0 && h.dataCount == 0 && n < numActive_) holders_.Set(n);
   if (h.videoCount == videoCapacity_) CountMessage(0);
@@ -79,11 +79,11 @@ void Simulation::EnqueueVideo(int m, int rg, int k, int hold, int now) {
           if (InNodeRange(rx) && Has(neighbors_[slotOf_[rx]], m)) time = std::max(time, s.end);
         });
     }
-    h.unblockableQueues |= static_cast<std::uint8_t>(1u << rg);
+    h.unblockableQueues |= static_cast<std::uint16_t>(1u << rg);
     special_.Set(m);
   }
   vq.q.PushBack({h.videoSeq++, now, k, time, INT_MIN});
-  h.videoQueues |= static_cast<std::uint8_t>(1u << rg);
+  h.videoQueues |= static_cast<std::uint16_t>(1u << rg);
   videoHolders_.Set(m);
   if (h.videoCount++ == 0 && h.dataCount == 0 && m < numActive_) holders_.Set(m);
   if (h.videoCount == videoCapacity_) CountMessage(0);

@@ -74,7 +74,7 @@ int Simulation::SendThePacket(int node, int now) {
   int dataQueue = -1, dataSeq = INT_MAX;
   if (h.dataCount > 0 && !In<W>(busy_, node))
     for (int w = 0; w < Words<W>(); ++w)
-      for (unsigned long long x = dataTo_[node].w[w] & ~heard_.w[w]; x != 0; x &= x - 1) {
+      for (unsigned long long x = Bits<W>(dataTo_[node])[w] & ~Bits<W>(heard_)[w]; x != 0; x &= x - 1) {
         const int qi = QueueOf(node)[w * 64 + __builtin_ctzll(x)];
         const int seq = data_[node][static_cast<size_t>(qi)].q.Front().seq;
         if (seq < dataSeq) dataQueue = qi, dataSeq = seq;
@@ -151,7 +151,7 @@ int Simulation::SendThePacket(int node, int now) {
       break;
     }
   if (vq.q.Empty()) {
-    const auto keep = static_cast<std::uint8_t>(~(1u << videoRg));
+    const auto keep = static_cast<std::uint16_t>(~(1u << videoRg));
     h.videoQueues &= keep;
     h.unblockableQueues &= keep;
     h.explicitQueues &= keep;
@@ -189,7 +189,7 @@ inline __attribute__((always_inline)) void Simulation::SendAndBlock(int index, i
     int rx = -1;  // the queue's receiver, known from its bit without reading the queue
     int best = INT_MAX;
     for (int w = 0; w < Words<W>(); ++w)
-      for (unsigned long long x = dataTo_[sel].w[w] & ~heard_.w[w]; x != 0; x &= x - 1) {
+      for (unsigned long long x = Bits<W>(dataTo_[sel])[w] & ~Bits<W>(heard_)[w]; x != 0; x &= x - 1) {
         const int r = w * 64 + __builtin_ctzll(x);
         DataQueue* q = queues + queueOf[r];
         const int seq = q->q.Front().seq;

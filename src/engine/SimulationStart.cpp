@@ -63,7 +63,11 @@ void Simulation::GrowSends(int n) {
   const size_t from = sends_.size();
   if (static_cast<size_t>(n) <= from) return;
   sends_.resize(static_cast<size_t>(n));
-  for (size_t i = from; i < sends_.size(); ++i) sends_[i].hit = sends_[i].heard = busy_;
+  for (size_t i = from; i < sends_.size(); ++i) {
+    sends_[i].hit = sends_[i].heard = busy_;  // the run's width
+    sends_[i].hit.Clear();
+    sends_[i].heard.Clear();
+  }
 }
 
 void Simulation::Begin(int group) {
@@ -356,7 +360,7 @@ void Simulation::SetWords() {
   // Up to NodeBits::kWords words, a loop made for that many; beyond, the
   // loop of any width on every word of the sets.
   int words = std::clamp(top / 64 + 1, 1, setWords_);
-  if (words > NodeBits::kWords) words = setWords_;
+  if (setWords_ > NodeBits::kWords) words = setWords_;  // wide sets: their words are on the heap
   if (words > words_) {
     // The loop wrote only words_ words of the sets it made: the others are
     // cleared before they are read.

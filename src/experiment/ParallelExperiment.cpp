@@ -77,7 +77,7 @@ void TForm1::RunExperimentTask(int a, int t, const ExperimentOptions& options,
   // The thread's simulation tables, made once and used by every task it runs.
   thread_local const std::shared_ptr<Simulation> simulation = std::make_shared<Simulation>();
   f.SimulationEngine = simulation;
-  static_cast<SimulationParameters&>(f) = *this;
+  f.SetParameters(*this);
   if (options.trials > 0) f.NumOfTrials = options.trials;
   if (options.simulations > 0) f.NumOfSimulationsPerTopology = options.simulations;
   f.WorkingFolder = WorkingFolder;

@@ -234,7 +234,7 @@ int PlanStudy(const Context& ctx, const study::Study& st, const fs::path& dir, b
   for (const study::StudyPoint& p : st.points) {
     TaskPlan plan;
     const int rc = PlanFolder(ctx, PointOptions(p, dir, overwrite, 1),
-                              [&p](TForm1& f) { static_cast<SimulationParameters&>(f) = p.parameters; },
+                              [&p](TForm1& f) { f.SetParameters(p.parameters); },
                               plan);
     if (rc != 0) {
       *ctx.err << "the study's plan stopped at " << p.folder
@@ -497,7 +497,7 @@ int RunStudyInOrder(const Context& ctx, const study::Study& st, const fs::path& 
       run.runInfo = o.runInfo;
       run.reported = &rows.rows;
       run.checkNetwork = false;  // the study checked its base
-      run.prepare = [&p](TForm1& f) { static_cast<SimulationParameters&>(f) = p.parameters; };
+      run.prepare = [&p](TForm1& f) { f.SetParameters(p.parameters); };
       r = RunExperimentFolder(ctx, run);
     }
     rows.complete = r == 0;
