@@ -462,6 +462,7 @@ void TForm1::SizeTables() {
   EdgeLabels.resize(static_cast<size_t>(std::max(Cap.edges, 0)) + 1);
   ActiveEdgeList.Assign(Cap.edges, -1);
   FreeEdgeSlots.Assign(Cap.edges, 0);
+  EdgePositions.Assign(nodes * Cap.neighbors, -1);
 
   RouteTree.Assign(Cap.areas, nodes);
   IsInAccessArea.Assign(Cap.areas, nodes, false);

@@ -217,6 +217,7 @@ class TForm1 : public SimulationParameters,
   void DeleteAllNodes();
   void CreateEdge(int a, int b, float value, int island);
   int FindEdge(int a, int b) const;
+  int ScanForEdge(int a, int b) const;  // FindEdge without its record of positions
   void DeleteEdge(int i);
   void DeleteAllEdges();
   bool InsertNeighbor(int n, int m);

@@ -185,6 +185,33 @@ void TForm1::CreateEdge(int a, int b, float value, int island) {
 }
 
 int TForm1::FindEdge(int a, int b) const {
+  // A pair is joined by one edge at most (CreateEdge refuses a second), so
+  // the position last found for a neighbour of a, while it still holds an
+  // edge of the pair, is the one a scan would find.
+  int* known = nullptr;
+  if (a >= 1 && a <= Cap.nodes && Cap.neighbors > 0) {
+    const TNodeInformation& rec = NodeInformation[a - 1];
+    const int deg = std::min(rec.NumOfNeighbors, Cap.neighbors);
+    for (int k = 0; k < deg; ++k)
+      if (rec.NeighborList[k] == b) {
+        known = &EdgePositions[static_cast<size_t>(a - 1) * static_cast<size_t>(Cap.neighbors) +
+                               static_cast<size_t>(k)];
+        const int i = *known;
+        if (i >= 0 && i < NumOfActiveEdges) {
+          const TEdgeInformation& e = EdgeInformation[ActiveEdgeList[i]];
+          if ((e.FirstNodeNum == a && e.SecondNodeNum == b) ||
+              (e.FirstNodeNum == b && e.SecondNodeNum == a))
+            return i;
+        }
+        break;
+      }
+  }
+  const int i = ScanForEdge(a, b);
+  if (known) *known = i;
+  return i;
+}
+
+int TForm1::ScanForEdge(int a, int b) const {
   for (int i = 0; i < NumOfActiveEdges; ++i) {
     const TEdgeInformation& e = EdgeInformation[ActiveEdgeList[i]];
     if ((e.FirstNodeNum == a && e.SecondNodeNum == b) ||

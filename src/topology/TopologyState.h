@@ -50,6 +50,9 @@ struct TopologyState {
   int NumOfActiveEdges = 0;
   Row<int> FreeEdgeSlots;   // MAXEDGENUM
   int NumOfFreeEdgeSlots = 0;
+  // FindEdge's last position of the edge to each neighbour of a node (at
+  // (node - 1) x MaxNumOfNeighbors + k), checked before it is used; -1 none.
+  mutable Row<int> EdgePositions;
 
   TColor IslandColors[6] = {clBlack, clBlack, clBlack, clBlack, clBlack, clBlack};
 
