@@ -194,7 +194,7 @@ std::string Flat(std::string s) {
 class NetworkChecker {
  public:
   NetworkChecker(const std::string& shown, const NetworkCheckOptions& options)
-      : shown_(shown), options_(options), set_(ParametersOf(options.set)) {}
+      : shown_(shown), options_(options), set_(options.block ? *options.block : ParametersOf(options.set)) {}
 
   std::vector<NetworkProblem> Check(const std::vector<std::string>& lines) {
     const int groups = std::min(set_.NumOfMulticastGroups, NUM_MULTICAST_GROUPS);
