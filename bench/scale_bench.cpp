@@ -8,8 +8,8 @@
 // nodes in the 1126 x 618 px area); gateways are a seventh of the nodes, as
 // in set A's base, and an eighth of the non-GW nodes are members of MGroup1
 // (the source, the lowest non-GW node, among them). Nodes are placed at
-// random, each within the 1 Mbps range of one placed before it (a node that
-// would have none is placed again), and every pair within that range is
+// random, a node without another within the 1 Mbps range placed again, and
+// every pair within that range is
 // joined by an edge whose rate follows from its length, as an edge of value
 // -1 is made. The network goes through the topology text (the file's
 // columns), the capacities of the parameter block are raised to what the
@@ -74,23 +74,22 @@ Mesh MakeMesh(int nonGW, unsigned seed) {
   std::vector<int> order(static_cast<size_t>(total));
   for (int i = 0; i < total; ++i) order[static_cast<size_t>(i)] = i;
   std::shuffle(order.begin(), order.end(), rng);
+  // Uniform places; a node without a neighbour within the range is placed
+  // again (up to 1000 times), as the program places a node at random.
   std::vector<Mesh::Node> placed;
-  for (int i : order) {
-    Mesh::Node n{i + 1, 0, 0, types[static_cast<size_t>(i)], false};
-    for (;;) {
-      n.x = coordinate(m.width);
-      n.y = coordinate(m.height);
-      if (placed.empty()) break;
-      bool linked = false, apart = true;
-      for (const Mesh::Node& p : placed) {
-        const double d = std::hypot(n.x - p.x, n.y - p.y);
-        linked = linked || d <= kRange;
-        apart = apart && d >= 1;
-      }
-      if (linked && apart) break;
+  for (int i : order)
+    placed.push_back({i + 1, coordinate(m.width), coordinate(m.height), types[static_cast<size_t>(i)], false});
+  auto lonely = [&](size_t k) {
+    for (size_t j = 0; j < placed.size(); ++j)
+      if (j != k && std::hypot(placed[k].x - placed[j].x, placed[k].y - placed[j].y) <= kRange)
+        return false;
+    return true;
+  };
+  for (size_t k = 0; k < placed.size(); ++k)
+    for (int tries = 0; tries < 1000 && lonely(k); ++tries) {
+      placed[k].x = coordinate(m.width);
+      placed[k].y = coordinate(m.height);
     }
-    placed.push_back(n);
-  }
   std::sort(placed.begin(), placed.end(), [](auto& a, auto& b) { return a.number < b.number; });
   // Every eighth non-GW node is a member, the source (the first) among them.
   for (int k = 0; k < nonGW; k += 8) placed[static_cast<size_t>(m.gateways + k)].member = true;

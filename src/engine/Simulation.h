@@ -235,6 +235,10 @@ class Simulation {
   template <int W>
   bool Available(int n, int now);
   template <int W>
+  bool ReceiversHeard(const VideoQueue& vq) const;
+  template <int W>
+  bool DataReceiverFree(int n) const;
+  template <int W>
   int FirstVideo(int n, int rg, int now);
   template <int W>
   int FirstVideoOf(int n, int rg, int now);
