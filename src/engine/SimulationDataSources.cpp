@@ -75,8 +75,10 @@ void Simulation::DataSlots(int now) {
     nextDataGenerationTime_ += dataInterval_;
     unsigned long long draws = static_cast<unsigned long long>(numSources);
     // The state after the slot, built stretch by stretch from the state before.
-    std::uint64_t* const after = sourceAfter_.data();
-    std::fill_n(after, sourceWords + 1, std::uint64_t{0});
+    // (On the stack for up to NodeBits::kWords words of sources.)
+    std::uint64_t inPlace[NodeBits::kWords + 1] = {};
+    std::uint64_t* const after = sourceWords <= NodeBits::kWords ? inPlace : sourceAfter_.data();
+    if (after != inPlace) std::fill_n(after, sourceWords + 1, std::uint64_t{0});
     {
       Mt19937::Cursor draw(*dataEngine_);
       int i = 0;
