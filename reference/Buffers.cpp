@@ -172,7 +172,7 @@ void ClearReceptionTimes(TNodeInformation& rec, int slots) {
 }  // namespace
 
 void ResetAllBuffers(TForm1& f) {
-  const int slots = std::min(f.VideoDuration * f.VideoPacketsPerSecond, VIDEO_RECEPTION_SLOTS);
+  const int slots = std::min(f.VideoDuration * f.VideoPacketsPerSecond, f.Cap.receptionTimes);
   for (int p = 0; p < f.NumOfActiveNodes; ++p) {
     TNodeInformation& rec = f.NodeInformation[f.ActiveNodeList[p] - 1];
     ResetVideoElements(rec, f.VideoBufferSize);
@@ -185,7 +185,7 @@ void ResetAllBuffers(TForm1& f) {
 
 // The data buffer and the data source keep their state.
 void ClearAllVideoBuffers(TForm1& f) {
-  const int slots = std::min(f.VideoDuration * f.VideoPacketsPerSecond, VIDEO_RECEPTION_SLOTS);
+  const int slots = std::min(f.VideoDuration * f.VideoPacketsPerSecond, f.Cap.receptionTimes);
   for (int p = 0; p < f.NumOfActiveNodes; ++p) {
     TNodeInformation& rec = f.NodeInformation[f.ActiveNodeList[p] - 1];
     ResetVideoElements(rec, f.VideoBufferSize);

@@ -8,7 +8,7 @@
 // times; the clock takes the first smallest entry (lowest index among equals)
 // and passes an instant once per stored copy. A data slot earlier than every
 // listed time is taken without touching the list. The list holds at most
-// TIME_VALUES_CAP entries: when full, a further copy of a listed time is not
+// f.Cap.timeValues entries: when full, a further copy of a listed time is not
 // stored, a new time takes the place of a repeated copy, and only when every
 // entry is distinct is the new time dropped; a warning is shown once per
 // simulation in either case.
@@ -19,7 +19,7 @@
 namespace tess::ref {
 
 void AppendTimeValue(TForm1& f, int t) {
-  if (f.NumOfTimeValuesToBeJumped < TIME_VALUES_CAP) {
+  if (f.NumOfTimeValuesToBeJumped < f.Cap.timeValues) {
     f.TimeValuesToBeJumped[f.NumOfTimeValuesToBeJumped++] = t;
     return;
   }

@@ -14,7 +14,7 @@ namespace tess::ref {
 void PutSourceVideoPacket(TForm1& f, int source, int group, bool avaliable, int timeToBeReAvaliable,
                           int now) {
   // A source outside the node numbers forwards in no rate group.
-  if (source < 1 || source > MAXNODENUM_CAP) return;
+  if (source < 1 || source > f.Cap.nodes) return;
   TMulticastTreeRecord& duty = f.MulticastTree[group][source - 1];
   for (int rg = f.NumOfRateGroups - 1; rg >= 0; --rg) {
     if (!duty.IsForwarder[rg]) continue;

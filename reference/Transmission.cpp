@@ -3,12 +3,13 @@
 // multicast tree (and over the wired side from the UGW to the gateways of the
 // other access areas).
 //
-// Capacities: ActiveTransmissions holds at most ACTIVE_TRANSMISSIONS_CAP
+// Capacities: ActiveTransmissions holds at most f.Cap.transmissions
 // records. A sender keeps all of its packets blocked until its transmission
 // ends, so at most one transmission per node (with at most MAX_RX_NODES
 // records) is in progress and the array does not fill up in a sound run; a
 // record that finds it full is not stored and a warning is shown once per
 // simulation. Reception times are kept for video packets 0 .. 799 only.
+#include <vector>
 #include <algorithm>
 
 #include "ReferenceEngine.h"
@@ -22,7 +23,7 @@ bool IsListedNeighbor(const TNodeInformation& rec, int m) {
   return false;
 }
 
-bool InNodeRange(int n) { return n >= 1 && n <= MAXNODENUM_CAP; }
+bool InNodeRange(const TForm1& f, int n) { return n >= 1 && n <= f.Cap.nodes; }
 
 // A copy that the node has just been handed may not be sent on before the
 // packet is fully received.
@@ -37,7 +38,7 @@ void HoldUntil(TNodeInformation& rec, TVideoBufferElement& e, int end) {
 }
 
 void SetReceptionTime(TNodeInformation& rec, int k, int end) {
-  if (k >= 0 && k < VIDEO_RECEPTION_SLOTS) rec.VideoPacketReceptionTime[k] = end;
+  if (k >= 0 && k < rec.VideoPacketReceptionTime.size()) rec.VideoPacketReceptionTime[k] = end;
 }
 }  // namespace
 
@@ -93,7 +94,7 @@ void EnqueueVideoPacket(TForm1& f, int n, const int* receivers, int count, int g
 }
 
 void AppendTransmission(TForm1& f, int tx, int rx, int endingTime) {
-  if (f.NumOfActiveTransmissions >= ACTIVE_TRANSMISSIONS_CAP) {
+  if (f.NumOfActiveTransmissions >= f.Cap.transmissions) {
     if (!f.TransmissionsFullWarned) {
       f.TransmissionsFullWarned = true;
       f.ShowMessage("Warning: too many transmissions in progress");
@@ -131,13 +132,13 @@ void HandOverVideoPacket(TForm1& f, int m, int g, int k, int end, int now, bool 
 // the source: their copies are put there available, as the source puts its
 // own, and are not held back by transmissions in progress.
 void HandToOtherAreas(TForm1& f, int g, int k, int end, int now, bool madeNow) {
-  const int areas = std::min(f.NumOfAccessAreas[g], MAX_ACCESS_AREAS);
-  bool handed[MAXNODENUM_CAP + 1] = {};
+  const int areas = std::min(f.NumOfAccessAreas[g], f.Cap.areas);
+  std::vector<char> handed(static_cast<size_t>(f.Cap.nodes) + 1, 0);
   for (int a = 1; a < areas; ++a) {
-    const int gws = std::min(f.NumOfAccessAreaGWs[a], MAXGWNUM_CAP);
+    const int gws = std::min(f.NumOfAccessAreaGWs[a], f.Cap.gateways);
     for (int i = 0; i < gws; ++i) {
       const int gw = f.AccessAreaGWs[a][i];
-      if (!InNodeRange(gw) || handed[gw]) continue;
+      if (!InNodeRange(f, gw) || handed[gw]) continue;
       handed[gw] = true;
       if (!madeNow) {
         HandOverVideoPacket(f, gw, g, k, end, now, false);
@@ -205,7 +206,7 @@ int SendThePacket(TForm1& f, int node, int now) {
   rec.TotalTransmissionTime += duration;
   for (int j = 0; j < e.NumOfRXnodes; ++j) {
     const int rx = e.RXnodes[j];
-    if (!InNodeRange(rx)) continue;
+    if (!InNodeRange(f, rx)) continue;
     HandOverVideoPacket(f, rx, g, k, end, now, true);
     if (f.NodeInformation[rx - 1].IsMemberOfMulticastGroup[g])
       SetReceptionTime(f.NodeInformation[rx - 1], k, end);
@@ -264,7 +265,7 @@ void RemoveEndedTransmissions(TForm1& f, int now) {
 
 void ShowInstantThroughput(TForm1& f, int node, int videoPacketID) {
   const int k = videoPacketID;
-  if (k <= f.InstantThroughputStartPacket || k >= VIDEO_RECEPTION_SLOTS) return;
+  if (k <= f.InstantThroughputStartPacket || k >= f.Cap.receptionTimes) return;
   const int* times = f.NodeInformation[node - 1].VideoPacketReceptionTime;
   const int span = times[k] - times[0];
   if (span == 0) return;  // no time has passed: no figure to show

@@ -1,5 +1,6 @@
 #include "app/Invariants.h"
 
+#include <vector>
 #include <set>
 #include <utility>
 
@@ -11,7 +12,7 @@ std::vector<std::string> TopologyInvariantViolations(const TForm1& f) {
   std::vector<std::string> v;
   auto bad = [&](const std::string& s) { v.push_back(s); };
 
-  if (f.NumOfActiveNodes < 0 || f.NumOfActiveNodes > MAXNODENUM_CAP) {
+  if (f.NumOfActiveNodes < 0 || f.NumOfActiveNodes > f.Cap.nodes) {
     bad("NumOfActiveNodes out of range: " + std::to_string(f.NumOfActiveNodes));
     return v;
   }
@@ -19,7 +20,7 @@ std::vector<std::string> TopologyInvariantViolations(const TForm1& f) {
   int gws = 0, plain = 0;
   for (int i = 0; i < f.NumOfActiveNodes; ++i) {
     const int n = f.ActiveNodeList[i];
-    if (n < 1 || n > MAXNODENUM_CAP) {
+    if (n < 1 || n > f.Cap.nodes) {
       bad("ActiveNodeList holds " + std::to_string(n));
       continue;
     }
@@ -30,7 +31,7 @@ std::vector<std::string> TopologyInvariantViolations(const TForm1& f) {
     else bad("node " + std::to_string(n) + " has NodeType " + std::to_string(type));
     if (!f.NodeShapes[n] || !f.NodeLabels[n]) bad("node " + std::to_string(n) + " has no symbol");
   }
-  if (f.NumOfGWs < 0 || f.NumOfGWs > MAXGWNUM_CAP) {
+  if (f.NumOfGWs < 0 || f.NumOfGWs > f.Cap.gateways) {
     bad("NumOfGWs out of range: " + std::to_string(f.NumOfGWs));
   } else {
     if (f.NumOfGWs != gws) bad("NumOfGWs " + std::to_string(f.NumOfGWs) + " but " + std::to_string(gws) + " gateways");
@@ -45,16 +46,16 @@ std::vector<std::string> TopologyInvariantViolations(const TForm1& f) {
     bad("NumOfNonGWNodes " + std::to_string(f.NumOfNonGWNodes) + " but " + std::to_string(plain) + " nodes");
 
   if (f.NumOfActiveEdges < 0 || f.NumOfFreeEdgeSlots < 0 ||
-      f.NumOfActiveEdges + f.NumOfFreeEdgeSlots != MAXEDGENUM_CAP) {
+      f.NumOfActiveEdges + f.NumOfFreeEdgeSlots != f.Cap.edges) {
     bad("edge counts " + std::to_string(f.NumOfActiveEdges) + " + " + std::to_string(f.NumOfFreeEdgeSlots));
     return v;
   }
   std::set<int> slots;
   std::set<std::pair<int, int>> pairs;
-  int degree[MAXNODENUM_CAP + 1] = {};
+  std::vector<int> degree(static_cast<size_t>(f.Cap.nodes) + 1, 0);
   for (int i = 0; i < f.NumOfActiveEdges; ++i) {
     const int e = f.ActiveEdgeList[i];
-    if (e < 1 || e > MAXEDGENUM_CAP || !slots.insert(e).second) {
+    if (e < 1 || e > f.Cap.edges || !slots.insert(e).second) {
       bad("ActiveEdgeList holds slot " + std::to_string(e));
       continue;
     }
@@ -70,7 +71,7 @@ std::vector<std::string> TopologyInvariantViolations(const TForm1& f) {
     ++degree[b];
     auto lists = [&](int n, int m) {
       const auto& rec = f.NodeInformation[n - 1];
-      for (int k = 0; k < rec.NumOfNeighbors && k < MAX_NEIGHBORS; ++k)
+      for (int k = 0; k < rec.NumOfNeighbors && k < f.Cap.neighbors; ++k)
         if (rec.NeighborList[k] == m) return true;
       return false;
     };
@@ -79,12 +80,12 @@ std::vector<std::string> TopologyInvariantViolations(const TForm1& f) {
   }
   for (int i = 0; i < f.NumOfFreeEdgeSlots; ++i) {
     const int e = f.FreeEdgeSlots[i];
-    if (e < 1 || e > MAXEDGENUM_CAP || !slots.insert(e).second)
+    if (e < 1 || e > f.Cap.edges || !slots.insert(e).second)
       bad("FreeEdgeSlots holds slot " + std::to_string(e));
   }
   for (int n : nodes) {
     const auto& rec = f.NodeInformation[n - 1];
-    if (rec.NumOfNeighbors < 0 || rec.NumOfNeighbors > MAX_NEIGHBORS) {
+    if (rec.NumOfNeighbors < 0 || rec.NumOfNeighbors > f.Cap.neighbors) {
       bad("node " + std::to_string(n) + " has " + std::to_string(rec.NumOfNeighbors) + " neighbours");
       continue;
     }

@@ -38,12 +38,46 @@ SimulationParameters ParametersOf(ParameterSet set) {
   p.NumOfAlgorithms = 8;
   p.MaxNumOfNonGWNodes = 42;
   p.NonGWNodeStep = 4;
+  p.MaxNumOfNeighbors = MAX_NEIGHBORS;
+  p.MaxNumOfReceivers = MAX_RX_NODES;
+  p.MaxNumOfReceptionTimes = VIDEO_RECEPTION_SLOTS;
+  p.MaxNumOfParentNodes = MAX_PARENTS;
+  p.MaxNumOfChildNodes = MAX_CHILDS;
+  p.MaxNumOfActiveTransmissions = ACTIVE_TRANSMISSIONS_CAP;
+  p.MaxNumOfTimeValues = TIME_VALUES_CAP;
+  p.MaxNumOfCandidates = CANDIDATES_CAP;
   if (set == ParameterSet::B) {
     p.OnToOnProbability = 0.3f;
     p.MaxNumOfNonGWNodes = 92;
   }
   p.MaxNumOfTopologiesPerTrial = p.MaxNumOfNonGWNodes / p.NonGWNodeStep + 1;
   return p;
+}
+
+Capacities CapacitiesOf(const SimulationParameters& p) {
+  Capacities c{};
+  c.nodes = p.MAXNODENUM;
+  c.edges = p.MAXEDGENUM;
+  c.gateways = p.MAXGWNUM;
+  c.areas = p.MaxNumOfAccessAreas;
+  c.levels = p.MaxK + 1;
+  c.levelMembers = p.MaxNumOfLevelMembers;
+  c.neighbors = p.MaxNumOfNeighbors;
+  c.receivers = p.MaxNumOfReceivers;
+  c.receptionTimes = p.MaxNumOfReceptionTimes;
+  c.parents = p.MaxNumOfParentNodes;
+  c.childs = p.MaxNumOfChildNodes;
+  c.transmissions = p.MaxNumOfActiveTransmissions;
+  c.timeValues = p.MaxNumOfTimeValues;
+  c.candidates = p.MaxNumOfCandidates;
+  c.videoBuffer = p.VideoBufferSize;
+  c.dataBuffer = p.DataBufferSize;
+  c.topologies = p.MAXNODENUM + 1;
+  return c;
+}
+
+bool SameCapacities(const SimulationParameters& a, const SimulationParameters& b) {
+  return CapacitiesOf(a) == CapacitiesOf(b);
 }
 
 const char* ParameterSetName(ParameterSet set) { return set == ParameterSet::B ? "B" : "A"; }

@@ -7,7 +7,9 @@ namespace tess {
 
 enum class ParameterSet { A, B };
 
-// Fixed array bounds (not members of the parameter block).
+// The capacities' values in both build sets (the parameter block's members
+// MAXNODENUM, MAXEDGENUM, ... hold a form's own; the form's tables are sized
+// from those), and the bounds that stay fixed.
 constexpr int MAXNODENUM_CAP = 150;
 constexpr int MAXEDGENUM_CAP = 1000;
 constexpr int EDGE_RECORDS = 1100;          // slots 1..1000 used
@@ -79,7 +81,46 @@ struct SimulationParameters {
   int MaxNumOfNonGWNodes;
   int NonGWNodeStep;
   int MaxNumOfTopologiesPerTrial;  // floor(MaxNumOfNonGWNodes / NonGWNodeStep) + 1
+  // Capacities of the model's tables beyond the members above (MAXNODENUM,
+  // MAXEDGENUM, MAXGWNUM, MaxNumOfAccessAreas, MaxNumOfLevelMembers, MaxK and
+  // the buffer sizes size theirs too).
+  int MaxNumOfNeighbors;            // neighbour list of a node
+  int MaxNumOfReceivers;            // receivers of one forwarded video copy
+  int MaxNumOfReceptionTimes;       // video packets with a reception time per node
+  int MaxNumOfParentNodes;          // parents of a node in one route tree
+  int MaxNumOfChildNodes;           // children of a node in one route tree, per rate group
+  int MaxNumOfActiveTransmissions;  // transmission records in progress
+  int MaxNumOfTimeValues;           // pending event times of the run loop
+  int MaxNumOfCandidates;           // candidate transmitters of one event time
 };
+
+// The sizes of a form's tables, from its parameter block. The model's code
+// reads these (TForm1::Cap), not the block's members, for the bounds of its
+// tables: a member may change after the tables were made.
+struct Capacities {
+  int nodes;           // MAXNODENUM: node numbers 1 .. nodes
+  int edges;           // MAXEDGENUM: edge slots 1 .. edges
+  int gateways;        // MAXGWNUM
+  int areas;           // MaxNumOfAccessAreas
+  int levels;          // MaxK + 1 levels of a route tree
+  int levelMembers;    // MaxNumOfLevelMembers
+  int neighbors;       // MaxNumOfNeighbors
+  int receivers;       // MaxNumOfReceivers
+  int receptionTimes;  // MaxNumOfReceptionTimes
+  int parents;         // MaxNumOfParentNodes
+  int childs;          // MaxNumOfChildNodes
+  int transmissions;   // MaxNumOfActiveTransmissions
+  int timeValues;      // MaxNumOfTimeValues
+  int candidates;      // MaxNumOfCandidates
+  int videoBuffer;     // VideoBufferSize
+  int dataBuffer;      // DataBufferSize
+  int topologies;      // MAXNODENUM + 1 topologies a trial can step through
+  bool operator==(const Capacities&) const = default;
+};
+Capacities CapacitiesOf(const SimulationParameters& p);
+
+// Whether two blocks size the form's tables alike.
+bool SameCapacities(const SimulationParameters& a, const SimulationParameters& b);
 
 // The values of a build set.
 SimulationParameters ParametersOf(ParameterSet set);

@@ -23,6 +23,8 @@ TForm1::TForm1(THost& host, ParameterSet set)
     : SimulationParameters(ParametersOf(set)), Host(host), BuildSet(set),
       WorkingFolder(std::filesystem::current_path()) {
   BuildControls();
+  Cap = CapacitiesOf(*this);
+  SizeTables();
   SetElementStartValues();
   FormCreate();
 }
@@ -332,7 +334,12 @@ void TForm1::BuildControls() {
 // Element values given when the form object is built, in member order.
 void TForm1::SetElementStartValues() {
   for (auto& e : EdgeInformation) e = TEdgeInformation{};
-  for (auto& isl : IslandInformation) isl = TIslandInformation{};
+  for (auto& isl : IslandInformation) {
+    Row<int> members = std::move(isl.IslandMembers);  // sized by SizeTables
+    isl = TIslandInformation{};
+    std::fill(members.begin(), members.end(), 0);
+    isl.IslandMembers = std::move(members);
+  }
   for (auto& p : RandomNodeIslandPairs) p = TIslandConnectionPair{};
   for (auto& rec : NodeInformation) {
     std::fill(std::begin(rec.NeighborList), std::end(rec.NeighborList), -1);
@@ -349,8 +356,7 @@ void TForm1::SetElementStartValues() {
     rec.DataDestination = -1;
   }
   for (auto& p : SelectedPairs) p = TSelectedPair{};
-  for (auto& area : RouteTree)
-    for (auto& rec : area) {
+  for (auto& rec : RouteTree) {
       std::fill(std::begin(rec.ParentNode), std::end(rec.ParentNode), -1);
       rec.NumOfParentNodes = 0;
       rec.HopCount = -1;
@@ -360,8 +366,7 @@ void TForm1::SetElementStartValues() {
         rec.NumOfChilds[r] = rec.NumOfUncoveredChilds[r] = 0;
       }
     }
-  for (auto& group : MulticastTree)
-    for (auto& rec : group)
+  for (auto& rec : MulticastTree)
       for (int r = 0; r < NUM_RATE_GROUPS; ++r) {
         rec.IsForwarder[r] = false;
         std::fill(std::begin(rec.Receivers[r]), std::end(rec.Receivers[r]), -1);
@@ -375,18 +380,18 @@ void TForm1::SetElementStartValues() {
 }
 
 void TForm1::ResetRoutingStartState() {
-  std::memset(IsInAccessArea, 0, sizeof IsInAccessArea);
+  std::fill(IsInAccessArea.begin(), IsInAccessArea.end(), false);
   std::fill(std::begin(AccessAreaOfNode), std::end(AccessAreaOfNode), -1);
-  for (int a = 0; a < MAX_ACCESS_AREAS; ++a) {
-    std::fill(std::begin(AccessAreaGWs[a]), std::end(AccessAreaGWs[a]), -1);
+  for (int a = 0; a < Cap.areas; ++a) {
+    std::fill_n(AccessAreaGWs[a], Cap.gateways, -1);
     NumOfAccessAreaGWs[a] = 0;
-    for (int l = 0; l < LEVEL_ROWS; ++l) {
-      std::fill(std::begin(LevelMembers[a][l]), std::end(LevelMembers[a][l]), -1);
+    for (int l = 0; l < Cap.levels; ++l) {
+      std::fill_n(LevelMembers[a][l], Cap.levelMembers, -1);
       NumOfLevelMembers[a][l] = 0;
     }
     MaxNodeLevelNumber[a] = 0;
   }
-  std::memset(AccessAreaNodeSet, 0, sizeof AccessAreaNodeSet);
+  std::fill(AccessAreaNodeSet.begin(), AccessAreaNodeSet.end(), false);
   std::fill(std::begin(NodeIdleRatio), std::end(NodeIdleRatio), 11.0f);
   UGW = -1;
   UGWHopCount = 0;
@@ -405,8 +410,119 @@ void TForm1::ResetEngineCounters() {
 }
 
 void TForm1::FormCreate() {
-  // 1. The parameter block.
+  // 1. The parameter block, and the tables sized for it.
   static_cast<SimulationParameters&>(*this) = ParametersOf(BuildSet);
+  if (!(Cap == CapacitiesOf(*this))) {
+    Cap = CapacitiesOf(*this);
+    SizeTables();
+    SetElementStartValues();
+  }
+  StartTables();
+}
+
+void TForm1::SetParameters(const SimulationParameters& block) {
+  const Capacities cap = CapacitiesOf(block);
+  if (cap == Cap) {
+    static_cast<SimulationParameters&>(*this) = block;
+    return;
+  }
+  Capacities tables = cap;
+  tables.videoBuffer = Cap.videoBuffer;
+  tables.dataBuffer = Cap.dataBuffer;
+  if (tables == Cap) {
+    // Only the buffers' capacities: the form's buffers are empty between runs.
+    static_cast<SimulationParameters&>(*this) = block;
+    Cap = cap;
+    for (int n = 0; n < Cap.nodes; ++n) {
+      NodeInformation[n].VideoBuffer.Resize(Cap.videoBuffer);
+      NodeInformation[n].DataBuffer.Resize(Cap.dataBuffer);
+    }
+    return;
+  }
+  if (NumOfActiveNodes != 0 || NumOfActiveEdges != 0)
+    throw Exception("The capacities of the model change only while the network is empty");
+  static_cast<SimulationParameters&>(*this) = block;
+  Cap = cap;
+  SizeTables();
+  SetElementStartValues();
+  StartTables();
+}
+
+void TForm1::SizeTables() {
+  const int nodes = std::max(Cap.nodes, 0);
+  NodeLocations.Assign(nodes + 1);
+  NodeShapes.clear();
+  NodeShapes.resize(static_cast<size_t>(nodes) + 1);
+  NodeLabels.clear();
+  NodeLabels.resize(static_cast<size_t>(nodes) + 1);
+  ActiveNodeList.Assign(nodes, -1);
+  GWList.Assign(Cap.gateways, -1);
+  EdgeInformation.Assign(Cap.edges + 100);
+  EdgeLabels.clear();
+  EdgeLabels.resize(static_cast<size_t>(std::max(Cap.edges, 0)) + 1);
+  ActiveEdgeList.Assign(Cap.edges, -1);
+  FreeEdgeSlots.Assign(Cap.edges, 0);
+  EdgePositions.Assign(nodes * Cap.neighbors, -1);
+
+  RouteTree.Assign(Cap.areas, nodes);
+  IsInAccessArea.Assign(Cap.areas, nodes, false);
+  AccessAreaNodeSet.Assign(Cap.areas, nodes, false);
+  AccessAreaGWs.Assign(Cap.areas, Cap.gateways, -1);
+  NumOfAccessAreaGWs.Assign(Cap.areas, 0);
+  LevelMembers.Assign(Cap.areas, Cap.levels, Cap.levelMembers, -1);
+  NumOfLevelMembers.Assign(Cap.areas, Cap.levels, 0);
+  MaxNodeLevelNumber.Assign(Cap.areas, 0);
+  AccessAreaColors.Assign(Cap.areas, clNavy);
+  IsCovered.Assign(nodes, false);
+  AccessAreaOfNode.Assign(nodes, -1);
+  NodeIdleRatio.Assign(nodes, 11.0f);
+  AvailableGWs.Assign(Cap.gateways, 0);
+  UncoveredReceivers.Assign(nodes, 0);
+  MulticastTree.Assign(NUM_MULTICAST_GROUPS, nodes);
+  NumOfNodesToCover.Assign(Cap.levels, 0);
+  IsAvailable.Assign(nodes + 1, true);
+  UnservedNodes.Assign(nodes, 0);
+  NodeWords = (nodes + 63) / 64;
+  AreaNodesUsed.Assign(Cap.areas, NodeWords);
+  for (int a = 0; a < Cap.areas; ++a) MarkAllNodes(AreaNodesUsed[a], nodes);
+  LevelMembersUsed.Assign(Cap.areas, Cap.levels, Cap.levelMembers);
+  DutiesUsed.Assign(NUM_MULTICAST_GROUPS, NodeWords);
+  for (int g = 0; g < NUM_MULTICAST_GROUPS; ++g) MarkAllNodes(DutiesUsed[g], nodes);
+  for (TRouteTreeRecord& rec : RouteTree) {
+    rec.ParentNode.Assign(Cap.parents, -1);
+    for (int r = 0; r < NUM_RATE_GROUPS; ++r) {
+      rec.Childs[r].Assign(Cap.childs, -1);
+      rec.UncoveredChilds[r].Assign(Cap.childs, -1);
+    }
+  }
+  for (TMulticastTreeRecord& rec : MulticastTree)
+    for (int r = 0; r < NUM_RATE_GROUPS; ++r) rec.Receivers[r].Assign(Cap.receivers, -1);
+
+  NodeInformation.Assign(nodes);
+  for (TNodeInformation& rec : NodeInformation) {
+    rec.NeighborList.Assign(Cap.neighbors, -1);
+    rec.VideoPacketReceptionTime.Assign(Cap.receptionTimes, -1);
+    rec.VideoBuffer.Resize(Cap.videoBuffer);
+    rec.DataBuffer.Resize(Cap.dataBuffer);
+  }
+  ActiveTransmissions.Assign(Cap.transmissions);
+  TimeValuesToBeJumped.Assign(Cap.timeValues, 0);
+  ListOfNodesWhichHasDataToSendAndAvailableToTransmit.Assign(Cap.candidates, 0);
+  VideoReceiverList.Assign(nodes, 0);
+
+  for (TIslandInformation& isl : IslandInformation) isl.IslandMembers.Assign(nodes, 0);
+  CroppableNodes.Assign(3, nodes, 0);
+  IsVisited.Assign(nodes + 1, false);
+  IsPairedNode.Assign(nodes, false);
+
+  NonGWNodeNumOfTopology.Assign(Cap.topologies, 0);
+  for (Row<float>* avg : {&AvgDelayOfTopology, &AvgJitterOfTopology, &AvgThroughputOfTopology,
+                          &AvgCoverageOfTopology, &AvgDeliveryRatioOfTopology})
+    avg->Assign(Cap.topologies + 1, 0.0f);
+}
+
+// The start values FormCreate gives the tables and the state around them.
+void TForm1::StartTables() {
 
   // 2. Topology and editor state.
   AddItemPending = false;
@@ -417,10 +533,10 @@ void TForm1::FormCreate() {
   NodeAlreadyExisting = false;
   FirstEdgeNodeFound = SecondEdgeNodeFound = false;
   NumOfActiveEdges = 0;
-  NumOfFreeEdgeSlots = MAXEDGENUM;
-  for (int i = 0; i < MAXNODENUM; ++i) ActiveNodeList[i] = -1;
+  NumOfFreeEdgeSlots = Cap.edges;
+  for (int i = 0; i < Cap.nodes; ++i) ActiveNodeList[i] = -1;
   std::fill(std::begin(IsVisited), std::end(IsVisited), false);
-  for (int i = 0; i < MAXEDGENUM; ++i) {
+  for (int i = 0; i < Cap.edges; ++i) {
     ActiveEdgeList[i] = -1;
     FreeEdgeSlots[i] = i + 1;
   }
@@ -480,11 +596,13 @@ void TForm1::FormCreate() {
 
   // 10. Counters, area colours, merged area.
   NumOfNonGWNodes = 0;
+  // Areas beyond the twentieth take the colour of the last ones.
   static const TColor kAreaColors[MAX_ACCESS_AREAS] = {
       clRed,  clBlue,   clGreen,  clGray,    clFuchsia, clNavy,   clAqua,
       clBlack, clMaroon, clMoneyGreen, clOlive, clPurple, clSilver, clSkyBlue,
       clYellow, clGray, clNavy, clNavy, clNavy, clNavy};
-  std::copy(std::begin(kAreaColors), std::end(kAreaColors), std::begin(AccessAreaColors));
+  for (int a = 0; a < Cap.areas; ++a)
+    AccessAreaColors[a] = kAreaColors[std::min(a, MAX_ACCESS_AREAS - 1)];
   MergedAccessAreaIndex = -1;
 }
 

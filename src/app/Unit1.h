@@ -204,6 +204,13 @@ class TForm1 : public SimulationParameters,
 
   // ---- start-up (app/) -------------------------------------------------------
   void FormCreate();
+  // The sizes of the form's tables (from the block FormCreate or
+  // SetParameters gave it). The model's bounds are these.
+  Capacities Cap{};
+  // Gives the form another parameter block. A block with other capacities
+  // sizes every table anew, which needs an empty network (the tables start
+  // over as FormCreate leaves them); Exception otherwise.
+  void SetParameters(const SimulationParameters& block);
   void Button8Click();  // "TB2": does nothing
   // FormCreate step 8: the routing tables to their start values.
   void ResetRoutingStartState();
@@ -216,6 +223,7 @@ class TForm1 : public SimulationParameters,
   void DeleteAllNodes();
   void CreateEdge(int a, int b, float value, int island);
   int FindEdge(int a, int b) const;
+  int ScanForEdge(int a, int b) const;  // FindEdge without its record of positions
   void DeleteEdge(int i);
   void DeleteAllEdges();
   bool InsertNeighbor(int n, int m);
@@ -523,6 +531,9 @@ class TForm1 : public SimulationParameters,
  private:
   void BuildControls();
   void SetElementStartValues();
+  // Every table sized from Cap.
+  void SizeTables();
+  void StartTables();
 };
 
 }  // namespace tess

@@ -130,7 +130,7 @@ int RunRoute(const Context& ctx, const RouteOptions& opt) {
   const std::string& source = opt.source;
   const bool digits = !source.empty() && source.size() <= 9 &&
                       source.find_first_not_of("0123456789") == std::string::npos;
-  if (!digits || std::stoi(source) < 1 || std::stoi(source) > MAXNODENUM_CAP ||
+  if (!digits || std::stoi(source) < 1 || std::stoi(source) > f.Cap.nodes ||
       !f.IsActiveNode(std::stoi(source))) {
     err << "error: --source " << source << ": " << opt.file << " has no node " << source
         << " (give a node of the network)\n";

@@ -77,7 +77,7 @@ std::string SourceProblem(const TForm1& f, const std::string& source, const std:
                       source.find_first_not_of("0123456789") == std::string::npos;
   if (!digits) return "--source takes a node number, not \"" + source + "\"";
   const int n = std::stoi(source);
-  if (n < 1 || n > MAXNODENUM_CAP || !f.IsActiveNode(n))
+  if (n < 1 || n > f.Cap.nodes || !f.IsActiveNode(n))
     return "--source " + source + ": " + file + " has no node " + source +
            " (give a node of the network)";
   return "";

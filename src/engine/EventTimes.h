@@ -1,7 +1,7 @@
 // The event list of a run: unordered times, a time possibly listed several
 // times; the clock takes the first smallest entry (lowest index among equals)
 // and passes an instant once per stored copy. The list holds at most
-// TIME_VALUES_CAP entries: when full, a further copy of a listed time is not
+// MaxNumOfTimeValues entries: when full, a further copy of a listed time is not
 // stored, a new time takes the place of a repeated copy, and only when every
 // entry is distinct is the new time dropped (the caller warns once per
 // simulation). The simulation class keeps its list by these rules, as the

@@ -44,12 +44,12 @@ float TForm1::CoveragePercentage(int group) {
 // elements are never written by a run). No measured packet is received yet,
 // and every data source is OFF without a destination.
 void TForm1::ResetAllBuffers() {
-  const int slots = std::min(VideoDuration * VideoPacketsPerSecond, VIDEO_RECEPTION_SLOTS);
+  const int slots = std::min(VideoDuration * VideoPacketsPerSecond, Cap.receptionTimes);
   for (int p = 0; p < NumOfActiveNodes; ++p) {
     TNodeInformation& rec = NodeInformation[ActiveNodeList[p] - 1];
     rec.NumOfElementsAtVideoBuffer = rec.NumOfAvaliableElementsAtVideoBuffer = 0;
     rec.NumOfElementsAtDataBuffer = rec.NumOfAvaliableElementsAtDataBuffer = 0;
-    std::fill_n(rec.VideoPacketReceptionTime, std::max(slots, 0), -1);
+    std::fill_n(rec.VideoPacketReceptionTime.data(), std::max(slots, 0), -1);
     rec.IsDataSourceOn = false;
     rec.DataDestination = -1;
   }

@@ -53,6 +53,7 @@
 // live in headers so that the pass is made in one piece.
 #pragma once
 
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -182,9 +183,9 @@ class Simulation {
     int totalTransmissionTime;
     int videoSeq;
     int dataSeq;
-    std::uint8_t videoQueues;        // rate groups whose video queue holds a packet
-    std::uint8_t unblockableQueues;  // of them, those without receivers
-    std::uint8_t explicitQueues;     // of them, those that may hold a source packet on its own time
+    std::uint16_t videoQueues;       // rate groups whose video queue holds a packet
+    std::uint16_t unblockableQueues;  // of them, those without receivers
+    std::uint16_t explicitQueues;     // of them, those that may hold a source packet on its own time
     bool member;
     bool forwards;
   };
@@ -222,13 +223,27 @@ class Simulation {
   };
   // Nodes are kept in slots: the active nodes first, in ActiveNodeList order
   // (so that a set of slots lists them in that order), then the other node
-  // numbers, which only receive.
-  static constexpr int kSlots = MAXNODENUM_CAP;
-  static constexpr int kNodes = MAXNODENUM_CAP + 1;  // node numbers 1 .. 150
+  // numbers, which only receive. slots_ slots for the form's MAXNODENUM node
+  // numbers (1 .. nodes_ - 1); the tables are sized for them at the start of
+  // a run and kept.
+  int slots_ = 0;
+  int nodes_ = 1;
 
   // The steps of a run. The loop's steps are made for W words of slot sets
-  // (W = 1: up to 64 slots in use, as in set A; 2 for set B; 3 at most).
+  // (W = 1: up to 64 slots in use, as in set A; 2 for set B; 3 for up to 192,
+  // with sets of 3 words); W = 0 is the loop of any width, for wider sets
+  // (MAXNODENUM above 192), on all their words.
   void Begin(int group);
+  void SizeTables(const TForm1& f);
+  bool InNodeRange(int n) const { return n >= 1 && n < nodes_; }
+  // The words of the slot sets a loop made for W words visits.
+  template <int W>
+  int Words() const {
+    if constexpr (W > 0)
+      return W;
+    else
+      return words_;
+  }
   void Finish(bool complete);
   void ReadRouting();
   void SetWords();
@@ -252,6 +267,10 @@ class Simulation {
   template <int W>
   bool Available(int n, int now);
   template <int W>
+  bool ReceiversHeard(const VideoQueue& vq) const;
+  template <int W>
+  bool DataReceiverFree(int n) const;
+  template <int W>
   int FirstVideo(int n, int rg, int now);
   template <int W>
   int FirstVideoOf(int n, int rg, int now);
@@ -267,6 +286,7 @@ class Simulation {
   template <int W>
   void HoldExplicitCopies(const Send& send, int now);
   Send& NewSend();
+  void GrowSends(int n);  // room for n sends, their sets as wide as the run's
   void HandOverVideoPacket(int m, int k, int end, int now, bool showThroughput);
   void HandToOtherAreas(int k, int end, int now, bool madeNow);
   void PutUnchecked(int n, int rg, int k, int time, int now);
@@ -312,19 +332,24 @@ class Simulation {
   // The network of the run.
   int numActive_ = 0;
   int words_ = 3;  // words of the slot sets in use
-  int nodeOf_[kSlots] = {};   // node number of a slot
-  int slotOf_[kNodes] = {};   // slot of a node number
-  Hot hot_[kSlots];
-  NodeBits neighbors_[kSlots];
-  int* receptionTimes_[kSlots] = {};
-  VideoQueue video_[kSlots][NUM_RATE_GROUPS];
-  std::vector<DataQueue> data_[kSlots];    // one per neighbour (index as in NeighborList)
-  NodeBits dataTo_[kSlots];                // receivers of the data queues that hold packets
-  unsigned char queueOf_[kSlots][kSlots];  // data queue of slot a for receiver b; 255 none
+  int setWords_ = NodeBits::kWords;  // words of every slot set (slots_ slots)
+  std::vector<int> nodeOf_;   // node number of a slot
+  std::vector<int> slotOf_;   // slot of a node number
+  std::vector<Hot> hot_;
+  std::vector<NodeBits> neighbors_;
+  std::vector<int*> receptionTimes_;
+  std::vector<std::array<VideoQueue, NUM_RATE_GROUPS>> video_;
+  std::vector<std::vector<DataQueue>> data_;  // one per neighbour (index as in NeighborList)
+  std::vector<NodeBits> dataTo_;              // receivers of the data queues that hold packets
+  // Data queue of slot a for receiver b (at a * slots_ + b); 255 none.
+  std::vector<unsigned char> queueOf_;
+  const unsigned char* QueueOf(int a) const { return queueOf_.data() + static_cast<size_t>(a) * slots_; }
+  unsigned char* QueueOf(int a) { return queueOf_.data() + static_cast<size_t>(a) * slots_; }
   std::vector<DataSource> sources_;
   // IsDataSourceOn of each source (bit i: sources_[i]), with a word beyond the
   // last source's so that any 64 bits in a row can be read.
-  std::uint64_t sourceOn_[NodeBits::kWords + 1] = {};
+  std::vector<std::uint64_t> sourceOn_;
+  std::vector<std::uint64_t> sourceAfter_;  // the data slots' new ON bits, as many words
   NodeBits holders_;   // active nodes whose buffers hold a packet
   NodeBits special_;   // of them, those with a copy without receivers or on its own time
   NodeBits videoHolders_;  // nodes whose video queues hold a packet (videoQueues != 0)
@@ -370,11 +395,18 @@ class Simulation {
   Send current_{};  // the send under way in SendThePacket
 
   // Event times and candidates.
-  int times_[TIME_VALUES_CAP] = {};
+  std::vector<int> times_;  // MaxNumOfTimeValues
+  int timesCap_ = 0;
   int numTimes_ = 0;
   int lastListedEnd_ = INT_MIN;  // a send's end found or stored by AddTimeValueIfAbsent
-  int candidates_[CANDIDATES_CAP + 1] = {};  // slots
+  std::vector<int> candidates_;  // slots; MaxNumOfCandidates + 1
   int numCandidates_ = 0;
+  // The inverses of the remainder by 1 .. the slots (the draw among the
+  // candidates), entry 0 unused.
+  std::vector<std::uint64_t> inverses_;
+  // The form's capacities of the run.
+  int recordsCap_ = 0;  // MaxNumOfActiveTransmissions
+  int neighborsCap_ = 0, receiversCap_ = 0, receptionCap_ = 0;
 
 
   // Rate group of the link a - b (FindEdge's edge), valid where the stamp is

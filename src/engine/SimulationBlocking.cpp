@@ -23,7 +23,7 @@ int Simulation::FirstOnItsOwnTime(int n, int rg, int now) {
     if (p.time <= now) return i;
   }
   if (!any) {
-    h.explicitQueues &= static_cast<std::uint8_t>(~(1u << rg));
+    h.explicitQueues &= static_cast<std::uint16_t>(~(1u << rg));
     NoteQueues(n);
   }
   return -1;
@@ -36,7 +36,7 @@ int Simulation::ConflictingSendsEnd(int node, const VideoQueue& vq, int now) con
   if (!vq.blockable) return end;
   for (int i = 0; i < numSends_; ++i) {
     const Send& s = sends_[static_cast<size_t>(i)];
-    if (s.end > now && (Has(s.hit, node) || Meet3(vq.receiverSet, s.heard))) end = std::max(end, s.end);
+    if (s.end > now && (Has(s.hit, node) || MeetAll(vq.receiverSet, s.heard))) end = std::max(end, s.end);
   }
   return end;
 }

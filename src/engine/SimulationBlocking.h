@@ -57,7 +57,7 @@ void Simulation::EndSends(int now) {
 template <int W>
 inline int Simulation::FirstVideo(int n, int rg, int now) {
   VideoQueue& vq = video_[n][rg];
-  if (!vq.blockable || !(In<W>(busy_, n) || Meet<W>(vq.receiverSet, heard_))) {
+  if (!vq.blockable || !(In<W>(busy_, n) || ReceiversHeard<W>(vq))) {
     const int size = vq.q.Size();
     for (int i = 0; i < size; ++i)
       if (vq.q[i].time <= now) return i;
@@ -87,9 +87,36 @@ __attribute__((noinline)) int Simulation::FirstVideoCalled(int n, int rg, int no
 // the node is not blocked as a sender and one of the receivers it holds
 // packets for is free (dataTo_ is empty for a node without data packets);
 // the node's record is read only for its video.
+// Whether a receiver of the queue is blocked (wide sets: from its list of
+// receivers, which is shorter than the words of a set).
+template <int W>
+inline bool Simulation::ReceiversHeard(const VideoQueue& vq) const {
+  if constexpr (W == 0) {
+    for (const int r : vq.rx)
+      if (Has(heard_, r)) return true;
+    return false;
+  } else {
+    return Meet<W>(vq.receiverSet, heard_);
+  }
+}
+
+// Whether node n holds a data packet for a receiver that is not blocked
+// (wide sets: from its queues, which are as many as its neighbours).
+template <int W>
+inline bool Simulation::DataReceiverFree(int n) const {
+  if constexpr (W == 0) {
+    if (hot_[n].dataCount == 0) return false;
+    for (const DataQueue& dq : data_[n])
+      if (!dq.q.Empty() && dq.receiver >= 0 && !Has(heard_, dq.receiver)) return true;
+    return false;
+  } else {
+    return Beyond<W>(dataTo_[n], heard_);
+  }
+}
+
 template <int W>
 inline bool Simulation::Available(int n, int now) {
-  if (!In<W>(busy_, n) && Beyond<W>(dataTo_[n], heard_)) return true;
+  if (!In<W>(busy_, n) && DataReceiverFree<W>(n)) return true;
   if (!In<W>(videoHolders_, n)) return false;
   // A node blocked as a sender may send only a copy without receivers or one
   // on its own time (two bit tests with one-word sets; the queues' own tests
@@ -108,8 +135,11 @@ inline bool Simulation::Available(int n, int now) {
 template <int W>
 void Simulation::BuildCandidateList(int now) {
   int count = 0;
-  for (int w = 0; w < W; ++w)
-    for (unsigned long long x = holders_.w[w] & (~busy_.w[w] | special_.w[w]); x != 0; x &= x - 1) {
+  const unsigned long long* const holders = Bits<W>(holders_);
+  const unsigned long long* const busy = Bits<W>(busy_);
+  const unsigned long long* const special = Bits<W>(special_);
+  for (int w = 0; w < Words<W>(); ++w)
+    for (unsigned long long x = holders[w] & (~busy[w] | special[w]); x != 0; x &= x - 1) {
       const int n = w * 64 + __builtin_ctzll(x);
       if (Available<W>(n, now)) candidates_[count++] = n;
     }
@@ -142,7 +172,7 @@ void Simulation::HoldExplicitCopies(const Send& send, int now) {
         live = true;
         if (conflict) p.time = std::max(p.time, send.end);
       }
-      if (!live) h.explicitQueues &= static_cast<std::uint8_t>(~(1u << rg));
+      if (!live) h.explicitQueues &= static_cast<std::uint16_t>(~(1u << rg));
     }
     NoteQueues(n);
     if (h.explicitQueues != 0) {

@@ -11,7 +11,7 @@ void Simulation::AppendToFullList(int t) {
     eventListFullWarned_ = true;
     f_->ShowMessage("Warning: event time list is full");
   }
-  events::PlaceInFullList(times_, numTimes_, t);
+  events::PlaceInFullList(times_.data(), numTimes_, t);
 }
 
 }  // namespace tess

@@ -17,8 +17,8 @@ namespace tess {
 // again while it is listed.
 inline void Simulation::AddTimeValueIfAbsent(int t) {
   if (t == lastListedEnd_) return;
-  if (!events::Holds(times_, numTimes_, t)) {
-    if (numTimes_ >= TIME_VALUES_CAP) {
+  if (!events::Holds(times_.data(), numTimes_, t)) {
+    if (numTimes_ >= timesCap_) {
       AppendToFullList(t);
       return;
     }
@@ -28,7 +28,7 @@ inline void Simulation::AddTimeValueIfAbsent(int t) {
 }
 
 inline void Simulation::AppendTimeValue(int t) {
-  if (__builtin_expect(numTimes_ < TIME_VALUES_CAP, 1)) {
+  if (__builtin_expect(numTimes_ < timesCap_, 1)) {
     times_[numTimes_++] = t;
     return;
   }
@@ -36,14 +36,14 @@ inline void Simulation::AppendTimeValue(int t) {
 }
 
 inline int Simulation::NextTimeValue() {
-  const int mi = events::Earliest(times_, numTimes_);
+  const int mi = events::Earliest(times_.data(), numTimes_);
   const int m = mi < 0 ? end_ + videoInterval_ + 1 : times_[mi];
   if (dataTraffic_ && nextDataSlotTime_ < m) return nextDataSlotTime_;
   if (mi < 0) {
     f_->ShowMessage("NumOfTimeValuesToBeJumped<0, hence returning -1");
     return -1;
   }
-  events::Remove(times_, numTimes_, mi);
+  events::Remove(times_.data(), numTimes_, mi);
   if (m == lastListedEnd_) lastListedEnd_ = INT_MIN;
   return m;
 }

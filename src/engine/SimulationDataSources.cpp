@@ -34,8 +34,8 @@ inline bool Simulation::CreateDataPacket(const DataSource& s, int now, int capac
   const int rx = dq->receiver;
   h.dataCount = count + 1;
   h.dataSeq = seq + 1;
-  dataTo_[n].w[rx >> 6] |= std::uint64_t{1} << (rx & 63);
-  holders_.w[n >> 6] |= std::uint64_t{1} << (n & 63);
+  dataTo_[n].Set(rx);
+  holders_.Set(n);
   dq->q.PushBack({seq, now});
   if (trace_) [[unlikely]] trace_->Queue(now, nodeOf_[n], trace::Kind::Data, -1, s.destQueue,
       dq->rateGroup, count + 1, nodeOf_[rx], now);
@@ -81,7 +81,10 @@ void Simulation::DataSlots(int now) {
     nextDataGenerationTime_ += dataInterval_;
     unsigned long long draws = static_cast<unsigned long long>(numSources);
     // The state after the slot, built stretch by stretch from the state before.
-    std::uint64_t after[NodeBits::kWords + 1] = {};
+    // (On the stack for up to NodeBits::kWords words of sources.)
+    std::uint64_t inPlace[NodeBits::kWords + 1] = {};
+    std::uint64_t* const after = sourceWords <= NodeBits::kWords ? inPlace : sourceAfter_.data();
+    if (after != inPlace) std::fill_n(after, sourceWords + 1, std::uint64_t{0});
     {
       Mt19937::Cursor draw(*dataEngine_);
       int i = 0;
@@ -148,7 +151,7 @@ void Simulation::DataSlots(int now) {
         // Sources i .. i + n - 1 take the next n draws, one each, unless one
         // of them turns ON and draws its destination.
         const int n = std::min(window, numSources - i);
-        const std::uint64_t wasOn = ReadBits(sourceOn_, i) & (~std::uint64_t{0} >> (64 - n));
+        const std::uint64_t wasOn = ReadBits(sourceOn_.data(), i) & (~std::uint64_t{0} >> (64 - n));
         const std::uint64_t turning = turns & ~wasOn & (~std::uint64_t{0} >> (64 - n));
         if (turning == 0) {
           OrBits(after, i, wasOn & stays);

@@ -20,7 +20,7 @@ namespace tess {
 int Simulation::CandidateDraw() {
   ++*senderDrawCount_;
   const unsigned n = static_cast<unsigned>(numCandidates_);
-  return static_cast<int>(Remainder((*senderEngine_)() >> 1, kInverses.of[n], n));
+  return static_cast<int>(Remainder((*senderEngine_)() >> 1, inverses_[static_cast<size_t>(n)], n));
 }
 
 // Ends the run with EAbort when the host was asked to stop: out of the loop's
@@ -94,8 +94,11 @@ Simulation::Phase Simulation::Advance() {
         case 2:
           now_ = Passes<2>(now_);
           break;
-        default:
+        case 3:
           now_ = Passes<3>(now_);
+          break;
+        default:
+          now_ = Passes<0>(now_);
       }
       if (now_ < 0) break;  // nothing is left to happen: the run ends here
     }

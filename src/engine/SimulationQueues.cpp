@@ -35,13 +35,13 @@ void Simulation::PutUnchecked(int n, int rg, int k, int time, int now) {
     if (mark > now && mark > time) {
       explicitUntil = mark;
       if (h.explicitQueues == 0) explicitNodes_.push_back(n);
-      h.explicitQueues |= static_cast<std::uint8_t>(1u << rg);
+      h.explicitQueues |= static_cast<std::uint16_t>(1u << rg);
     }
   }
   vq.q.PushBack({h.videoSeq++, now, k, time, explicitUntil});
-  h.videoQueues |= static_cast<std::uint8_t>(1u << rg);
+  h.videoQueues |= static_cast<std::uint16_t>(1u << rg);
   videoHolders_.Set(n);
-  if (!vq.blockable) h.unblockableQueues |= static_cast<std::uint8_t>(1u << rg);
+  if (!vq.blockable) h.unblockableQueues |= static_cast<std::uint16_t>(1u << rg);
   NoteQueues(n);
   if (h.videoCount++ == 0 && h.dataCount == 0 && n < numActive_) holders_.Set(n);
   if (trace_) [[unlikely]] trace_->Queue(now, nodeOf_[n], trace::Kind::Video, k, rg, rg,
@@ -89,11 +89,11 @@ void Simulation::EnqueueVideo(int m, int rg, int k, int hold, int now) {
           if (InNodeRange(rx) && Has(neighbors_[slotOf_[rx]], m)) time = std::max(time, s.end);
         });
     }
-    h.unblockableQueues |= static_cast<std::uint8_t>(1u << rg);
+    h.unblockableQueues |= static_cast<std::uint16_t>(1u << rg);
     special_.Set(m);
   }
   vq.q.PushBack({h.videoSeq++, now, k, time, INT_MIN});
-  h.videoQueues |= static_cast<std::uint8_t>(1u << rg);
+  h.videoQueues |= static_cast<std::uint16_t>(1u << rg);
   videoHolders_.Set(m);
   if (h.videoCount++ == 0 && h.dataCount == 0 && m < numActive_) holders_.Set(m);
   if (trace_) [[unlikely]] trace_->Queue(now, nodeOf_[m], trace::Kind::Video, k, rg, rg,
@@ -102,7 +102,7 @@ void Simulation::EnqueueVideo(int m, int rg, int k, int hold, int now) {
 }
 
 void Simulation::ShowInstantThroughput(int node, int k) {
-  if (k <= f_->InstantThroughputStartPacket || k >= VIDEO_RECEPTION_SLOTS) return;
+  if (k <= f_->InstantThroughputStartPacket || k >= receptionCap_) return;
   const int* times = receptionTimes_[node];
   const int span = times[k] - times[0];
   if (span == 0) return;
@@ -122,7 +122,7 @@ void Simulation::HandOverVideoPacket(int m, int k, int end, int now, bool showTh
   for (int rg = rateGroups_ - 1; rg >= 0; --rg) {
     if (!video_[m][rg].forwards) continue;
     EnqueueVideo(m, rg, k, end, now);
-    if (k >= 0 && k < VIDEO_RECEPTION_SLOTS) receptionTimes_[m][k] = end;
+    if (k >= 0 && k < receptionCap_) receptionTimes_[m][k] = end;
     if (showThroughput && h.member) ShowInstantThroughput(m, k);
   }
 }
@@ -146,7 +146,7 @@ void Simulation::HandToOtherAreas(int k, int end, int now, bool madeNow) {
     for (int rg = rateGroups_ - 1; rg >= 0; --rg) {
       if (!video_[gw][rg].forwards) continue;
       PutUnchecked(gw, rg, k, -1, now);
-      if (k >= 0 && k < VIDEO_RECEPTION_SLOTS) receptionTimes_[gw][k] = now;
+      if (k >= 0 && k < receptionCap_) receptionTimes_[gw][k] = now;
     }
   }
 }

@@ -15,7 +15,7 @@ namespace tess {
 
 std::size_t Simulation::MemoryInUse() const {
   std::size_t bytes = sizeof(*this);
-  for (int n = 0; n < kSlots; ++n) {
+  for (int n = 0; n < slots_; ++n) {
     for (const VideoQueue& vq : video_[n]) bytes += vq.q.Bytes() + vq.rx.capacity() * sizeof(int);
     for (const DataQueue& dq : data_[n]) bytes += sizeof(DataQueue) + dq.q.Bytes();
   }
@@ -44,7 +44,7 @@ void Simulation::Finish(bool complete) {
   f.EventListFullWarned = eventListFullWarned_;
   f.TransmissionsFullWarned = transmissionsFullWarned_;
   f.NumOfTimeValuesToBeJumped = numTimes_;
-  std::copy(times_, times_ + numTimes_, f.TimeValuesToBeJumped);
+  std::copy(times_.begin(), times_.begin() + numTimes_, f.TimeValuesToBeJumped.begin());
   int records = 0;
   for (int i = 0; i < numSends_; ++i) {
     const Send& send = sends_[static_cast<size_t>(i)];
@@ -129,7 +129,7 @@ void Simulation::QueuedPackets(int node, std::vector<QueuedVideo>& video,
   for (const Seq& s : order) {
     const VideoQueue& vq = video_[n][s.queue];
     const VideoPacket& p = vq.q[s.index];
-    const bool blocked = Has(busy_, n) || Meet3(vq.receiverSet, heard_);
+    const bool blocked = Has(busy_, n) || MeetAll(vq.receiverSet, heard_);
     video.push_back({p.k, s.queue, p.insertionTime, PacketAvailable(vq, p, blocked, t),
                      vq.receivers, vq.numReceivers});
   }

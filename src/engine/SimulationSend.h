@@ -22,7 +22,7 @@ namespace tess {
 // for that many); a send without receivers makes no records and no entry.
 inline Simulation::Send& Simulation::NewSend() {
   if (__builtin_expect(static_cast<size_t>(numSends_) == sends_.size(), 0))
-    sends_.resize(2 * sends_.size() + 16);
+    GrowSends(static_cast<int>(2 * sends_.size() + 16));
   return sends_[static_cast<size_t>(numSends_++)];
 }
 
@@ -43,7 +43,7 @@ void Simulation::ForEachRecord(const Send& s, F&& f) const {
 
 // One more transmission record, unless the form's list of them is full.
 inline bool Simulation::RecordTransmission() {
-  if (numRecords_ >= ACTIVE_TRANSMISSIONS_CAP) {
+  if (numRecords_ >= recordsCap_) {
     if (!transmissionsFullWarned_) {
       transmissionsFullWarned_ = true;
       f_->ShowMessage("Warning: too many transmissions in progress");
@@ -73,9 +73,9 @@ int Simulation::SendThePacket(int node, int now) {
   }
   int dataQueue = -1, dataSeq = INT_MAX;
   if (h.dataCount > 0 && !In<W>(busy_, node))
-    for (int w = 0; w < W; ++w)
-      for (unsigned long long x = dataTo_[node].w[w] & ~heard_.w[w]; x != 0; x &= x - 1) {
-        const int qi = queueOf_[node][w * 64 + __builtin_ctzll(x)];
+    for (int w = 0; w < Words<W>(); ++w)
+      for (unsigned long long x = Bits<W>(dataTo_[node])[w] & ~Bits<W>(heard_)[w]; x != 0; x &= x - 1) {
+        const int qi = QueueOf(node)[w * 64 + __builtin_ctzll(x)];
         const int seq = data_[node][static_cast<size_t>(qi)].q.Front().seq;
         if (seq < dataSeq) dataQueue = qi, dataSeq = seq;
       }
@@ -141,7 +141,7 @@ int Simulation::SendThePacket(int node, int now) {
     if (trace_) [[unlikely]] trace_->Receive(now, nodeOf_[rx], k, videoRg, end, nodeOf_[node],
         false);
     HandOverVideoPacket(rx, k, end, now, true);
-    if (hot_[rx].member && k >= 0 && k < VIDEO_RECEPTION_SLOTS) receptionTimes_[rx][k] = end;
+    if (hot_[rx].member && k >= 0 && k < receptionCap_) receptionTimes_[rx][k] = end;
     if (RecordTransmission()) {
       ++send.records;
       Or<W>(send.hit, neighbors_[rx]);
@@ -157,7 +157,7 @@ int Simulation::SendThePacket(int node, int now) {
       break;
     }
   if (vq.q.Empty()) {
-    const auto keep = static_cast<std::uint8_t>(~(1u << videoRg));
+    const auto keep = static_cast<std::uint16_t>(~(1u << videoRg));
     h.videoQueues &= keep;
     h.unblockableQueues &= keep;
     h.explicitQueues &= keep;
@@ -190,12 +190,12 @@ inline __attribute__((always_inline)) void Simulation::SendAndBlock(int index, i
   };
   if (!In<W>(videoHolders_, sel)) {
     DataQueue* queues = data_[sel].data();
-    const unsigned char* queueOf = queueOf_[sel];
+    const unsigned char* queueOf = QueueOf(sel);
     DataQueue* dq = nullptr;
     int rx = -1;  // the queue's receiver, known from its bit without reading the queue
     int best = INT_MAX;
-    for (int w = 0; w < W; ++w)
-      for (unsigned long long x = dataTo_[sel].w[w] & ~heard_.w[w]; x != 0; x &= x - 1) {
+    for (int w = 0; w < Words<W>(); ++w)
+      for (unsigned long long x = Bits<W>(dataTo_[sel])[w] & ~Bits<W>(heard_)[w]; x != 0; x &= x - 1) {
         const int r = w * 64 + __builtin_ctzll(x);
         DataQueue* q = queues + queueOf[r];
         const int seq = q->q.Front().seq;

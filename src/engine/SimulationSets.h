@@ -12,50 +12,84 @@
 namespace tess {
 
 namespace {
-inline bool InNodeRange(int n) { return n >= 1 && n <= MAXNODENUM_CAP; }
 
 // Set operations on slots without range checks, on the first W words (the
-// words beyond hold no slot in use).
-inline bool Has(const NodeBits& a, int n) { return (a.w[n >> 6] >> (n & 63)) & 1u; }
+// words beyond hold no slot in use) of sets of up to NodeBits::kWords words;
+// W = 0: on every word of sets of any width.
+template <int W>
+inline unsigned long long* Bits(NodeBits& a) {
+  if constexpr (W > 0)
+    return a.w;
+  else
+    return a.Words();
+}
+template <int W>
+inline const unsigned long long* Bits(const NodeBits& a) {
+  if constexpr (W > 0)
+    return a.w;
+  else
+    return a.Words();
+}
+template <int W>
+inline int WordsOf(const NodeBits& a) {
+  if constexpr (W > 0)
+    return W;
+  else
+    return a.words();
+}
+inline bool Has(const NodeBits& a, int n) { return (a.Words()[n >> 6] >> (n & 63)) & 1u; }
 // The same for a slot in use by a loop made for W words (n < 64 W).
 template <int W>
 inline bool In(const NodeBits& a, int n) {
   if constexpr (W == 1)
     return (a.w[0] >> n) & 1u;
+  else if constexpr (W > 1)
+    return (a.w[n >> 6] >> (n & 63)) & 1u;
   else
     return Has(a, n);
 }
 template <int W>
 inline void Or(NodeBits& a, const NodeBits& b) {
-  for (int i = 0; i < W; ++i) a.w[i] |= b.w[i];
+  unsigned long long* x = Bits<W>(a);
+  const unsigned long long* y = Bits<W>(b);
+  for (int i = 0; i < WordsOf<W>(a); ++i) x[i] |= y[i];
 }
 template <int W>
 inline void Copy(NodeBits& a, const NodeBits& b) {
-  for (int i = 0; i < W; ++i) a.w[i] = b.w[i];
+  unsigned long long* x = Bits<W>(a);
+  const unsigned long long* y = Bits<W>(b);
+  for (int i = 0; i < WordsOf<W>(a); ++i) x[i] = y[i];
 }
 template <int W>
 inline void Clear(NodeBits& a) {
-  for (int i = 0; i < W; ++i) a.w[i] = 0;
+  unsigned long long* x = Bits<W>(a);
+  for (int i = 0; i < WordsOf<W>(a); ++i) x[i] = 0;
 }
 template <int W>
 inline bool Meet(const NodeBits& a, const NodeBits& b) {
+  const unsigned long long* x = Bits<W>(a);
+  const unsigned long long* y = Bits<W>(b);
   unsigned long long any = 0;
-  for (int i = 0; i < W; ++i) any |= a.w[i] & b.w[i];
+  for (int i = 0; i < WordsOf<W>(a); ++i) any |= x[i] & y[i];
   return any != 0;
 }
 // Whether a holds a slot that b does not.
 template <int W>
 inline bool Beyond(const NodeBits& a, const NodeBits& b) {
+  const unsigned long long* x = Bits<W>(a);
+  const unsigned long long* y = Bits<W>(b);
   unsigned long long any = 0;
-  for (int i = 0; i < W; ++i) any |= a.w[i] & ~b.w[i];
+  for (int i = 0; i < WordsOf<W>(a); ++i) any |= x[i] & ~y[i];
   return any != 0;
 }
 template <int W, class F>
 inline void ForEach(const NodeBits& a, F&& f) {
-  for (int i = 0; i < W; ++i)
-    for (unsigned long long x = a.w[i]; x != 0; x &= x - 1) f(i * 64 + __builtin_ctzll(x));
+  const unsigned long long* x = Bits<W>(a);
+  for (int i = 0; i < WordsOf<W>(a); ++i)
+    for (unsigned long long b = x[i]; b != 0; b &= b - 1) f(i * 64 + __builtin_ctzll(b));
 }
-inline bool Meet3(const NodeBits& a, const NodeBits& b) { return Meet<NodeBits::kWords>(a, b); }
+// Every word of the sets (all sets of a run have the same width).
+inline bool MeetAll(const NodeBits& a, const NodeBits& b) { return Meet<0>(a, b); }
 
 // x % d for a 32-bit x and 0 < d, from the inverse ~0 / d + 1 (the remainder
 // by multiplication: exact for every 32-bit x and d).
@@ -85,14 +119,6 @@ inline void OrBits(std::uint64_t* w, int i, std::uint64_t x) {
   w[q] |= x << r;
   w[q + 1] |= (x >> 1) >> (63 - r);
 }
-struct Inverses {
-  std::uint64_t of[CANDIDATES_CAP + 1];
-  Inverses() {
-    of[0] = 0;
-    for (unsigned d = 1; d <= CANDIDATES_CAP; ++d) of[d] = Inverse(d);
-  }
-};
-inline const Inverses kInverses;
 }  // namespace
 
 }  // namespace tess

@@ -63,7 +63,7 @@ void Simulation::MoveTo(TForm1& form) {
 
   // The form's lists, found again in the other form where they were found
   // in this one.
-  for (int s = 0; s < kSlots; ++s) {
+  for (int s = 0; s < slots_; ++s) {
     const int n = nodeOf_[s];
     receptionTimes_[s] = form.NodeInformation[n - 1].VideoPacketReceptionTime;
     for (int rg = 0; rg < NUM_RATE_GROUPS; ++rg) {

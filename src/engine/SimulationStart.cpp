@@ -19,8 +19,60 @@ namespace tess {
 Simulation::Simulation() = default;
 Simulation::~Simulation() = default;
 
+// The tables for the form's capacities (kept while they stay the same).
+void Simulation::SizeTables(const TForm1& f) {
+  const int slots = std::max(f.Cap.nodes, 1);
+  if (slots != slots_) {
+    slots_ = slots;
+    nodes_ = slots + 1;
+    const NodeBits empty(slots);
+    setWords_ = empty.words();
+    nodeOf_.assign(static_cast<size_t>(slots), 0);
+    slotOf_.assign(static_cast<size_t>(nodes_), -1);
+    hot_.assign(static_cast<size_t>(slots), Hot{});
+    neighbors_.assign(static_cast<size_t>(slots), empty);
+    receptionTimes_.assign(static_cast<size_t>(slots), nullptr);
+    video_.clear();
+    video_.resize(static_cast<size_t>(slots));
+    for (auto& queues : video_)
+      for (VideoQueue& vq : queues) vq.receiverSet = empty;
+    data_.clear();
+    data_.resize(static_cast<size_t>(slots));
+    dataTo_.assign(static_cast<size_t>(slots), empty);
+    queueOf_.assign(static_cast<size_t>(slots) * static_cast<size_t>(slots), 0xff);
+    sourceOn_.assign(static_cast<size_t>(setWords_) + 1, 0);
+    sourceAfter_.assign(static_cast<size_t>(setWords_) + 1, 0);
+    holders_ = special_ = videoHolders_ = busy_ = heard_ = empty;
+    current_.hit = current_.heard = empty;
+    sends_.clear();
+    linkStamp_.clear();
+    linkRate_.clear();
+    candidates_.assign(static_cast<size_t>(slots) + 1, 0);
+    inverses_.assign(static_cast<size_t>(slots) + 1, 0);
+    for (int d = 1; d <= slots; ++d) inverses_[static_cast<size_t>(d)] = Inverse(static_cast<unsigned>(d));
+  }
+  timesCap_ = std::max(f.Cap.timeValues, 0);
+  if (times_.size() < static_cast<size_t>(timesCap_)) times_.resize(static_cast<size_t>(timesCap_));
+  recordsCap_ = std::max(f.Cap.transmissions, 0);
+  neighborsCap_ = std::max(f.Cap.neighbors, 0);
+  receiversCap_ = std::max(f.Cap.receivers, 0);
+  receptionCap_ = std::max(f.Cap.receptionTimes, 0);
+}
+
+void Simulation::GrowSends(int n) {
+  const size_t from = sends_.size();
+  if (static_cast<size_t>(n) <= from) return;
+  sends_.resize(static_cast<size_t>(n));
+  for (size_t i = from; i < sends_.size(); ++i) {
+    sends_[i].hit = sends_[i].heard = busy_;  // the run's width
+    sends_[i].hit.Clear();
+    sends_[i].heard.Clear();
+  }
+}
+
 void Simulation::Begin(int group) {
   TForm1& f = *f_;
+  SizeTables(f);
   if (group < 0 || group >= NUM_MULTICAST_GROUPS)
     throw Exception("A simulation runs multicast group 1 to " + IntToStr(NUM_MULTICAST_GROUPS) +
                     ", not " + IntToStr(group + 1));
@@ -33,7 +85,13 @@ void Simulation::Begin(int group) {
     throw Exception("DataGenerationInterval must be positive");
   if (f.VideoTrafficEnabled && f.VideoPacketInterval <= 0)
     throw Exception("VideoPacketInterval must be positive");
-  numActive_ = std::clamp(f.NumOfActiveNodes, 0, MAXNODENUM_CAP);
+  numActive_ = std::clamp(f.NumOfActiveNodes, 0, slots_);
+  // The candidates of one instant are active nodes: the list the form
+  // keeps of them holds MaxNumOfCandidates.
+  if (numActive_ > f.Cap.candidates)
+    throw Exception("The network has " + IntToStr(numActive_) +
+                    " active nodes, more than the candidate list of a simulation holds (" +
+                    IntToStr(f.Cap.candidates) + "); raise MaxNumOfCandidates");
   std::fill(std::begin(slotOf_), std::end(slotOf_), -1);
   for (int p = 0; p < numActive_; ++p) {
     const int n = f.ActiveNodeList[p];
@@ -42,21 +100,21 @@ void Simulation::Begin(int group) {
     slotOf_[n] = p;
     nodeOf_[p] = n;
     const TNodeInformation& rec = f.NodeInformation[n - 1];
-    const int deg = std::min(rec.NumOfNeighbors, MAX_NEIGHBORS);
+    const int deg = std::min(rec.NumOfNeighbors, neighborsCap_);
     for (int i = 0; i < deg; ++i)
       if (!InNodeRange(rec.NeighborList[i]))
         throw Exception("Node " + IntToStr(n) + " lists neighbour " +
                         IntToStr(rec.NeighborList[i]));
   }
   // The other node numbers, which can only receive.
-  for (int n = 1, s = numActive_; n < kNodes; ++n)
+  for (int n = 1, s = numActive_; n < nodes_; ++n)
     if (slotOf_[n] < 0) {
       slotOf_[n] = s;
       nodeOf_[s++] = n;
     }
 
   group_ = group;
-  words_ = NodeBits::kWords;  // SetWords narrows it once the network is read
+  words_ = setWords_;  // SetWords narrows it once the network is read
   end_ = f.SimulationDuration * 1000000;
   treeTime_ = f.TreeConstructionTime * 1000000;
   videoTime_ = f.VideoStartTime * 1000000;
@@ -69,10 +127,10 @@ void Simulation::Begin(int group) {
   stayOn_ = static_cast<int>(std::lround(100.0 * f.OnToOnProbability));
   turnOn_ = static_cast<int>(std::lround(100.0 * f.OffToOnProbability));
   // The buffers never hold more than the form's arrays could.
-  videoCapacity_ = std::min(f.VideoBufferSize, VIDEO_BUFFER_CAP);
-  dataCapacity_ = std::min(f.DataBufferSize, DATA_BUFFER_CAP);
+  videoCapacity_ = std::min(f.VideoBufferSize, f.Cap.videoBuffer);
+  dataCapacity_ = std::min(f.DataBufferSize, f.Cap.dataBuffer);
   rateGroups_ = f.NumOfRateGroups;
-  receptionSlots_ = std::min(f.VideoDuration * f.VideoPacketsPerSecond, VIDEO_RECEPTION_SLOTS);
+  receptionSlots_ = std::min(f.VideoDuration * f.VideoPacketsPerSecond, receptionCap_);
   for (int rg = 0; rg < NUM_RATE_GROUPS; ++rg) airtime_[rg] = f.TransmissionDurationOfRate[rg];
   dataTraffic_ = f.DataTrafficEnabled;
   videoTraffic_ = f.VideoTrafficEnabled;
@@ -95,7 +153,7 @@ void Simulation::Begin(int group) {
     rec.NumOfElementsAtDataBuffer = rec.NumOfAvaliableElementsAtDataBuffer = 0;
   }
 
-  for (int s = 0; s < kSlots; ++s) {
+  for (int s = 0; s < slots_; ++s) {
     hot_[s] = Hot{0, 0, 0, 0, 0, 0, 0, 0, false, false};
     neighbors_[s].Clear();
     receptionTimes_[s] = f.NodeInformation[nodeOf_[s] - 1].VideoPacketReceptionTime;
@@ -103,7 +161,7 @@ void Simulation::Begin(int group) {
     for (DataQueue& dq : data_[s]) dq.q.Clear();
     dataTo_[s].Clear();
   }
-  std::memset(queueOf_, 0xff, sizeof queueOf_);
+  std::fill(queueOf_.begin(), queueOf_.end(), static_cast<unsigned char>(0xff));
   holders_.Clear();
   videoHolders_.Clear();
   special_.Clear();
@@ -112,8 +170,8 @@ void Simulation::Begin(int group) {
   // Link rates: FindEdge takes the first edge of ActiveEdgeList that joins
   // the pair, so the edges are entered last to first.
   if (linkStamp_.empty()) {
-    linkStamp_.assign(static_cast<size_t>(kNodes) * kNodes, 0u);
-    linkRate_.assign(static_cast<size_t>(kNodes) * kNodes, 0);
+    linkStamp_.assign(static_cast<size_t>(nodes_) * nodes_, 0u);
+    linkRate_.assign(static_cast<size_t>(nodes_) * nodes_, 0);
   }
   if (++linkGeneration_ == 0) {
     std::fill(linkStamp_.begin(), linkStamp_.end(), 0u);
@@ -124,25 +182,25 @@ void Simulation::Begin(int group) {
     const int a = e.FirstNodeNum, b = e.SecondNodeNum;
     if (!InNodeRange(a) || !InNodeRange(b)) continue;
     const int rate = std::clamp(e.EdgeRateGroup, -128, 127);
-    for (const size_t at : {static_cast<size_t>(a) * kNodes + b, static_cast<size_t>(b) * kNodes + a}) {
+    for (const size_t at : {static_cast<size_t>(a) * nodes_ + b, static_cast<size_t>(b) * nodes_ + a}) {
       linkStamp_[at] = linkGeneration_;
       linkRate_[at] = static_cast<signed char>(rate);
     }
   }
   auto linkRate = [&](int a, int b) {
     if (!InNodeRange(a) || !InNodeRange(b)) return -2;
-    const size_t at = static_cast<size_t>(a) * kNodes + b;
+    const size_t at = static_cast<size_t>(a) * nodes_ + b;
     return linkStamp_[at] == linkGeneration_ ? static_cast<int>(linkRate_[at]) : -2;
   };
 
   sources_.clear();
-  std::fill(std::begin(sourceOn_), std::end(sourceOn_), 0);
+  std::fill(sourceOn_.begin(), sourceOn_.end(), 0);
   for (int p = 0; p < numActive_; ++p) {
     const int n = nodeOf_[p];
     Hot& h = hot_[p];
     const TNodeInformation& rec = f.NodeInformation[n - 1];
     h.totalTransmissionTime = rec.TotalTransmissionTime;
-    const int deg = std::max(0, std::min(rec.NumOfNeighbors, MAX_NEIGHBORS));
+    const int deg = std::max(0, std::min(rec.NumOfNeighbors, neighborsCap_));
     std::vector<DataQueue>& queues = data_[p];
     if (queues.size() < static_cast<size_t>(deg)) queues.resize(static_cast<size_t>(deg));
     for (int i = 0; i < deg; ++i) {
@@ -150,7 +208,7 @@ void Simulation::Begin(int group) {
       neighbors_[p].Set(m);
       queues[static_cast<size_t>(i)].receiver = m;
       queues[static_cast<size_t>(i)].rateGroup = linkRate(n, rec.NeighborList[i]);
-      if (queueOf_[p][m] == 0xff) queueOf_[p][m] = static_cast<unsigned char>(i);
+      if (QueueOf(p)[m] == 0xff) QueueOf(p)[m] = static_cast<unsigned char>(i);
     }
     if (deg < 1) continue;
     DataSource s{nullptr, &h, p, static_cast<unsigned>(deg), Inverse(static_cast<unsigned>(deg)),
@@ -169,7 +227,7 @@ void Simulation::Begin(int group) {
         extra.receiver = InNodeRange(s.dest) ? slotOf_[s.dest] : -1;
         if (extra.receiver < 0) extra.rateGroup = -2;
         s.destQueue = deg;
-        if (extra.receiver >= 0) queueOf_[p][extra.receiver] = static_cast<unsigned char>(deg);
+        if (extra.receiver >= 0) QueueOf(p)[extra.receiver] = static_cast<unsigned char>(deg);
       }
     }
     s.queues = queues.data();  // the queues are not resized again during the run
@@ -183,11 +241,13 @@ void Simulation::Begin(int group) {
   busy_.Clear();
   heard_.Clear();
   earliestSendEnd_ = INT_MAX;
-  const int numRecords = std::clamp(f.NumOfActiveTransmissions, 0, ACTIVE_TRANSMISSIONS_CAP);
+  const int numRecords = std::clamp(f.NumOfActiveTransmissions, 0, recordsCap_);
   numRecords_ = 0;
   for (int i = 0; i < numRecords; ++i) {
     const TActiveTransmission& a = f.ActiveTransmissions[i];
-    Send send{a.endingTime, a.TXnodeNum, a.RXnodeNum, nullptr, 0, 1, {}, {}};
+    Send send{a.endingTime, a.TXnodeNum, a.RXnodeNum, nullptr, 0, 1, busy_, busy_};
+    send.hit.Clear();
+    send.heard.Clear();
     if (InNodeRange(a.TXnodeNum) && InNodeRange(a.RXnodeNum)) {
       const int tx = slotOf_[a.TXnodeNum], rx = slotOf_[a.RXnodeNum];
       send.hit = neighbors_[rx];
@@ -204,8 +264,7 @@ void Simulation::Begin(int group) {
     ++numRecords_;
   }
 
-  if (sends_.size() < static_cast<size_t>(numSends_ + kSlots + 1))
-    sends_.resize(static_cast<size_t>(numSends_ + kSlots + 1));
+  if (sends_.size() < static_cast<size_t>(numSends_ + slots_ + 1)) GrowSends(numSends_ + slots_ + 1);
   ReadRouting();
   SetWords();
 
@@ -241,7 +300,7 @@ void Simulation::Begin(int group) {
 // of the other access areas: fixed from tree construction time on.
 void Simulation::ReadRouting() {
   TForm1& f = *f_;
-  for (int s = 0; s < kSlots; ++s) {
+  for (int s = 0; s < slots_; ++s) {
     const int n = nodeOf_[s];
     const TMulticastTreeRecord& duty = f.MulticastTree[group_][n - 1];
     Hot& h = hot_[s];
@@ -251,7 +310,7 @@ void Simulation::ReadRouting() {
       VideoQueue& vq = video_[s][rg];
       vq.forwards = duty.IsForwarder[rg];
       vq.receivers = duty.Receivers[rg];
-      vq.numReceivers = std::clamp(duty.NumOfReceivers[rg], 0, MAX_RX_NODES);
+      vq.numReceivers = std::clamp(duty.NumOfReceivers[rg], 0, receiversCap_);
       vq.blockable = vq.numReceivers > 0;
       vq.rx.clear();
       vq.receiverSet.Clear();
@@ -267,10 +326,10 @@ void Simulation::ReadRouting() {
   // A gateway that two parents took is listed twice in its area: it gets
   // each packet once, in the order of its first listing.
   otherAreaGWs_.clear();
-  NodeBits listed;
-  const int areas = std::min(f.NumOfAccessAreas[group_], MAX_ACCESS_AREAS);
+  NodeBits listed(nodes_);
+  const int areas = std::min(f.NumOfAccessAreas[group_], f.Cap.areas);
   for (int a = 1; a < areas; ++a) {
-    const int gws = std::min(f.NumOfAccessAreaGWs[a], MAXGWNUM_CAP);
+    const int gws = std::min(f.NumOfAccessAreaGWs[a], f.Cap.gateways);
     for (int i = 0; i < gws; ++i) {
       const int gw = f.AccessAreaGWs[a][i];
       if (!InNodeRange(gw) || listed.Has(gw)) continue;
@@ -285,7 +344,7 @@ void Simulation::ReadRouting() {
 void Simulation::SetWords() {
   int top = numActive_ - 1;
   auto note = [&](int slot) { top = std::max(top, slot); };
-  for (int s = 0; s < kSlots; ++s)
+  for (int s = 0; s < slots_; ++s)
     for (const VideoQueue& vq : video_[s])
       if (vq.forwards || !vq.q.Empty()) {
         note(s);
@@ -302,14 +361,17 @@ void Simulation::SetWords() {
   }
   for (int p = 0; p < numActive_; ++p)
     for (const DataQueue& dq : data_[p]) note(dq.receiver);
-  const int words = std::clamp(top / 64 + 1, 1, NodeBits::kWords);
+  // Up to NodeBits::kWords words, a loop made for that many; beyond, the
+  // loop of any width on every word of the sets.
+  int words = std::clamp(top / 64 + 1, 1, setWords_);
+  if (setWords_ > NodeBits::kWords) words = setWords_;  // wide sets: their words are on the heap
   if (words > words_) {
     // The loop wrote only words_ words of the sets it made: the others are
     // cleared before they are read.
     for (int i = 0; i < numSends_; ++i)
-      for (int w = words_; w < NodeBits::kWords; ++w)
+      for (int w = words_; w < setWords_; ++w)
         sends_[static_cast<size_t>(i)].hit.w[w] = sends_[static_cast<size_t>(i)].heard.w[w] = 0;
-    for (int w = words_; w < NodeBits::kWords; ++w) busy_.w[w] = heard_.w[w] = 0;
+    for (int w = words_; w < setWords_; ++w) busy_.w[w] = heard_.w[w] = 0;
   }
   words_ = words;
 }

@@ -65,7 +65,7 @@ void BeginTrial(TForm1& f, int a, int t, TrialStart& start, TaskRecord& record) 
   // The reset empties the topology's gateway list, which loading the
   // first file rebuilds; a first file that cannot be read leaves the
   // network on screen, which gets its list back.
-  const int numGateways = std::clamp(f.NumOfGWs, 0, MAXGWNUM_CAP);
+  const int numGateways = std::clamp(f.NumOfGWs, 0, f.Cap.gateways);
   start.gateways.assign(&f.GWList[0], &f.GWList[0] + numGateways);
   f.ResetRunState();
   ShowTrial(f, t);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Parameters.h"
+#include "app/Tables.h"
 
 namespace tess {
 
@@ -92,7 +93,7 @@ struct ExperimentOptions {
 
 struct ExperimentState {
   int TopologyCounter = 0;
-  int NonGWNodeNumOfTopology[MAX_TOPOLOGIES_CAP] = {};
+  Row<int> NonGWNodeNumOfTopology;  // MAXNODENUM + 1 topologies
 
   float DelayOfSimulation[MAX_SIMULATIONS_PER_TOPOLOGY] = {};
   float JitterOfSimulation[MAX_SIMULATIONS_PER_TOPOLOGY] = {};
@@ -100,11 +101,12 @@ struct ExperimentState {
   float CoverageOfSimulation[MAX_SIMULATIONS_PER_TOPOLOGY] = {};
   float DeliveryRatioOfSimulation[MAX_SIMULATIONS_PER_TOPOLOGY] = {};
 
-  float AvgDelayOfTopology[MAX_TOPOLOGIES_CAP + 1] = {};
-  float AvgJitterOfTopology[MAX_TOPOLOGIES_CAP + 1] = {};
-  float AvgThroughputOfTopology[MAX_TOPOLOGIES_CAP + 1] = {};
-  float AvgCoverageOfTopology[MAX_TOPOLOGIES_CAP + 1] = {};
-  float AvgDeliveryRatioOfTopology[MAX_TOPOLOGIES_CAP + 1] = {};
+  // One entry more than the topologies.
+  Row<float> AvgDelayOfTopology;
+  Row<float> AvgJitterOfTopology;
+  Row<float> AvgThroughputOfTopology;
+  Row<float> AvgCoverageOfTopology;
+  Row<float> AvgDeliveryRatioOfTopology;
 };
 
 }  // namespace tess

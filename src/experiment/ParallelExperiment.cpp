@@ -80,7 +80,7 @@ std::unique_ptr<TForm1> steps::TaskForm(const TForm1& settings, int a, int t,
                                  ExperimentOptions& taskOptions) {
   auto form = std::make_unique<TForm1>(host, settings.BuildSet);
   TForm1& f = *form;
-  static_cast<SimulationParameters&>(f) = settings;
+  f.SetParameters(settings);
   if (options.trials > 0) f.NumOfTrials = options.trials;
   if (options.simulations > 0) f.NumOfSimulationsPerTopology = options.simulations;
   f.WorkingFolder = settings.WorkingFolder;

@@ -11,11 +11,11 @@ namespace tess {
 // NumOfRateGroups, which stays.
 void TForm1::ClearMulticastTrees() {
   const int groups = std::min(NumOfMulticastGroups, NUM_MULTICAST_GROUPS);
-  const int nodes = std::min(MAXNODENUM, MAXNODENUM_CAP);
+  const int nodes = Cap.nodes;
   const int rateGroups = std::min(NumOfRateGroups, NUM_RATE_GROUPS);
   for (int g = 0; g < groups; ++g) {
     std::uint64_t* used = DutiesUsed[g];
-    for (int w = 0; w < kNodeWords; ++w)
+    for (int w = 0; w < NodeWords; ++w)
       for (std::uint64_t x = used[w]; x != 0; x &= x - 1) {
         const int n = w * 64 + __builtin_ctzll(x);
         if (n >= nodes) continue;
@@ -34,7 +34,7 @@ void TForm1::ClearMulticastTrees() {
 }
 
 void TForm1::ResetSimulationCounters() {
-  for (int n = 0; n < MAXNODENUM; ++n) IsCovered[n] = false;
+  for (int n = 0; n < Cap.nodes; ++n) IsCovered[n] = false;
   for (int g = 0; g < NumOfMulticastGroups; ++g) NumOfAccessAreas[g] = 0;
   NumOfActiveTransmissions = 0;
   NextDataPacketID = 1;

@@ -105,12 +105,12 @@ void CopyList(const From& from, To& to, int n) {
 // duties are compared apart.
 std::vector<int> ForwardingGateways(const TForm1& f, int g) {
   std::vector<int> gateways;
-  std::vector<char> listed(MAXNODENUM_CAP + 1, 0);
-  const int areas = std::min(f.NumOfAccessAreas[g], MAX_ACCESS_AREAS);
+  std::vector<char> listed(static_cast<size_t>(f.Cap.nodes) + 1, 0);
+  const int areas = std::min(f.NumOfAccessAreas[g], f.Cap.areas);
   for (int area = 1; area < areas; ++area)
-    for (int i = 0; i < std::min(f.NumOfAccessAreaGWs[area], MAXGWNUM_CAP); ++i) {
+    for (int i = 0; i < std::min(f.NumOfAccessAreaGWs[area], f.Cap.gateways); ++i) {
       const int gw = f.AccessAreaGWs[area][i];
-      if (gw < 1 || gw > MAXNODENUM_CAP || listed[static_cast<size_t>(gw)]) continue;
+      if (gw < 1 || gw > f.Cap.nodes || listed[static_cast<size_t>(gw)]) continue;
       listed[static_cast<size_t>(gw)] = 1;
       bool forwards = false;
       for (int rg = 0; rg < std::min(f.NumOfRateGroups, NUM_RATE_GROUPS); ++rg)
@@ -151,7 +151,7 @@ bool SameRunInputs(const TForm1& a, const TForm1& b, int group, Leave leave) {
                            f.VideoBufferSize, f.DataBufferSize, f.NumOfRateGroups,
                            f.InstantThroughputStartPacket, f.NumOfMulticastGroups);
   };
-  if (block(a) != block(b) || a.Edit1.Text != b.Edit1.Text ||
+  if (!(a.Cap == b.Cap) || block(a) != block(b) || a.Edit1.Text != b.Edit1.Text ||
       a.OwnTrafficGenerator != b.OwnTrafficGenerator)
     return false;
   if (!SameList(&a.TransmissionDurationOfRate[0], &b.TransmissionDurationOfRate[0], NUM_RATE_GROUPS))
@@ -165,10 +165,10 @@ bool SameRunInputs(const TForm1& a, const TForm1& b, int group, Leave leave) {
 
   // The network.
   if (a.NumOfActiveNodes != b.NumOfActiveNodes ||
-      !SameList(&a.ActiveNodeList[0], &b.ActiveNodeList[0], std::min(a.NumOfActiveNodes, MAXNODENUM_CAP)))
+      !SameList(&a.ActiveNodeList[0], &b.ActiveNodeList[0], std::min(a.NumOfActiveNodes, a.Cap.nodes)))
     return false;
   if (a.NumOfActiveEdges != b.NumOfActiveEdges) return false;
-  for (int i = 0; i < std::min(a.NumOfActiveEdges, MAXEDGENUM_CAP); ++i) {
+  for (int i = 0; i < std::min(a.NumOfActiveEdges, a.Cap.edges); ++i) {
     if (a.ActiveEdgeList[i] != b.ActiveEdgeList[i]) return false;
     const TEdgeInformation& x = a.EdgeInformation[a.ActiveEdgeList[i]];
     const TEdgeInformation& y = b.EdgeInformation[b.ActiveEdgeList[i]];
@@ -179,11 +179,11 @@ bool SameRunInputs(const TForm1& a, const TForm1& b, int group, Leave leave) {
 
   // Every node's record and forwarding duty.
   const int g = std::clamp(group, 0, NUM_MULTICAST_GROUPS - 1);
-  for (int n = 0; n < MAXNODENUM_CAP; ++n) {
+  for (int n = 0; n < a.Cap.nodes; ++n) {
     const TNodeInformation& x = a.NodeInformation[n];
     const TNodeInformation& y = b.NodeInformation[n];
     if (x.NumOfNeighbors != y.NumOfNeighbors ||
-        !SameList(&x.NeighborList[0], &y.NeighborList[0], std::clamp(x.NumOfNeighbors, 0, MAX_NEIGHBORS)) ||
+        !SameList(&x.NeighborList[0], &y.NeighborList[0], std::clamp(x.NumOfNeighbors, 0, a.Cap.neighbors)) ||
         x.TotalTransmissionTime != y.TotalTransmissionTime ||
         x.IsDataSourceOn != y.IsDataSourceOn || x.DataDestination != y.DataDestination ||
         (routing && x.IsMemberOfMulticastGroup[g] != y.IsMemberOfMulticastGroup[g]))
@@ -194,13 +194,13 @@ bool SameRunInputs(const TForm1& a, const TForm1& b, int group, Leave leave) {
     for (int rg = 0; rg < NUM_RATE_GROUPS; ++rg)
       if (p.IsForwarder[rg] != q.IsForwarder[rg] || p.NumOfReceivers[rg] != q.NumOfReceivers[rg] ||
           !SameList(&p.Receivers[rg][0], &q.Receivers[rg][0],
-                    std::clamp(p.NumOfReceivers[rg], 0, MAX_RX_NODES)))
+                    std::clamp(p.NumOfReceivers[rg], 0, a.Cap.receivers)))
         return false;
   }
 
   // What the last run left, and the routing's gateways.
   if (a.NumOfActiveTransmissions != b.NumOfActiveTransmissions) return false;
-  for (int i = 0; i < std::clamp(a.NumOfActiveTransmissions, 0, ACTIVE_TRANSMISSIONS_CAP); ++i) {
+  for (int i = 0; i < std::clamp(a.NumOfActiveTransmissions, 0, a.Cap.transmissions); ++i) {
     const TActiveTransmission& x = a.ActiveTransmissions[i];
     const TActiveTransmission& y = b.ActiveTransmissions[i];
     if (x.TXnodeNum != y.TXnodeNum || x.RXnodeNum != y.RXnodeNum || x.endingTime != y.endingTime)
@@ -221,8 +221,8 @@ bool SameRunInputs(const TForm1& a, const TForm1& b, int group, Leave leave) {
 using NodeMarks = std::vector<char>;
 void MarkMembers(const TForm1& f, int group, NodeMarks& marks) {
   const int g = std::clamp(group, 0, NUM_MULTICAST_GROUPS - 1);
-  marks.resize(MAXNODENUM_CAP, 0);
-  for (int n = 0; n < MAXNODENUM_CAP; ++n)
+  marks.resize(static_cast<size_t>(f.Cap.nodes), 0);
+  for (int n = 0; n < f.Cap.nodes; ++n)
     if (f.NodeInformation[n].IsMemberOfMulticastGroup[g]) marks[static_cast<size_t>(n)] = 1;
 }
 
@@ -254,14 +254,14 @@ DrawCounts CountsOf(const TForm1& f) { return {f.TrafficDrawCount, f.SenderDrawC
 
 void CopyRunOutputs(const TForm1& from, const DrawCounts& drawsFrom, TForm1& to,
                     const NodeMarks& members) {
-  const int slots = VIDEO_RECEPTION_SLOTS;
-  for (int n = 0; n < std::min<int>(MAXNODENUM_CAP, static_cast<int>(members.size())); ++n)
+  const int slots = from.Cap.receptionTimes;
+  for (int n = 0; n < std::min<int>(from.Cap.nodes, static_cast<int>(members.size())); ++n)
     if (members[static_cast<size_t>(n)])
       CopyList(from.NodeInformation[n].VideoPacketReceptionTime,
                to.NodeInformation[n].VideoPacketReceptionTime, slots);
-  for (int p = 0; p < std::clamp(from.NumOfActiveNodes, 0, MAXNODENUM_CAP); ++p) {
+  for (int p = 0; p < std::clamp(from.NumOfActiveNodes, 0, from.Cap.nodes); ++p) {
     const int n = from.ActiveNodeList[p];
-    if (n < 1 || n > MAXNODENUM_CAP) continue;
+    if (n < 1 || n > from.Cap.nodes) continue;
     const TNodeInformation& x = from.NodeInformation[n - 1];
     TNodeInformation& y = to.NodeInformation[n - 1];
     CopyList(x.VideoPacketReceptionTime, y.VideoPacketReceptionTime, slots);
@@ -284,15 +284,15 @@ void CopyRunOutputs(const TForm1& from, const DrawCounts& drawsFrom, TForm1& to,
   to.TransmissionsFullWarned = from.TransmissionsFullWarned;
   to.NumOfTimeValuesToBeJumped = from.NumOfTimeValuesToBeJumped;
   CopyList(from.TimeValuesToBeJumped, to.TimeValuesToBeJumped,
-           std::clamp(from.NumOfTimeValuesToBeJumped, 0, TIME_VALUES_CAP));
+           std::clamp(from.NumOfTimeValuesToBeJumped, 0, from.Cap.timeValues));
   to.NumOfActiveTransmissions = from.NumOfActiveTransmissions;
   CopyList(from.ActiveTransmissions, to.ActiveTransmissions,
-           std::clamp(from.NumOfActiveTransmissions, 0, ACTIVE_TRANSMISSIONS_CAP));
+           std::clamp(from.NumOfActiveTransmissions, 0, from.Cap.transmissions));
   to.NumOfNodesWhichHasDataToSendAndAvailableToTransmit =
       from.NumOfNodesWhichHasDataToSendAndAvailableToTransmit;
   CopyList(from.ListOfNodesWhichHasDataToSendAndAvailableToTransmit,
            to.ListOfNodesWhichHasDataToSendAndAvailableToTransmit,
-           std::clamp(from.NumOfNodesWhichHasDataToSendAndAvailableToTransmit, 0, CANDIDATES_CAP));
+           std::clamp(from.NumOfNodesWhichHasDataToSendAndAvailableToTransmit, 0, from.Cap.candidates));
   to.ProgressCaption = from.ProgressCaption;
   to.ProgressBarSimulation.Max = from.ProgressBarSimulation.Max;
   to.ProgressBarSimulation.Position = from.ProgressBarSimulation.Position;
@@ -399,9 +399,9 @@ class SharedSimulation {
     for (size_t k = 0; k < who.size(); ++k) {
       TForm1& f = *m_[who[k]].form;
       if (k > 0) {
-        for (int p = 0; p < std::clamp(bound.NumOfActiveNodes, 0, MAXNODENUM_CAP); ++p) {
+        for (int p = 0; p < std::clamp(bound.NumOfActiveNodes, 0, bound.Cap.nodes); ++p) {
           const int n = bound.ActiveNodeList[p];
-          if (n >= 1 && n <= MAXNODENUM_CAP)
+          if (n >= 1 && n <= bound.Cap.nodes)
             f.NodeInformation[n - 1].TotalTransmissionTime =
                 bound.NodeInformation[n - 1].TotalTransmissionTime;
         }

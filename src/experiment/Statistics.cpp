@@ -27,7 +27,7 @@ namespace tess {
 void TForm1::ComputeSimulationStatistics(int s) {
   if (s < 0 || s >= MAX_SIMULATIONS_PER_TOPOLOGY)
     throw Exception("Simulation index " + IntToStr(s) + " is outside the statistics table");
-  const int N = std::min(VideoDuration * VideoPacketsPerSecond, VIDEO_RECEPTION_SLOTS);
+  const int N = std::min(VideoDuration * VideoPacketsPerSecond, Cap.receptionTimes);
   int counted = 0;
   int withPackets = 0;
   long long received = 0;  // measured packets of every covered receiver
@@ -78,7 +78,7 @@ void TForm1::ComputeSimulationStatistics(int s) {
 }
 
 void TForm1::AverageOverSimulations(int t) {
-  if (t < 0 || t > MAX_TOPOLOGIES_CAP)
+  if (t < 0 || t > Cap.topologies)
     throw Exception("Topology index " + IntToStr(t) + " is outside the result table");
   const int S = std::min(NumOfSimulationsPerTopology, MAX_SIMULATIONS_PER_TOPOLOGY);
   float delay = 0, jitter = 0, throughput = 0, coverage = 0, delivery = 0;
@@ -98,7 +98,7 @@ void TForm1::AverageOverSimulations(int t) {
 }
 
 void TForm1::WriteResultFile(const std::string& fileName) {
-  const int topologies = std::clamp(TopologyCounter, 0, MAX_TOPOLOGIES_CAP);
+  const int topologies = std::clamp(TopologyCounter, 0, Cap.topologies);
   std::string lines[5];
   for (int t = 0; t < topologies; ++t) {
     lines[0] += IntToStr(NonGWNodeNumOfTopology[t]) + " ";

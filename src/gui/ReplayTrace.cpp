@@ -211,7 +211,7 @@ bool ReadReplayFile(const std::string& path, ReplayFile& out, std::string& why) 
 
 std::string NetworkDifference(const ReplayHeader& header, const TForm1& f) {
   std::set<int> here;
-  for (int i = 0; i < f.NumOfActiveNodes && i < MAXNODENUM_CAP; ++i) here.insert(f.ActiveNodeList[i]);
+  for (int i = 0; i < f.NumOfActiveNodes && i < f.Cap.nodes; ++i) here.insert(f.ActiveNodeList[i]);
   std::set<int> traced;
   for (const ReplayNode& n : header.nodes) traced.insert(n.node);
   for (const ReplayNode& n : header.nodes) {
@@ -230,7 +230,7 @@ std::string NetworkDifference(const ReplayHeader& header, const TForm1& f) {
   std::map<std::pair<int, int>, int> links;
   for (const ReplayLink& l : header.links) links[{std::min(l.a, l.b), std::max(l.a, l.b)}] = l.rateGroup;
   std::size_t matched = 0;
-  for (int i = 0; i < f.NumOfActiveEdges && i < MAXEDGENUM_CAP; ++i) {
+  for (int i = 0; i < f.NumOfActiveEdges && i < f.Cap.edges; ++i) {
     const TEdgeInformation& e = f.EdgeInformation[f.ActiveEdgeList[i]];
     const std::pair<int, int> key{std::min(e.FirstNodeNum, e.SecondNodeNum), std::max(e.FirstNodeNum, e.SecondNodeNum)};
     const std::string link = "the link " + std::to_string(key.first) + "-" + std::to_string(key.second);
@@ -242,7 +242,7 @@ std::string NetworkDifference(const ReplayHeader& header, const TForm1& f) {
   if (matched != links.size())
     for (const auto& [key, rate] : links) {
       bool found = false;
-      for (int i = 0; i < f.NumOfActiveEdges && i < MAXEDGENUM_CAP && !found; ++i) {
+      for (int i = 0; i < f.NumOfActiveEdges && i < f.Cap.edges && !found; ++i) {
         const TEdgeInformation& e = f.EdgeInformation[f.ActiveEdgeList[i]];
         found = std::min(e.FirstNodeNum, e.SecondNodeNum) == key.first &&
                 std::max(e.FirstNodeNum, e.SecondNodeNum) == key.second;

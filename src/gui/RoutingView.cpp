@@ -330,7 +330,7 @@ RoutingView::Key RoutingView::CurrentKey() const {
   } catch (const std::exception&) {
     k.text = {};
   }
-  k.gateways.assign(f.GWList, f.GWList + std::clamp(f.NumOfGWs, 0, MAXGWNUM_CAP));
+  k.gateways.assign(f.GWList.data(), f.GWList + std::clamp(f.NumOfGWs, 0, MAXGWNUM_CAP));
   k.algorithm = f.ComboBoxAlgorithmSet.ItemIndex;
   k.algorithmText = f.ComboBoxAlgorithmSet.Text;
   k.source = f.Edit1.Text;
@@ -386,7 +386,7 @@ void RoutingView::RouteAside(const Key& key) {
   aside->host.Messages.clear();  // the writer's own text reads without any
   // The gateways in the order of the network on screen.
   if (static_cast<int>(key.gateways.size()) == s.NumOfGWs)
-    std::copy(key.gateways.begin(), key.gateways.end(), s.GWList);
+    std::copy(key.gateways.begin(), key.gateways.end(), s.GWList.begin());
   s.ComboBoxAlgorithmSet.ItemIndex = key.algorithm;
   s.ComboBoxAlgorithmSet.Text = key.algorithmText;
   s.Edit1.Text = key.source;

@@ -30,13 +30,13 @@ const char* kUserNoConnection = "there is no connection between the node and the
 void TForm1::FindIslandLink(int k, int node, int x, int y, TIslandConnectionPair& pair,
                             float& minDistance) {
   const TIslandInformation& isl = IslandInformation[k - 1];
-  const int count = std::clamp(isl.NumOfIslandMembers, 0, MAXNODENUM_CAP);
+  const int count = std::clamp(isl.NumOfIslandMembers, 0, Cap.nodes);
   int nearest = -1;
   float best = -1.0f;
   for (int p = 0; p < count; ++p) {
     const int m = isl.IslandMembers[p];
     // The node itself is no partner: joining it would be an edge to itself.
-    if (m == node || m < 1 || m > MAXNODENUM_CAP) continue;
+    if (m == node || m < 1 || m > Cap.nodes) continue;
     const float d = static_cast<float>(
         NodeDistance(x, y, NodeLocations[m].XCoord, NodeLocations[m].YCoord));
     if (nearest == -1 || d < best) {  // a later member wins only when strictly nearer
@@ -122,7 +122,7 @@ void TForm1::ButtonConnectNodeClick() {
   // The button is enabled only while a random node exists; a caller that
   // presses it without one gets told instead of reading a location that is
   // not there.
-  if (RandomNode < 1 || RandomNode > MAXNODENUM_CAP) {
+  if (RandomNode < 1 || RandomNode > Cap.nodes) {
     ShowMessage("There is no random node to connect\nCreate a random node first");
     return;
   }

@@ -4,12 +4,13 @@
 #include <string>
 
 #include "app/Parameters.h"
+#include "app/Tables.h"
 
 namespace tess {
 
 struct TIslandInformation {
   int NumOfIslandNodes = 0;  // weight in the overall average
-  int IslandMembers[MAXNODENUM_CAP] = {};
+  Row<int> IslandMembers;  // MAXNODENUM
   int NumOfIslandMembers = 0;
   float IslandAirtimeSum = 0.0f;
   float IslandAvgThroughput = 1.0f;
@@ -26,9 +27,9 @@ struct IslandState {
   int IslandLinkRates[4] = {1, 12, 54, -1};  // the three rates, then -1
   // RN_I1/NodeToConnect_I1, RN_I2/NodeToConnect_I2, RN_I3/NodeToConnect_I3.
   TIslandConnectionPair RandomNodeIslandPairs[3];
-  int CroppableNodes[3][MAXNODENUM_CAP] = {};
+  Table<int> CroppableNodes;  // [island][i], MAXNODENUM each
   int NumOfCroppableNodes[3] = {0, 0, 0};
-  bool IsVisited[MAXNODENUM_CAP + 1] = {};
+  Row<bool> IsVisited;  // [node], node numbers 0 .. MAXNODENUM
 
   // What the last refresh of the throughput table read and wrote: a refresh
   // with the same inputs onto the same cells would write them again.

@@ -28,7 +28,7 @@ void TForm1::CreateRandomNode() {
   const int type = ComboBoxItemType.ItemIndex == 1 ? 1 : 0;
   // AddNode answers true for a number already in use too; only a node that
   // was not there before becomes the random node.
-  const bool existed = n >= 1 && n <= MAXNODENUM_CAP && IsActiveNode(n);
+  const bool existed = n >= 1 && n <= Cap.nodes && IsActiveNode(n);
   if (!AddNode(n, x, y, type) || existed) return;
   RandomNode = n;
   if (NodeShapes[n]) NodeShapes[n]->Brush.Color = clLime;
@@ -37,11 +37,11 @@ void TForm1::CreateRandomNode() {
 }
 
 namespace {
-// Entry j of a list of MAXNODENUM_CAP slots; the listing goes two entries past
+// Entry j of a list of `slots` slots (MAXNODENUM); the listing goes two entries past
 // the count, and a position beyond the array shows "0" (the start value of
 // every slot) instead of memory that is not the list's.
-std::string ListEntry(const int* list, int j) {
-  return j < MAXNODENUM_CAP ? IntToStr(list[j]) : std::string("0");
+std::string ListEntry(const int* list, int slots, int j) {
+  return j < slots ? IntToStr(list[j]) : std::string("0");
 }
 }  // namespace
 
@@ -50,7 +50,7 @@ void TForm1::ShowNeighbors() {
   for (int i = 0; i < NumOfActiveNodes; ++i) {
     const int n = ActiveNodeList[i];
     out.Add("neighbors of the node number " + IntToStr(n));
-    if (n < 1 || n > MAXNODENUM_CAP) continue;
+    if (n < 1 || n > Cap.nodes) continue;
     const TNodeInformation& rec = NodeInformation[n - 1];
     for (int q = 0; q < rec.NumOfNeighbors; ++q) out.Add(IntToStr(rec.NeighborList[q]));
   }
@@ -59,15 +59,15 @@ void TForm1::ShowNeighbors() {
   out.Add("Croppable Nodes");
   for (int k = 0; k < 3; ++k) {
     for (int j = 0; j <= NumOfCroppableNodes[k] + 1; ++j)
-      out.Add(ListEntry(CroppableNodes[k], j));
+      out.Add(ListEntry(CroppableNodes[k], Cap.nodes, j));
     out.Add(" ");
     out.Add(" ");
   }
   for (int j = 0; j < 3; ++j) {
     const TIslandInformation& isl = IslandInformation[j];
     out.Add("members of island " + IntToStr(j));
-    const int last = std::clamp(isl.NumOfIslandMembers, 0, MAXNODENUM_CAP) + 1;
-    for (int p = 0; p <= last; ++p) out.Add(ListEntry(isl.IslandMembers, p));
+    const int last = std::clamp(isl.NumOfIslandMembers, 0, Cap.nodes) + 1;
+    for (int p = 0; p <= last; ++p) out.Add(ListEntry(isl.IslandMembers, Cap.nodes, p));
   }
 }
 
@@ -76,10 +76,10 @@ void TForm1::BuildCroppableNodes() {
   for (int k = 0; k < 3; ++k) {
     const TIslandInformation& isl = IslandInformation[k];
     if (isl.NumOfIslandMembers <= 2) continue;
-    const int count = std::min(isl.NumOfIslandMembers, MAXNODENUM_CAP);
+    const int count = std::min(isl.NumOfIslandMembers, Cap.nodes);
     for (int p = 0; p < count; ++p) {
       const int r = isl.IslandMembers[p];
-      if (r < 1 || r > MAXNODENUM_CAP) continue;  // not a node number: no neighbour record
+      if (r < 1 || r > Cap.nodes) continue;  // not a node number: no neighbour record
       const TNodeInformation& rec = NodeInformation[r - 1];
       bool croppable = true;
       if (rec.NumOfNeighbors >= 2) {
@@ -89,7 +89,7 @@ void TForm1::BuildCroppableNodes() {
         for (int q = 1; q < rec.NumOfNeighbors && croppable; ++q) {
           for (int i = 0; i < NumOfActiveNodes; ++i) {
             const int v = ActiveNodeList[i];
-            if (v >= 1 && v <= MAXNODENUM_CAP) IsVisited[v] = false;
+            if (v >= 1 && v <= Cap.nodes) IsVisited[v] = false;
           }
           IsVisited[r] = true;
           croppable = Reach(rec.NeighborList[q], t);
@@ -105,11 +105,11 @@ bool TForm1::Reach(int s, int t) { return ReachWithin(s, t, 0); }
 bool TForm1::ReachWithin(int s, int t, int depth) {
   // Each call follows the marking of a node not marked before, so the depth
   // stays below the number of nodes; the bound only guards the stack.
-  if (s < 1 || s > MAXNODENUM_CAP || depth > MAXNODENUM_CAP) return false;
+  if (s < 1 || s > Cap.nodes || depth > Cap.nodes) return false;
   const TNodeInformation& rec = NodeInformation[s - 1];
   for (int q = 0; q < rec.NumOfNeighbors; ++q) {
     const int v = rec.NeighborList[q];
-    if (v < 1 || v > MAXNODENUM_CAP || IsVisited[v]) continue;
+    if (v < 1 || v > Cap.nodes || IsVisited[v]) continue;
     IsVisited[v] = true;
     if (v == t) return true;
     // A node with a single neighbour is a dead end: the path cannot go on.

@@ -8,7 +8,8 @@ namespace tess {
 namespace {
 int ValidMembers(const TIslandInformation& isl) {
   if (isl.NumOfIslandMembers < 0) return 0;
-  return isl.NumOfIslandMembers < MAXNODENUM_CAP ? isl.NumOfIslandMembers : MAXNODENUM_CAP;
+  return isl.NumOfIslandMembers < isl.IslandMembers.size() ? isl.NumOfIslandMembers
+                                                            : isl.IslandMembers.size();
 }
 }  // namespace
 

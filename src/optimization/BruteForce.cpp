@@ -38,7 +38,7 @@ void TForm1::BuildCombinationTables(int N) {
   for (int c = 0; c < 6; ++c) C.SetCell(c, 0, "I" + IntToStr(c / 2 + 1));
 
   TStringGrid& temp = StringGridCombinationTableTemp;
-  const int n = std::clamp(N, 0, MAXNODENUM_CAP);
+  const int n = std::clamp(N, 0, Cap.nodes);
   temp.SetRowCount(1);
   temp.SetColCount(n);
   temp.SetRowCount(n);
@@ -51,7 +51,7 @@ void TForm1::BuildCombinationTables(int N) {
 }
 
 void TForm1::EnumeratePairSets(int start, int end) {
-  end = std::min(end, MAXNODENUM_CAP);
+  end = std::min(end, Cap.nodes);
   TStringGrid& C = StringGridCombinationTable;
   for (int q = std::max(start, 0); q < end; ++q) {
     if (IsPairedNode[q]) continue;
@@ -159,10 +159,10 @@ bool TForm1::BuildBruteForceTable(int N) {
   std::vector<int> remaining;
   int n = 1;
   for (int r = 1; r < C.RowCount(); ++r) {
-    bool seed[MAXNODENUM_CAP + 1] = {};
+    std::vector<char> seed(static_cast<size_t>(Cap.nodes) + 1, 0);
     for (int c = 0; c < 6; ++c) {
       const int idx = StrToInt(C.Cell(c, r));
-      if (idx >= 1 && idx <= MAXNODENUM_CAP) seed[idx] = true;
+      if (idx >= 1 && idx <= Cap.nodes) seed[idx] = true;
     }
     remaining.clear();
     for (int idx = 1; idx <= N; ++idx)

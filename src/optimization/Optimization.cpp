@@ -107,7 +107,7 @@ const int TForm1::TrialOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
                                        {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
 
 void TForm1::DisconnectNode(int node) {
-  if (node < 1 || node > MAXNODENUM_CAP) return;
+  if (node < 1 || node > Cap.nodes) return;
   const TNodeInformation& rec = NodeInformation[node - 1];
   // Each deletion removes the first neighbour from the list, so the first
   // entry is always the next one to go.
@@ -143,7 +143,7 @@ long double TForm1::ReadOverallThroughputExact() const {
 }
 
 void TForm1::ConnectAtOwnLocation(int node) {
-  if (node < 1 || node > MAXNODENUM_CAP) return;
+  if (node < 1 || node > Cap.nodes) return;
   ConnectNodeToIsland(node, NodeLocations[node].XCoord, NodeLocations[node].YCoord);
 }
 

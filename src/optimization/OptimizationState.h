@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/Parameters.h"
+#include "app/Tables.h"
 #include "controls/SysUtils.h"
 
 namespace tess {
@@ -15,7 +16,7 @@ struct OptimizationState {
   TDateTime OptimizationClock = 0.0;
   long double OptimizationStartTimeStamp = 0.0L;
   long double OptimizationTickCount = 0.0L;
-  bool IsPairedNode[MAXNODENUM_CAP] = {};
+  Row<bool> IsPairedNode;  // [node - 1]
   TSelectedPair SelectedPairs[3];
   int NumOfSelectedPairs = 0;
   // Each operation reports a run cut short (no croppable node, or the step

@@ -12,6 +12,7 @@
 // (its parent's children of that rate group, its own parents, its level, the
 // gateways of the area, the deepest level) is not taken from that parent, so
 // the lists that are kept stay consistent with each other.
+#include <vector>
 #include <algorithm>
 #include <limits>
 
@@ -68,7 +69,7 @@ int TForm1::MulticastRateGroup() const {
   return (r >= 0 && r < NUM_RATE_GROUPS) ? r : -1;
 }
 
-bool TForm1::IsNodeNumber(int n) const { return n >= 1 && n <= MAXNODENUM_CAP; }
+bool TForm1::IsNodeNumber(int n) const { return n >= 1 && n <= Cap.nodes; }
 
 bool TForm1::IsGatewayNode(int n) const {
   return IsNodeNumber(n) && NodeInformation[n - 1].NodeType == 1;
@@ -83,7 +84,7 @@ int TForm1::EdgeRateGroupOf(int p, int v) const {
   const int pos = FindEdge(p, v);
   if (pos < 0) return -1;
   const int slot = ActiveEdgeList[pos];
-  if (slot < 1 || slot >= EDGE_RECORDS) return -1;
+  if (slot < 1 || slot >= (Cap.edges + 100)) return -1;
   const int r = EdgeInformation[slot].EdgeRateGroup;
   return (r >= 0 && r < NUM_RATE_GROUPS) ? r : -1;
 }
@@ -98,7 +99,7 @@ void TForm1::FillNodeShape(int n, TColor colour) {
 void TForm1::AddChild(TRouteTreeRecord& rec, int c, int r) {
   if (r < 0 || r >= NUM_RATE_GROUPS) return;
   int& count = rec.NumOfChilds[r];
-  if (Contains(rec.Childs[r], count, c) || count >= MAX_CHILDS) return;
+  if (Contains(rec.Childs[r], count, c) || count >= Cap.childs) return;
   rec.Childs[r][count++] = c;
 }
 
@@ -109,7 +110,7 @@ void TForm1::RemoveChild(TRouteTreeRecord& rec, int c) {
 void TForm1::AddUncoveredChild(TRouteTreeRecord& rec, int c, int r) {
   if (r < 0 || r >= NUM_RATE_GROUPS) return;
   int& count = rec.NumOfUncoveredChilds[r];
-  if (Contains(rec.UncoveredChilds[r], count, c) || count >= MAX_CHILDS) return;
+  if (Contains(rec.UncoveredChilds[r], count, c) || count >= Cap.childs) return;
   rec.UncoveredChilds[r][count++] = c;
 }
 
@@ -121,7 +122,7 @@ void TForm1::RemoveUncoveredChild(TRouteTreeRecord& rec, int c) {
 // ---- gateway pool -------------------------------------------------------------
 
 void TForm1::FillGWPool() {
-  NumOfAvailableGWs = std::clamp(NumOfGWs, 0, MAXGWNUM_CAP);
+  NumOfAvailableGWs = std::clamp(NumOfGWs, 0, Cap.gateways);
   for (int i = 0; i < NumOfAvailableGWs; ++i) AvailableGWs[i] = GWList[i];
 }
 
@@ -141,7 +142,7 @@ bool TForm1::TakeFromGWPool(int g) {
 // it: that repeat makes room for g. A full pool that lists g already stays as
 // it is.
 void TForm1::ReturnToGWPool(int g) {
-  if (NumOfAvailableGWs < MAXGWNUM_CAP) {
+  if (NumOfAvailableGWs < Cap.gateways) {
     AvailableGWs[NumOfAvailableGWs++] = g;
     return;
   }
@@ -157,7 +158,7 @@ void TForm1::ReturnToGWPool(int g) {
 // ---- reset ----------------------------------------------------------------------
 
 void TForm1::ResetAccessArea(int a) {
-  if (a < 0 || a >= MAX_ACCESS_AREAS) return;
+  if (a < 0 || a >= Cap.areas) return;
   // Only the nodes that entered the area since it was last emptied can hold
   // anything of it; they are visited in node order, as the gateways go back
   // to the pool in that order.
@@ -184,11 +185,11 @@ void TForm1::ResetAccessArea(int a) {
       }
     }
   });
-  const int deepest = std::min(MaxNodeLevelNumber[a], LEVEL_ROWS - 1);
+  const int deepest = std::min(MaxNodeLevelNumber[a], Cap.levels - 1);
   for (int l = 0; l <= deepest; ++l) NumOfLevelMembers[a][l] = 0;
   MaxNodeLevelNumber[a] = -1;
   NumOfAccessAreaGWs[a] = 0;
-  for (int k = 0; k < MAXGWNUM_CAP; ++k) AccessAreaGWs[a][k] = -1;
+  for (int k = 0; k < Cap.gateways; ++k) AccessAreaGWs[a][k] = -1;
 }
 
 // ---- construction -----------------------------------------------------------------
@@ -201,20 +202,20 @@ bool TForm1::AreaListsGWAlready(int a, int gw) const {
 // keeps the entries it has (a gateway that is not listed yet is then not
 // admitted at all, see CanTakeChild and EnterRoot).
 void TForm1::ListAreaGW(int a, int gw) {
-  if (NumOfAccessAreaGWs[a] < MAXGWNUM_CAP) AccessAreaGWs[a][NumOfAccessAreaGWs[a]++] = gw;
+  if (NumOfAccessAreaGWs[a] < Cap.gateways) AccessAreaGWs[a][NumOfAccessAreaGWs[a]++] = gw;
 }
 
 bool TForm1::CanTakeChild(int a, int p, int v, int r, int h, int h0) const {
   const TRouteTreeRecord& parent = RouteTree[a][p - 1];
-  if (parent.NumOfChilds[r] >= MAX_CHILDS && !Contains(parent.Childs[r], parent.NumOfChilds[r], v))
+  if (parent.NumOfChilds[r] >= Cap.childs && !Contains(parent.Childs[r], parent.NumOfChilds[r], v))
     return false;
-  if (RouteTree[a][v - 1].NumOfParentNodes >= MAX_PARENTS) return false;
+  if (RouteTree[a][v - 1].NumOfParentNodes >= Cap.parents) return false;
   if (!IsInAccessArea[a][v - 1]) {
     const int level = h - h0;
-    if (level < 0 || level >= LEVEL_ROWS) return false;
-    if (NumOfLevelMembers[a][level] >= MAX_LEVEL_MEMBERS) return false;
+    if (level < 0 || level >= Cap.levels) return false;
+    if (NumOfLevelMembers[a][level] >= Cap.levelMembers) return false;
   }
-  if (IsGatewayNode(v) && NumOfAccessAreaGWs[a] >= MAXGWNUM_CAP && !AreaListsGWAlready(a, v))
+  if (IsGatewayNode(v) && NumOfAccessAreaGWs[a] >= Cap.gateways && !AreaListsGWAlready(a, v))
     return false;
   return true;
 }
@@ -245,9 +246,9 @@ void TForm1::TakeChild(int a, int p, int v, int r, int h, int h0, int g) {
 // list of the area does not hold yet).
 bool TForm1::EnterRoot(int a, int root, int h0) {
   if (!IsNodeNumber(root)) return false;
-  if (NumOfLevelMembers[a][0] >= MAX_LEVEL_MEMBERS) return false;
+  if (NumOfLevelMembers[a][0] >= Cap.levelMembers) return false;
   const bool gateway = IsGatewayNode(root);
-  if (gateway && NumOfAccessAreaGWs[a] >= MAXGWNUM_CAP && !AreaListsGWAlready(a, root))
+  if (gateway && NumOfAccessAreaGWs[a] >= Cap.gateways && !AreaListsGWAlready(a, root))
     return false;
   MarkNode(AreaNodesUsed[a], root);
   RouteTree[a][root - 1].HopCount = h0;
@@ -268,21 +269,23 @@ bool TForm1::EnterRoot(int a, int root, int h0) {
 
 void TForm1::GrowRouteTree(int a, const int* roots, int count, int h0, int K, bool oneGW, int g,
                            bool multiRoot) {
-  if (a < 0 || a >= MAX_ACCESS_AREAS) return;
+  if (a < 0 || a >= Cap.areas) return;
   if (h0 >= K) return;
   IsGWFoundInAccessArea = false;
 
   // A frontier holds distinct nodes except for the roots, which are at most
   // the members of level 0; so one node table's worth of room always suffices.
-  int frontier[std::max(MAXNODENUM_CAP, MAX_LEVEL_MEMBERS)];
-  int next[MAXNODENUM_CAP];
+  std::vector<int> frontierRoom(static_cast<size_t>(std::max(Cap.nodes, Cap.levelMembers)));
+  std::vector<int> nextRoom(static_cast<size_t>(Cap.nodes));
+  int* frontier = frontierRoom.data();
+  int* next = nextRoom.data();
   int size = 0;
   for (int i = 0; i < count; ++i)
     if (EnterRoot(a, roots[i], h0)) frontier[size++] = roots[i];
 
-  // Levels run from 0 to LEVEL_ROWS - 1: a hop limit beyond that (a K typed
+  // Levels run from 0 to Cap.levels - 1: a hop limit beyond that (a K typed
   // above MaxK) stops the tree at the deepest level the tables hold.
-  const int lastHop = std::min(K, h0 + LEVEL_ROWS - 1);
+  const int lastHop = std::min(K, h0 + Cap.levels - 1);
   for (int h = h0 + 1; h <= lastHop && size > 0; ++h) {
     int nextSize = 0;
     for (int i = 0; i < size; ++i) {
@@ -313,12 +316,12 @@ void TForm1::BuildMultiRootRouteTree(int a, const int* roots, int count, int h0,
 }
 
 void TForm1::ExpandNode(int a, int p, int h0, int h, bool oneGW, int g, bool multiRoot) {
-  if (a < 0 || a >= MAX_ACCESS_AREAS || !IsNodeNumber(p)) return;
+  if (a < 0 || a >= Cap.areas || !IsNodeNumber(p)) return;
   const bool stealing = CurrentRoutingVariant().stealing;
   int candidate = -1;
   int candidateRate = -1;
   const TNodeInformation& info = NodeInformation[p - 1];
-  for (int k = 0; k < info.NumOfNeighbors && k < MAX_NEIGHBORS; ++k) {
+  for (int k = 0; k < info.NumOfNeighbors && k < Cap.neighbors; ++k) {
     const int v = info.NeighborList[k];
     if (!IsNodeNumber(v)) continue;
     // A link without a rate group cannot carry the stream: the neighbour is
@@ -328,7 +331,7 @@ void TForm1::ExpandNode(int a, int p, int h0, int h, bool oneGW, int g, bool mul
 
     if (stealing) {
       const int owner = AccessAreaOfNode[v - 1];
-      if (owner != -1 && owner != a && owner >= 0 && owner < MAX_ACCESS_AREAS &&
+      if (owner != -1 && owner != a && owner >= 0 && owner < Cap.areas &&
           h < RouteTree[owner][v - 1].HopCount)
         ReleaseNode(v, true);
     }
@@ -368,7 +371,7 @@ void TForm1::ExpandNode(int a, int p, int h0, int h, bool oneGW, int g, bool mul
 
 void TForm1::RefreshIdleRatios(int T) {
   const float Tf = static_cast<float>(T);
-  for (int i = 0; i < NumOfActiveNodes && i < MAXNODENUM_CAP; ++i) {
+  for (int i = 0; i < NumOfActiveNodes && i < Cap.nodes; ++i) {
     const int n = ActiveNodeList[i];
     if (!IsNodeNumber(n)) continue;
     if (T <= 0) {
@@ -383,7 +386,7 @@ void TForm1::RefreshIdleRatios(int T) {
 
 bool TForm1::ChooseUGW(int a, int g, int T) {
   RefreshIdleRatios(T);
-  if (a < 0 || a >= MAX_ACCESS_AREAS || NumOfAccessAreaGWs[a] < 1) return false;
+  if (a < 0 || a >= Cap.areas || NumOfAccessAreaGWs[a] < 1) return false;
   // Idle time per hop. The source as gateway (hop count 0) beats every other.
   auto ratioOf = [&](int gw, int hop) {
     if (hop <= 0) return std::numeric_limits<float>::infinity();
@@ -440,19 +443,19 @@ int TForm1::NextAreaRoot(int prev) {
 
 void TForm1::CollectUncoveredReceivers(int g) {
   NumOfUncoveredReceivers = 0;
-  for (int i = 0; i < NumOfActiveNodes && i < MAXNODENUM_CAP; ++i) {
+  for (int i = 0; i < NumOfActiveNodes && i < Cap.nodes; ++i) {
     const int n = ActiveNodeList[i];
     if (IsMemberOf(n, g) && !IsCovered[n - 1]) UncoveredReceivers[NumOfUncoveredReceivers++] = n;
   }
 }
 
 void TForm1::SnapshotAccessAreaNodeSet(int a) {
-  if (a < 0 || a >= MAX_ACCESS_AREAS) return;
-  for (int i = 0; i < MAXNODENUM_CAP; ++i) AccessAreaNodeSet[a][i] = IsInAccessArea[a][i];
+  if (a < 0 || a >= Cap.areas) return;
+  for (int i = 0; i < Cap.nodes; ++i) AccessAreaNodeSet[a][i] = IsInAccessArea[a][i];
 }
 
 void TForm1::RecolourNodes() {
-  for (int i = 0; i < NumOfActiveNodes && i < MAXNODENUM_CAP; ++i) {
+  for (int i = 0; i < NumOfActiveNodes && i < Cap.nodes; ++i) {
     const int n = ActiveNodeList[i];
     if (!IsNodeNumber(n)) continue;
     if (NodeInformation[n - 1].NodeType == 0) FillNodeShape(n, clWhite);

@@ -20,7 +20,7 @@ bool Lists(const int* list, int count, int value) {
 
 void TForm1::MakeForwarder(int a, int g, int f, int l) {
   const int r = MulticastRateGroup();
-  if (r < 0 || a < 0 || a >= MAX_ACCESS_AREAS || g < 0 || g >= NUM_MULTICAST_GROUPS ||
+  if (r < 0 || a < 0 || a >= Cap.areas || g < 0 || g >= NUM_MULTICAST_GROUPS ||
       !IsNodeNumber(f))
     return;
   TMulticastTreeRecord& duty = MulticastTree[g][f - 1];
@@ -28,10 +28,10 @@ void TForm1::MakeForwarder(int a, int g, int f, int l) {
   MarkNode(DutiesUsed[g], f);
   duty.IsForwarder[0] = true;
   for (int k = 0; k < rec.NumOfUncoveredChilds[r]; ++k)
-    if (duty.NumOfReceivers[0] < MAX_RX_NODES)
+    if (duty.NumOfReceivers[0] < Cap.receivers)
       duty.Receivers[0][duty.NumOfReceivers[0]++] = rec.UncoveredChilds[r][k];
 
-  const bool countLevel = l + 1 >= 0 && l + 1 < LEVEL_ROWS;
+  const bool countLevel = l + 1 >= 0 && l + 1 < Cap.levels;
   while (rec.NumOfUncoveredChilds[r] > 0) {
     const int u = rec.UncoveredChilds[r][0];
     if (IsNodeNumber(u)) {
@@ -56,7 +56,7 @@ void TForm1::MakeForwarder(int a, int g, int f, int l) {
 
   if (KeepForwardersApart) {
     const TNodeInformation& info = NodeInformation[f - 1];
-    for (int k = 0; k < info.NumOfNeighbors && k < MAX_NEIGHBORS; ++k) {
+    for (int k = 0; k < info.NumOfNeighbors && k < Cap.neighbors; ++k) {
       const int v = info.NeighborList[k];
       if (IsNodeNumber(v)) IsAvailable[v] = false;
     }
@@ -69,10 +69,10 @@ bool TForm1::NeedsStream(int c, int g) const {
 
 void TForm1::SelectForwarders(int a, int g, int L0) {
   const int r = MulticastRateGroup();
-  if (r < 0 || a < 0 || a >= MAX_ACCESS_AREAS || g < 0 || g >= NUM_MULTICAST_GROUPS) return;
+  if (r < 0 || a < 0 || a >= Cap.areas || g < 0 || g >= NUM_MULTICAST_GROUPS) return;
   std::fill(std::begin(NumOfNodesToCover), std::end(NumOfNodesToCover), 0);
 
-  const int deepest = std::min(MaxNodeLevelNumber[a], LEVEL_ROWS - 1);
+  const int deepest = std::min(MaxNodeLevelNumber[a], Cap.levels - 1);
   for (int l = deepest - 1; l >= std::max(L0, 0); --l) {
     KeepForwardersApart = true;
     std::fill(std::begin(IsAvailable), std::end(IsAvailable), true);
@@ -149,7 +149,7 @@ void TForm1::RecordUnservedNodes(int a, int g, int l) {
       const TMulticastTreeRecord& duty = MulticastTree[g][f - 1];
       served = duty.IsForwarder[0] && Lists(duty.Receivers[0], duty.NumOfReceivers[0], c);
     }
-    if (!served && NumOfUnservedNodes < MAXNODENUM_CAP &&
+    if (!served && NumOfUnservedNodes < Cap.nodes &&
         !Lists(UnservedNodes, NumOfUnservedNodes, c))
       UnservedNodes[NumOfUnservedNodes++] = c;
   }

@@ -4,6 +4,7 @@
 // areas, and the forwarder selection of every area. Also the release of a
 // node from its area (stealing, surplus gateways) and the coverage loop that
 // raises K until every receiver is covered.
+#include <vector>
 #include <algorithm>
 #include <cstring>
 
@@ -14,7 +15,7 @@ namespace tess {
 void TForm1::ReleaseNode(int v, bool force) {
   if (!IsNodeNumber(v)) return;
   const int A = AccessAreaOfNode[v - 1];
-  if (A < 0 || A >= MAX_ACCESS_AREAS) return;  // in no area: nothing to release
+  if (A < 0 || A >= Cap.areas) return;  // in no area: nothing to release
   TRouteTreeRecord& rec = RouteTree[A][v - 1];
   if (!force && rec.NumOfParentNodes >= 2) return;
 
@@ -34,7 +35,7 @@ void TForm1::ReleaseNode(int v, bool force) {
   FillNodeShape(v, clWhite);
   AccessAreaOfNode[v - 1] = -1;
 
-  const int deepest = std::min(MaxNodeLevelNumber[A], LEVEL_ROWS - 1);
+  const int deepest = std::min(MaxNodeLevelNumber[A], Cap.levels - 1);
   for (int l = 0; l <= deepest; ++l) {
     int& count = NumOfLevelMembers[A][l];
     for (int k = 0; k < count;) {
@@ -46,7 +47,7 @@ void TForm1::ReleaseNode(int v, bool force) {
       }
     }
   }
-  if (MaxNodeLevelNumber[A] > LEVEL_ROWS - 1) MaxNodeLevelNumber[A] = LEVEL_ROWS - 1;
+  if (MaxNodeLevelNumber[A] > Cap.levels - 1) MaxNodeLevelNumber[A] = Cap.levels - 1;
   while (MaxNodeLevelNumber[A] >= 0 && NumOfLevelMembers[A][MaxNodeLevelNumber[A]] == 0)
     --MaxNodeLevelNumber[A];
 
@@ -63,7 +64,7 @@ void TForm1::ReleaseNode(int v, bool force) {
   }
   rec.NumOfParentNodes = 0;
 
-  int children[NUM_RATE_GROUPS * MAX_CHILDS];
+  std::vector<int> children(static_cast<size_t>(NUM_RATE_GROUPS) * static_cast<size_t>(Cap.childs));
   int numChildren = 0;
   for (int r = 0; r < NUM_RATE_GROUPS; ++r)
     for (int k = 0; k < rec.NumOfChilds[r]; ++k) children[numChildren++] = rec.Childs[r][k];
@@ -82,7 +83,7 @@ void TForm1::ReleaseNode(int v, bool force) {
 // when the UGW hangs on gw through nodes that each have one parent.
 bool TForm1::ReleaseTakesUGW(int a, int gw) const {
   int v = UGW;
-  for (int steps = 0; IsNodeNumber(v) && steps <= MAXNODENUM_CAP; ++steps) {
+  for (int steps = 0; IsNodeNumber(v) && steps <= Cap.nodes; ++steps) {
     if (v == gw) return true;
     if (AccessAreaOfNode[v - 1] != a) return false;
     const TRouteTreeRecord& rec = RouteTree[a][v - 1];
@@ -97,7 +98,7 @@ bool TForm1::ReleaseTakesUGW(int a, int gw) const {
 // leave the source's area, and the members of the other areas would be
 // covered by trees that nothing feeds.
 void TForm1::HandBackSurplusGWs(int a) {
-  if (a < 0 || a >= MAX_ACCESS_AREAS) return;
+  if (a < 0 || a >= Cap.areas) return;
   for (int k = 0; k < NumOfAccessAreaGWs[a];) {
     const int gw = AccessAreaGWs[a][k];
     if (gw == UGW || ReleaseTakesUGW(a, gw)) {
@@ -124,7 +125,7 @@ void TForm1::BuildMulticastRouting(int g, int K, int T) {
   // raises the conversion error, and a number that is no node of the network
   // is refused with a message; in both cases the tables stay as they were.
   const int source = StrToInt(Edit1.Text);
-  if (source < 1 || source > MAXNODENUM || source > MAXNODENUM_CAP || !IsActiveNode(source)) {
+  if (source < 1 || source > MAXNODENUM || source > Cap.nodes || !IsActiveNode(source)) {
     ShowMessage("ERROR!!!\nSource Node-" + Edit1.Text +
                 " is not existing at the network\nplease try a different source node number");
     RoutingRunRefused = true;
@@ -136,11 +137,11 @@ void TForm1::BuildMulticastRouting(int g, int K, int T) {
   }
 
   // 1-3. Empty every area and its level tables; nodes take their plain colours.
-  MaxNumOfAccessAreas = MAX_ACCESS_AREAS;
-  for (int a = 0; a < MAX_ACCESS_AREAS; ++a) ResetAccessArea(a);
+  MaxNumOfAccessAreas = Cap.areas;
+  for (int a = 0; a < Cap.areas; ++a) ResetAccessArea(a);
   RecolourNodes();
-  for (int a = 0; a < MAX_ACCESS_AREAS; ++a) {
-    for (int l = 0; l < LEVEL_ROWS; ++l) {
+  for (int a = 0; a < Cap.areas; ++a) {
+    for (int l = 0; l < Cap.levels; ++l) {
       // The entries from LevelMembersUsed on hold -1 already.
       std::fill(LevelMembers[a][l], LevelMembers[a][l] + LevelMembersUsed[a][l], -1);
       LevelMembersUsed[a][l] = 0;
@@ -150,7 +151,7 @@ void TForm1::BuildMulticastRouting(int g, int K, int T) {
   }
 
   // 4. The previous UGW is an ordinary gateway again.
-  if (UGW >= 1 && UGW <= MAXNODENUM_CAP) NodeInformation[UGW - 1].IsMemberOfMulticastGroup[g] = false;
+  if (UGW >= 1 && UGW <= Cap.nodes) NodeInformation[UGW - 1].IsMemberOfMulticastGroup[g] = false;
 
   // 5-6. Gateway pool, receivers, link rate groups.
   FillGWPool();
@@ -173,7 +174,7 @@ void TForm1::BuildMulticastRouting(int g, int K, int T) {
   // 10. Secondary areas, each grown from the available gateway nearest to the
   // root of the area before. Without a UGW there is no place to measure from.
   int prev = UGW;
-  const int lastArea = std::min(MaxNumOfAccessAreas, MAX_ACCESS_AREAS) - 1;
+  const int lastArea = std::min(MaxNumOfAccessAreas, Cap.areas) - 1;
   if (UGWHopCount < K && IsNodeNumber(prev)) {
     while (NumOfUncoveredReceivers > 0 && NumOfAvailableGWs > 0 && areas - 1 < lastArea) {
       const int i = areas;
@@ -181,11 +182,10 @@ void TForm1::BuildMulticastRouting(int g, int K, int T) {
       if (prev < 0) break;
       BuildRouteTree(i, prev, UGWHopCount, K, CurrentRoutingVariant().oneGWSecondary, g);
       SnapshotAccessAreaNodeSet(i);
-      int gws[MAXGWNUM_CAP];
       const int numGWs = NumOfAccessAreaGWs[i];
-      std::copy(AccessAreaGWs[i], AccessAreaGWs[i] + numGWs, gws);
+      const std::vector<int> gws(AccessAreaGWs[i], AccessAreaGWs[i] + numGWs);
       ResetAccessArea(i);
-      BuildMultiRootRouteTree(i, gws, numGWs, UGWHopCount, K,
+      BuildMultiRootRouteTree(i, gws.data(), numGWs, UGWHopCount, K,
                               CurrentRoutingVariant().oneGWSecondary, g);
       ++areas;
     }
@@ -204,18 +204,18 @@ void TForm1::BuildMulticastRouting(int g, int K, int T) {
   // 13. Merge the secondary areas into one, built from all their gateways.
   // With all 20 areas in use the merged area takes the last index, which the
   // merge empties first like the others.
-  const int M = std::min(areas, MAX_ACCESS_AREAS - 1);
+  const int M = std::min(areas, Cap.areas - 1);
   MergedAccessAreaIndex = M;
-  bool merged[MAXNODENUM_CAP] = {};
+  std::vector<char> merged(static_cast<size_t>(Cap.nodes), 0);
   for (int a = 1; a < areas; ++a)
-    for (int n = 0; n < MAXNODENUM_CAP; ++n) merged[n] = merged[n] || IsInAccessArea[a][n];
-  std::copy(merged, merged + MAXNODENUM_CAP, AccessAreaNodeSet[M]);
-  int roots[MAX_ACCESS_AREAS * MAXGWNUM_CAP];
+    for (int n = 0; n < Cap.nodes; ++n) merged[static_cast<size_t>(n)] = merged[static_cast<size_t>(n)] || IsInAccessArea[a][n];
+  for (int n = 0; n < Cap.nodes; ++n) AccessAreaNodeSet[M][n] = merged[static_cast<size_t>(n)] != 0;
+  std::vector<int> roots(static_cast<size_t>(Cap.areas) * static_cast<size_t>(Cap.gateways));
   int numRoots = 0;
   for (int a = 1; a < areas; ++a)
     for (int k = 0; k < NumOfAccessAreaGWs[a]; ++k) roots[numRoots++] = AccessAreaGWs[a][k];
   for (int a = 1; a <= M; ++a) ResetAccessArea(a);
-  BuildMultiRootRouteTree(M, roots, numRoots, UGWHopCount, K,
+  BuildMultiRootRouteTree(M, roots.data(), numRoots, UGWHopCount, K,
                           CurrentRoutingVariant().oneGWSecondary, g);
   NumOfAccessAreas[g] = M + 1;
   if (RateGroupChosenForSelection()) {

@@ -4,46 +4,51 @@
 #include <cstdint>
 
 #include "app/Parameters.h"
+#include "app/Tables.h"
 #include "controls/Controls.h"
 
 namespace tess {
 
 // One node's place in one access area's route tree.
 struct TRouteTreeRecord {
-  int ParentNode[MAX_PARENTS];
+  Row<int> ParentNode;  // MaxNumOfParentNodes
   int NumOfParentNodes = 0;
   int HopCount = -1;  // absolute; -1 = not in the tree
-  int Childs[NUM_RATE_GROUPS][MAX_CHILDS];
+  Row<int> Childs[NUM_RATE_GROUPS];  // MaxNumOfChildNodes each
   int NumOfChilds[NUM_RATE_GROUPS] = {0, 0, 0, 0};
-  int UncoveredChilds[NUM_RATE_GROUPS][MAX_CHILDS];
+  Row<int> UncoveredChilds[NUM_RATE_GROUPS];
   int NumOfUncoveredChilds[NUM_RATE_GROUPS] = {0, 0, 0, 0};
 };
 
 // A node's forwarding duty for one multicast group.
 struct TMulticastTreeRecord {
   bool IsForwarder[NUM_RATE_GROUPS] = {false, false, false, false};
-  int Receivers[NUM_RATE_GROUPS][MAX_RX_NODES];
+  Row<int> Receivers[NUM_RATE_GROUPS];  // MaxNumOfReceivers each
   int NumOfReceivers[NUM_RATE_GROUPS] = {0, 0, 0, 0};
 };
 
+// The tables are sized by the form from its capacities (TForm1::Cap): areas
+// MaxNumOfAccessAreas, nodes MAXNODENUM, gateways MAXGWNUM, levels MaxK + 1
+// (with h0 = 0 and K = MaxK a tree reaches level index MaxK), level members
+// MaxNumOfLevelMembers.
 struct RoutingState {
-  TRouteTreeRecord RouteTree[MAX_ACCESS_AREAS][MAXNODENUM_CAP];
-  bool IsInAccessArea[MAX_ACCESS_AREAS][MAXNODENUM_CAP];
-  bool AccessAreaNodeSet[MAX_ACCESS_AREAS][MAXNODENUM_CAP];
-  int AccessAreaGWs[MAX_ACCESS_AREAS][MAXGWNUM_CAP];
-  int NumOfAccessAreaGWs[MAX_ACCESS_AREAS];
-  int LevelMembers[MAX_ACCESS_AREAS][LEVEL_ROWS][MAX_LEVEL_MEMBERS];
-  int NumOfLevelMembers[MAX_ACCESS_AREAS][LEVEL_ROWS];
-  int MaxNodeLevelNumber[MAX_ACCESS_AREAS];
-  TColor AccessAreaColors[MAX_ACCESS_AREAS];
+  Table<TRouteTreeRecord> RouteTree;   // [area][node - 1]
+  Table<bool> IsInAccessArea;          // [area][node - 1]
+  Table<bool> AccessAreaNodeSet;       // [area][node - 1]
+  Table<int> AccessAreaGWs;            // [area][i]
+  Row<int> NumOfAccessAreaGWs;         // [area]
+  Table3<int> LevelMembers;            // [area][level][i]
+  Table<int> NumOfLevelMembers;        // [area][level]
+  Row<int> MaxNodeLevelNumber;         // [area]
+  Row<TColor> AccessAreaColors;        // [area]
 
-  bool IsCovered[MAXNODENUM_CAP];
-  int AccessAreaOfNode[MAXNODENUM_CAP];
-  float NodeIdleRatio[MAXNODENUM_CAP];
+  Row<bool> IsCovered;        // [node - 1]
+  Row<int> AccessAreaOfNode;  // [node - 1]
+  Row<float> NodeIdleRatio;   // [node - 1]
   bool IsGWFoundInAccessArea = false;
-  int AvailableGWs[MAXGWNUM_CAP];
+  Row<int> AvailableGWs;      // MAXGWNUM
   int NumOfAvailableGWs = 0;
-  int UncoveredReceivers[MAXNODENUM_CAP];
+  Row<int> UncoveredReceivers;  // [i], MAXNODENUM
   int NumOfUncoveredReceivers = 0;
   int UGW = -1;
   int UGWHopCount = 0;
@@ -51,9 +56,9 @@ struct RoutingState {
   int MergedAccessAreaIndex = -1;
 
   // Forwarder selection.
-  TMulticastTreeRecord MulticastTree[NUM_MULTICAST_GROUPS][MAXNODENUM_CAP];
-  int NumOfNodesToCover[LEVEL_ROWS];
-  bool IsAvailable[MAXNODENUM_CAP + 1];
+  Table<TMulticastTreeRecord> MulticastTree;  // [group][node - 1]
+  Row<int> NumOfNodesToCover;                 // [level]
+  Row<bool> IsAvailable;                      // [node], node numbers 0 .. MAXNODENUM
   bool KeepForwardersApart = true;
 
   // Outcome of the last routing run beyond the tables above.
@@ -61,7 +66,7 @@ struct RoutingState {
   // could reach in the multicast rate group (their links to every parent are
   // of other rate groups, or their parents left the area): the selection
   // leaves them without a forwarder.
-  int UnservedNodes[MAXNODENUM_CAP];
+  Row<int> UnservedNodes;  // MAXNODENUM
   int NumOfUnservedNodes = 0;
   // The run refused its input (a source that is no node); a larger K cannot
   // change that, so the coverage loop stops.
@@ -85,31 +90,25 @@ struct RoutingState {
   //   node's record of the group is no forwarder and has no receivers.
   // A new form counts every record as used. Code that writes these tables
   // other than through the routing's own steps marks what it writes.
-  static constexpr int kNodeWords = (MAXNODENUM_CAP + 63) / 64;
-  std::uint64_t AreaNodesUsed[MAX_ACCESS_AREAS][kNodeWords];
-  int LevelMembersUsed[MAX_ACCESS_AREAS][LEVEL_ROWS];
-  std::uint64_t DutiesUsed[NUM_MULTICAST_GROUPS][kNodeWords];
+  int NodeWords = 0;               // words of a node mark: (MAXNODENUM + 63) / 64
+  Table<std::uint64_t> AreaNodesUsed;  // [area][word]
+  Table<int> LevelMembersUsed;         // [area][level]
+  Table<std::uint64_t> DutiesUsed;     // [group][word]
 
-  RoutingState() {
-    for (auto& area : AreaNodesUsed) MarkAllNodes(area);
-    for (auto& area : LevelMembersUsed)
-      for (int& used : area) used = MAX_LEVEL_MEMBERS;
-    for (auto& group : DutiesUsed) MarkAllNodes(group);
-  }
   static void MarkNode(std::uint64_t* words, int n) {
     words[(n - 1) >> 6] |= std::uint64_t{1} << ((n - 1) & 63);
   }
-  static void MarkAllNodes(std::uint64_t* words) {
-    for (int w = 0; w < kNodeWords; ++w) {
-      const int bits = MAXNODENUM_CAP - 64 * w;
+  static void MarkAllNodes(std::uint64_t* words, int nodes) {
+    for (int w = 0; w < (nodes + 63) / 64; ++w) {
+      const int bits = nodes - 64 * w;
       words[w] = bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
     }
   }
   // Calls f(i) for the node index i (node i + 1) of every mark, in increasing
   // order, and clears the marks.
   template <class F>
-  static void TakeMarks(std::uint64_t* words, F&& f) {
-    for (int w = 0; w < kNodeWords; ++w) {
+  void TakeMarks(std::uint64_t* words, F&& f) const {
+    for (int w = 0; w < NodeWords; ++w) {
       for (std::uint64_t x = words[w]; x != 0; x &= x - 1) f(w * 64 + __builtin_ctzll(x));
       words[w] = 0;
     }

@@ -9,32 +9,32 @@ namespace tess {
 RoutingSummary SummariseRouting(TForm1& f) {
   RoutingSummary s;
   s.finalK = f.CurrentK;
-  if (f.UGW >= 1 && f.UGW <= MAXNODENUM_CAP) {
+  if (f.UGW >= 1 && f.UGW <= f.Cap.nodes) {
     s.ugw = f.UGW;
     s.ugwHopCount = f.UGWHopCount;
   }
-  const int areas = std::clamp(f.NumOfAccessAreas[0], 0, MAX_ACCESS_AREAS);
+  const int areas = std::clamp(f.NumOfAccessAreas[0], 0, f.Cap.areas);
   for (int a = 0; a < areas; ++a) {
     RoutingAreaSummary area;
     area.area = a;
-    const int deepest = std::min(f.MaxNodeLevelNumber[a], LEVEL_ROWS - 1);
+    const int deepest = std::min(f.MaxNodeLevelNumber[a], f.Cap.levels - 1);
     int members = 0;
     for (int l = 0; l <= deepest; ++l) members += f.NumOfLevelMembers[a][l];
     area.empty = members == 0;
     if (!area.empty) {
       area.gateways.assign(f.AccessAreaGWs[a],
-                           f.AccessAreaGWs[a] + std::clamp(f.NumOfAccessAreaGWs[a], 0, MAXGWNUM_CAP));
+                           f.AccessAreaGWs[a] + std::clamp(f.NumOfAccessAreaGWs[a], 0, f.Cap.gateways));
       for (int l = 0; l <= deepest; ++l) {
-        const int count = std::clamp(f.NumOfLevelMembers[a][l], 0, MAX_LEVEL_MEMBERS);
+        const int count = std::clamp(f.NumOfLevelMembers[a][l], 0, f.Cap.levelMembers);
         area.levels.emplace_back(f.LevelMembers[a][l], f.LevelMembers[a][l] + count);
         if (l == 0) continue;
         for (int v : area.levels.back()) {
-          if (v < 1 || v > MAXNODENUM_CAP) continue;
+          if (v < 1 || v > f.Cap.nodes) continue;
           const TRouteTreeRecord& rec = f.RouteTree[a][v - 1];
-          for (int k = 0; k < std::min(rec.NumOfParentNodes, MAX_PARENTS); ++k) {
+          for (int k = 0; k < std::min(rec.NumOfParentNodes, f.Cap.parents); ++k) {
             const int p = rec.ParentNode[k];
             // A released parent stays in its children's lists; it is no link.
-            if (p >= 1 && p <= MAXNODENUM_CAP && f.AccessAreaOfNode[p - 1] == a)
+            if (p >= 1 && p <= f.Cap.nodes && f.AccessAreaOfNode[p - 1] == a)
               area.links.push_back({p, v, l});
           }
         }
@@ -42,18 +42,18 @@ RoutingSummary SummariseRouting(TForm1& f) {
     }
     s.areas.push_back(std::move(area));
   }
-  for (int n = 1; n <= MAXNODENUM_CAP; ++n) {
+  for (int n = 1; n <= f.Cap.nodes; ++n) {
     const TMulticastTreeRecord& duty = f.MulticastTree[0][n - 1];
     if (!duty.IsForwarder[0]) continue;
     RoutingForwarder fw;
     fw.node = n;
     fw.area = f.AccessAreaOfNode[n - 1];
-    fw.hopCount = fw.area >= 0 && fw.area < MAX_ACCESS_AREAS ? f.RouteTree[fw.area][n - 1].HopCount : -1;
-    fw.receivers.assign(duty.Receivers[0],
-                        duty.Receivers[0] + std::clamp(duty.NumOfReceivers[0], 0, MAX_RX_NODES));
+    fw.hopCount = fw.area >= 0 && fw.area < f.Cap.areas ? f.RouteTree[fw.area][n - 1].HopCount : -1;
+    fw.receivers.assign(duty.Receivers[0].data(),
+                        duty.Receivers[0] + std::clamp(duty.NumOfReceivers[0], 0, f.Cap.receivers));
     s.forwarders.push_back(std::move(fw));
   }
-  s.unserved.assign(f.UnservedNodes, f.UnservedNodes + std::clamp(f.NumOfUnservedNodes, 0, MAXNODENUM_CAP));
+  s.unserved.assign(f.UnservedNodes.data(), f.UnservedNodes + std::clamp(f.NumOfUnservedNodes, 0, f.Cap.nodes));
   for (int i = 0; i < f.NumOfActiveNodes; ++i) {
     const int n = f.ActiveNodeList[i];
     if (!f.NodeInformation[n - 1].IsMemberOfMulticastGroup[0] || n == f.UGW) continue;

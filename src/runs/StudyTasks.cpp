@@ -276,7 +276,7 @@ Status CheckStudyTraces(const Context& ctx, const study::Study& st, const fs::pa
     std::unique_ptr<BatchTraces> traces;
     if (const Status made = MakeBatchTraces(o, o.dir, traces); !made) return made;
     Session session(ctx, o.multicastRate);
-    static_cast<SimulationParameters&>(*session.form) = p.parameters;
+    session.form->SetParameters(p.parameters);
     if (!LoadBase(ctx, *session.form, o.base))
       return Status(Code::BadInput, "the base " + o.base + " cannot be read");
     if (const Status checked = CheckBatchTraces(*traces, o, *session.form, o.dir, true); !checked)
@@ -296,7 +296,7 @@ int PlanStudy(const Context& ctx, const study::Study& st, const fs::path& dir, b
   for (const study::StudyPoint& p : st.points) {
     TaskPlan plan;
     const int rc = PlanFolder(ctx, PointOptions(p, dir, overwrite, 1),
-                              [&p](TForm1& f) { static_cast<SimulationParameters&>(f) = p.parameters; },
+                              [&p](TForm1& f) { f.SetParameters(p.parameters); },
                               plan);
     if (rc != 0) {
       *ctx.err << "the study's plan stopped at " << p.folder
@@ -590,7 +590,7 @@ int RunStudyInOrder(const Context& ctx, const study::Study& st, const fs::path& 
       run.runInfo = o.runInfo;
       run.reported = &rows.rows;
       run.checkNetwork = false;  // the study checked its base
-      run.prepare = [&p](TForm1& f) { static_cast<SimulationParameters&>(f) = p.parameters; };
+      run.prepare = [&p](TForm1& f) { f.SetParameters(p.parameters); };
       run.traces = PointTraces(settings, st, p.number);
       if (!run.traces.empty()) run.traceDir = PointTraceDir(settings, dir, p.folder);
       // [precision]: the point finds its own trials, in the task mode.

@@ -87,7 +87,7 @@ std::unique_ptr<Session> SettingsOf(const Context& ctx, const TaskPlan& plan, co
     std::string why;
     if (!study::BlockFromLines(plan.record.Get("parameter block"), c.Set(), block, why))
       throw EPlanRefused("the plan in \"" + dir.string() + "\" cannot be run: " + why);
-    static_cast<SimulationParameters&>(*s->form) = block;
+    s->form->SetParameters(block);
   }
   s->form->WorkingFolder = dir;
   s->form->FileLayout = plan.layout;

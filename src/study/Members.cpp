@@ -62,11 +62,21 @@ Member Described(Member m, const char* unit, const char* meaning, const char* ke
   return m;
 }
 
+// The largest node count a study may give the model: its tables for 5000
+// nodes take about a gigabyte.
+constexpr long long kMaxNodes = 5000;
+constexpr long long kMaxReceptionTimes = 100000;
+const char* const kAboveNodes = "exceeds the largest node table the model makes, 5000 nodes";
+
+// A member that run-info.txt records only when it differs from the set's
+// value (and reads as the set's when a record does not give it).
+Member Recorded(Member m) {
+  m.recordedWhenSet = true;
+  return m;
+}
+
 const char* const kCapacity =
     "is a fixed capacity of the model (an array bound); a study cannot change it";
-const char* const kArea =
-    "is a border of the window's simulation area, where the topology files place their nodes; a "
-    "study cannot change it";
 
 }  // namespace
 
@@ -85,15 +95,15 @@ const std::vector<Member>& Members() {
       Described(IntMember("VideoPacketInterval", &P::VideoPacketInterval, 1, kClockLimit,
                 "the interval between video packets is at least 1 µs", kClock),
                 "µs", "time between two video packets of the source"),
-      Described(IntMember("VideoDuration", &P::VideoDuration, 1, VIDEO_RECEPTION_SLOTS,
+      Described(IntMember("VideoDuration", &P::VideoDuration, 1, kMaxReceptionTimes,
                 "the measured video lasts at least 1 s",
-                "exceeds the reception times a node keeps, one for each of 800 measured video "
-                "packets (VIDEO_RECEPTION_SLOTS)"),
+                "exceeds the reception times a node can keep, one for each of at most 100000 "
+                "measured video packets (MaxNumOfReceptionTimes)"),
                 "s", "seconds of measured video: VideoDuration × VideoPacketsPerSecond packets are measured (800)"),
-      Described(IntMember("VideoPacketsPerSecond", &P::VideoPacketsPerSecond, 1, VIDEO_RECEPTION_SLOTS,
+      Described(IntMember("VideoPacketsPerSecond", &P::VideoPacketsPerSecond, 1, kMaxReceptionTimes,
                 "at least one video packet a second is measured",
-                "exceeds the reception times a node keeps, one for each of 800 measured video "
-                "packets (VIDEO_RECEPTION_SLOTS)"),
+                "exceeds the reception times a node can keep, one for each of at most 100000 "
+                "measured video packets (MaxNumOfReceptionTimes)"),
                 "packets/s", "measured video packets a second"),
       Described(FixedInt("PacketSizeKbit", &P::PacketSizeKbit,
                "is fixed: the airtimes of the four rate groups (13206, 6926, 2930 and 1788 µs) are "
@@ -110,13 +120,13 @@ const std::vector<Member>& Members() {
                 "probability", "chance that an ON data source stays ON in a slot and sends a data packet to its neighbour; it turns OFF otherwise"),
       Described(FloatMember("OffToOnProbability", &P::OffToOnProbability, FloatRule::Probability),
                 "probability", "chance that an OFF data source turns ON in a slot and sends a data packet to a neighbour it picks at random"),
-      Described(IntMember("VideoBufferSize", &P::VideoBufferSize, 1, VIDEO_BUFFER_CAP,
+      Described(IntMember("VideoBufferSize", &P::VideoBufferSize, 1, 1000000,
                 "a buffer holds at least one packet",
-                "exceeds the capacity of a node's video buffer, 5000 packets (VIDEO_BUFFER_CAP)"),
+                "exceeds the largest buffer the model makes, 1000000 packets"),
                 "packets", "capacity of each node's video buffer"),
-      Described(IntMember("DataBufferSize", &P::DataBufferSize, 1, DATA_BUFFER_CAP,
+      Described(IntMember("DataBufferSize", &P::DataBufferSize, 1, 1000000,
                 "a buffer holds at least one packet",
-                "exceeds the capacity of a node's data buffer, 4000 packets (DATA_BUFFER_CAP)"),
+                "exceeds the largest buffer the model makes, 1000000 packets"),
                 "packets", "capacity of each node's data buffer"),
       Described(FixedInt("NumOfRateGroups", &P::NumOfRateGroups, kCapacity),
                 "rate groups", "link rate groups: 0 = 1 Mbps, 1 = 2 Mbps, 2 = 5.5 Mbps, 3 = 11 Mbps"),
@@ -124,32 +134,38 @@ const std::vector<Member>& Members() {
                "only chooses the packets whose instantaneous throughput the window shows; it "
                "changes no result"),
                 "packet number", "the window shows a receiver's instantaneous throughput for the video packets numbered above this"),
-      Described(IntMember("MaxK", &P::MaxK, 1, MAX_K_CAP, "the routing starts with K = 1",
-                "exceeds the levels of the route tree tables, K up to 20 (MAX_K_CAP)"),
-                "hops", "largest hop limit K: while some receiver is not covered, the routing is built again with K + 1, up to this"),
+      Described(IntMember("MaxK", &P::MaxK, 1, 1000, "the routing starts with K = 1",
+                "exceeds the largest route tree the model makes, 1000 hops"),
+                "hops", "largest hop limit K: while some receiver is not covered, the routing is built again with K + 1, up to this; the route tree tables hold MaxK + 1 levels"),
       Described(FixedFloat("IdleRatioScale", &P::IdleRatioScale,
                  "is fixed: it scales the idle ratio of every node alike"),
                 "factor", "factor of a node's idle ratio (its share of the time not sending) when the UGW is chosen"),
-      Described(FixedInt("MaxNumOfAccessAreas", &P::MaxNumOfAccessAreas,
-               "is fixed: the routing sets it to 20 at the start of every run"),
-                "access areas", "access areas of one routing run (area 0 is the source's and holds the UGW)"),
-      Described(FixedInt("MAXGWNUM", &P::MAXGWNUM, kCapacity),
+      Described(IntMember("MaxNumOfAccessAreas", &P::MaxNumOfAccessAreas, 2, 200,
+                "a routing needs area 0 and one area beside it (the merged area takes the last)",
+                "exceeds the largest table of access areas the model makes, 200"),
+                "access areas", "access areas of one routing run (area 0 is the source's and holds the UGW); the routing sets it back to this at the start of every run. A capacity: raise it where a network has more gateways than 19 secondary areas take"),
+      Described(IntMember("MAXGWNUM", &P::MAXGWNUM, 1, kMaxNodes,
+                "the model holds at least one gateway", kAboveNodes),
                 "gateways", "capacity of the gateway list and of each access area's gateway list"),
-      Described(FixedInt("MaxNumOfLevelMembers", &P::MaxNumOfLevelMembers, kCapacity),
+      Described(IntMember("MaxNumOfLevelMembers", &P::MaxNumOfLevelMembers, 1, kMaxNodes,
+                "a level holds at least one node", kAboveNodes),
                 "nodes", "capacity of one level of a route tree"),
-      Described(FixedInt("MAXNODENUM", &P::MAXNODENUM, kCapacity),
-                "nodes", "node numbers run from 1 to this"),
-      Described(FixedInt("MAXEDGENUM", &P::MAXEDGENUM, kCapacity),
+      Described(IntMember("MAXNODENUM", &P::MAXNODENUM, 1, kMaxNodes,
+                "the model holds at least one node", kAboveNodes),
+                "nodes", "node numbers run from 1 to this (a capacity: every node table holds this many)"),
+      Described(IntMember("MAXEDGENUM", &P::MAXEDGENUM, 1, 1000000,
+                "the model holds at least one edge",
+                "exceeds the largest edge table the model makes, 1000000 edges"),
                 "edges", "edge slots run from 1 to this"),
       Described(FixedInt("NumOfMulticastGroups", &P::NumOfMulticastGroups, kCapacity),
                 "groups", "multicast groups MGroup1 … MGroup10, the VMcastID columns of a topology file; a simulation routes MGroup1"),
-      Described(FixedInt("AreaTopBorder", &P::AreaTopBorder, kArea),
+      Described(IntMember("AreaTopBorder", &P::AreaTopBorder, 0, 1000000, "a border of the area cannot be negative", "exceeds the largest area the model takes, 1000000 px"),
                 "px", "top border of the area in which new nodes are placed at random"),
-      Described(FixedInt("AreaBottomBorder", &P::AreaBottomBorder, kArea),
+      Described(IntMember("AreaBottomBorder", &P::AreaBottomBorder, 0, 1000000, "a border of the area cannot be negative", "exceeds the largest area the model takes, 1000000 px"),
                 "px", "bottom border of the area in which new nodes are placed at random"),
-      Described(FixedInt("AreaLeftBorder", &P::AreaLeftBorder, kArea),
+      Described(IntMember("AreaLeftBorder", &P::AreaLeftBorder, 0, 1000000, "a border of the area cannot be negative", "exceeds the largest area the model takes, 1000000 px"),
                 "px", "left border of the area in which new nodes are placed at random"),
-      Described(FixedInt("AreaRightBorder", &P::AreaRightBorder, kArea),
+      Described(IntMember("AreaRightBorder", &P::AreaRightBorder, 0, 1000000, "a border of the area cannot be negative", "exceeds the largest area the model takes, 1000000 px"),
                 "px", "right border of the area in which new nodes are placed at random"),
       Described(FloatMember("MinDRRangeFactor", &P::MinDRRangeFactor, FloatRule::Fraction),
                 "fraction", "a node placed at random is joined by 1 Mbps links to every node within MinDRRangeFactor × 483 px (72.45 px at 0.15; the 1 Mbps range ends at 144.9 px)"),
@@ -162,19 +178,55 @@ const std::vector<Member>& Members() {
           "NumOfAlgorithms", &P::NumOfAlgorithms,
           "is fixed: the eight routing variants; the study's `variants` key chooses which run"),
                 "variants", "routing variants, numbered 1 (\"Original Paper\") to 8 (\"AllEnhancements\")"),
-      Described(IntMember("MaxNumOfNonGWNodes", &P::MaxNumOfNonGWNodes, 0, MAXNODENUM_CAP,
-                "a node count cannot be negative",
-                "exceeds the 150 node numbers of the model (MAXNODENUM)"),
+      Described(IntMember("MaxNumOfNonGWNodes", &P::MaxNumOfNonGWNodes, 0, kMaxNodes,
+                "a node count cannot be negative", kAboveNodes),
                 "nodes", "largest non-GW node count of a trial: a trial grows its base by NonGWNodeStep nodes while the count stays at most this"),
-      Described(IntMember("NonGWNodeStep", &P::NonGWNodeStep, 1, MAXNODENUM_CAP,
-                "a step adds at least one node",
-                "exceeds the 150 node numbers of the model (MAXNODENUM)"),
+      Described(IntMember("NonGWNodeStep", &P::NonGWNodeStep, 1, kMaxNodes,
+                "a step adds at least one node", kAboveNodes),
                 "nodes", "ordinary nodes added at random places from one topology of a trial to the next"),
       Described(FixedInt("MaxNumOfTopologiesPerTrial", &P::MaxNumOfTopologiesPerTrial,
                "is derived: floor(MaxNumOfNonGWNodes / NonGWNodeStep) + 1"),
                 "topologies", "most topologies one trial steps through"),
+      Recorded(Described(IntMember("MaxNumOfNeighbors", &P::MaxNumOfNeighbors, 1, 254,
+                "a node holds at least one neighbour",
+                "exceeds 254, the most neighbours a node's data queues are numbered for"),
+                "nodes", "capacity of a node's neighbour list")),
+      Recorded(Described(IntMember("MaxNumOfReceivers", &P::MaxNumOfReceivers, 1, kMaxNodes,
+                "a forwarded copy has room for one receiver at least", kAboveNodes),
+                "nodes", "receivers of one forwarded video copy (a forwarder's list in one rate group)")),
+      Recorded(Described(IntMember("MaxNumOfReceptionTimes", &P::MaxNumOfReceptionTimes, 1,
+                kMaxReceptionTimes, "a node keeps one reception time at least",
+                "exceeds the largest table of reception times the model makes, 100000 a node"),
+                "packets", "video packets a node keeps a reception time for: at least VideoDuration × VideoPacketsPerSecond")),
+      Recorded(Described(IntMember("MaxNumOfParentNodes", &P::MaxNumOfParentNodes, 1, 1000,
+                "a node of a route tree has room for one parent at least",
+                "exceeds the largest parent list the model makes, 1000"),
+                "nodes", "parents a node keeps in one route tree")),
+      Recorded(Described(IntMember("MaxNumOfChildNodes", &P::MaxNumOfChildNodes, 1, 1000,
+                "a node of a route tree has room for one child at least",
+                "exceeds the largest child list the model makes, 1000"),
+                "nodes", "children a node keeps in one route tree, in each rate group")),
+      Recorded(Described(IntMember("MaxNumOfActiveTransmissions", &P::MaxNumOfActiveTransmissions, 1,
+                10000000, "the medium holds one transmission at least",
+                "exceeds the largest list of transmissions the model makes, 10000000"),
+                "transmissions", "transmission records in progress at once (one a receiver of a send); beyond, a send makes no record and the model warns once a simulation")),
+      Recorded(Described(IntMember("MaxNumOfTimeValues", &P::MaxNumOfTimeValues, 3, 1000000,
+                "the event list holds the tree construction time, the start of the video and one more time",
+                "exceeds the largest event list the model makes, 1000000"),
+                "event times", "pending event times of the run loop; a full list gives up repeated times first, then new ones, and the model warns once a simulation")),
+      Recorded(Described(IntMember("MaxNumOfCandidates", &P::MaxNumOfCandidates, 1, kMaxNodes,
+                "the candidate list holds one node at least", kAboveNodes),
+                "nodes", "candidate transmitters of one event time; a simulation of a network with more active nodes is refused")),
   };
   return m;
+}
+
+bool IsCapacity(const Member& m) {
+  if (m.recordedWhenSet) return true;
+  for (int P::*c : {&P::MAXNODENUM, &P::MAXEDGENUM, &P::MAXGWNUM, &P::MaxNumOfAccessAreas,
+                    &P::MaxNumOfLevelMembers})
+    if (m.i == c) return true;
+  return false;
 }
 
 const Member* FindMember(const std::string& name) {
@@ -376,7 +428,7 @@ bool Acceptable(const Member& m, const Value& v, const P& set) {
   if (!m.fixed) return v.i >= m.lo && v.i <= m.hi;
   if (m.i == &P::NumOfTrials) return v.i >= 1 && v.i <= kMaxTrials;
   if (m.i == &P::NumOfSimulationsPerTopology) return v.i >= 1 && v.i <= MAX_SIMULATIONS_PER_TOPOLOGY;
-  if (m.i == &P::MaxNumOfTopologiesPerTrial) return v.i >= 1 && v.i <= MAX_TOPOLOGIES_CAP;
+  if (m.i == &P::MaxNumOfTopologiesPerTrial) return v.i >= 1 && v.i <= kMaxNodes + 1;
   return v.i == set.*m.i;
 }
 

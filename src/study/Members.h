@@ -46,7 +46,13 @@ struct Member {
   const char* unit = "";
   const char* meaning = "";
   const char* key = nullptr;
+  // A capacity that run-info.txt lists only when it differs from the set's
+  // value, so that the records of blocks that leave it keep their lines.
+  bool recordedWhenSet = false;
 };
+
+// Whether a member sizes the model's tables (MAXNODENUM, MAXEDGENUM, ...).
+bool IsCapacity(const Member& m);
 
 // Every member, in the block's order.
 const std::vector<Member>& Members();

@@ -112,18 +112,25 @@ class PointBuilder {
                  "microseconds (at most 2147483647 µs): SimulationDuration x 1000000 plus one "
                  "VideoPacketInterval or DataGenerationInterval reaches " +
                  std::to_string(latest) + " µs");
+    if (p.AreaLeftBorder + 2 >= p.AreaRightBorder || p.AreaTopBorder + 2 >= p.AreaBottomBorder)
+      Refuse(LineOfMember(lines, {"AreaLeftBorder", "AreaRightBorder", "AreaTopBorder",
+                                  "AreaBottomBorder"}),
+             at + "the simulation area (x " + std::to_string(p.AreaLeftBorder) + " ... " +
+                 std::to_string(p.AreaRightBorder) + ", y " + std::to_string(p.AreaTopBorder) +
+                 " ... " + std::to_string(p.AreaBottomBorder) +
+                 ") has no room inside its borders for a node placed at random");
     const long long measured = 1LL * p.VideoDuration * p.VideoPacketsPerSecond;
-    if (measured > VIDEO_RECEPTION_SLOTS)
-      Refuse(LineOfMember(lines, {"VideoDuration", "VideoPacketsPerSecond"}),
+    if (measured > p.MaxNumOfReceptionTimes)
+      Refuse(LineOfMember(lines, {"VideoDuration", "VideoPacketsPerSecond", "MaxNumOfReceptionTimes"}),
              at + "VideoDuration x VideoPacketsPerSecond = " + std::to_string(measured) +
-                 " measured video packets exceed the reception times a node keeps, 800 "
-                 "(VIDEO_RECEPTION_SLOTS)");
-    if (p.MaxNumOfTopologiesPerTrial > MAX_TOPOLOGIES_CAP)
-      Refuse(LineOfMember(lines, {"MaxNumOfNonGWNodes", "NonGWNodeStep"}),
+                 " measured video packets exceed the reception times a node keeps, " +
+                 std::to_string(p.MaxNumOfReceptionTimes) + "; raise MaxNumOfReceptionTimes");
+    if (p.MaxNumOfTopologiesPerTrial > p.MAXNODENUM + 1)
+      Refuse(LineOfMember(lines, {"MaxNumOfNonGWNodes", "NonGWNodeStep", "MAXNODENUM"}),
              at + "MaxNumOfNonGWNodes / NonGWNodeStep gives " +
                  std::to_string(p.MaxNumOfTopologiesPerTrial) +
-                 " topologies a trial; the result lists hold " +
-                 std::to_string(MAX_TOPOLOGIES_CAP) + " (MAX_TOPOLOGIES_CAP)");
+                 " topologies a trial; the result lists hold MAXNODENUM + 1 = " +
+                 std::to_string(p.MAXNODENUM + 1) + "; raise MAXNODENUM");
     // The sets grow the base by NonGWNodeStep nodes while another step fits
     // under MaxNumOfNonGWNodes; every node needs a node number.
     // Found with the base: at the line of the values, or of the base when
@@ -143,12 +150,18 @@ class PointBuilder {
                  ": the topology sets would hold trial 1 only, and trial 2 would find no set "
                  "file; run one trial or let the base grow by one step at least");
     const long long nodes = baseNodes_ + 1LL * steps * p.NonGWNodeStep;
-    if (nodes > MAXNODENUM_CAP)
+    if (nodes > p.MAXNODENUM)
       Refuse(growthLine,
              at + "growing the base network (" + std::to_string(baseNodes_) + " nodes, " +
                  std::to_string(baseNonGW_) + " of them non-GW) to MaxNumOfNonGWNodes = " +
                  std::to_string(p.MaxNumOfNonGWNodes) + " needs " + std::to_string(nodes) +
-                 " nodes; the model has 150 node numbers (MAXNODENUM)");
+                 " nodes; the model has " + std::to_string(p.MAXNODENUM) +
+                 " node numbers: raise MAXNODENUM");
+    if (nodes > p.MaxNumOfCandidates)
+      Refuse(growthLine,
+             at + "the grown networks reach " + std::to_string(nodes) +
+                 " nodes, more than the candidate list of a simulation holds (MaxNumOfCandidates = " +
+                 std::to_string(p.MaxNumOfCandidates) + "); raise MaxNumOfCandidates");
   }
   void Refuse(int line, const std::string& message) { problems_.Refuse(line, message); }
 

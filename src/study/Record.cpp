@@ -36,7 +36,10 @@ std::vector<std::string> RunInfoLines(const StudyPoint& point) {
 
 std::vector<std::pair<std::string, std::string>> BlockValues(const SimulationParameters& block) {
   std::vector<std::pair<std::string, std::string>> v;
-  for (const Member& m : Members()) v.emplace_back(m.name, TextOf(ValueOf(block, m)));
+  const P own = ParametersOf(ParameterSet::A);  // the capacities are alike in both sets
+  for (const Member& m : Members())
+    if (!m.recordedWhenSet || m.i == nullptr || block.*m.i != own.*m.i)
+      v.emplace_back(m.name, TextOf(ValueOf(block, m)));
   return v;
 }
 
@@ -68,15 +71,16 @@ bool BlockFromLines(const std::string& lines, ParameterSet set, SimulationParame
     Apply(p, *m, v);
   }
   for (size_t k = 0; k < Members().size(); ++k)
-    if (!seen[k]) {
+    if (!seen[k] && !Members()[k].recordedWhenSet) {
       why = std::string("the parameter block lacks ") + Members()[k].name;
       return false;
     }
   // The bounds of the arrays that hold a run's figures.
   if (p.MaxNumOfTopologiesPerTrial != p.MaxNumOfNonGWNodes / p.NonGWNodeStep + 1 ||
-      1LL * p.VideoDuration * p.VideoPacketsPerSecond > VIDEO_RECEPTION_SLOTS) {
+      1LL * p.VideoDuration * p.VideoPacketsPerSecond > p.MaxNumOfReceptionTimes ||
+      p.MaxNumOfTopologiesPerTrial > p.MAXNODENUM + 1) {
     why = "the parameter block's members do not fit together (MaxNumOfTopologiesPerTrial, or "
-          "VideoDuration x VideoPacketsPerSecond beyond 800 measured packets)";
+          "VideoDuration x VideoPacketsPerSecond beyond MaxNumOfReceptionTimes measured packets)";
     return false;
   }
   block = p;

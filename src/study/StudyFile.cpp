@@ -492,8 +492,19 @@ class Reader {
       Refuse(at, "the base network " + e.Problem().Text());
       return;
     }
+    // The base must fit the capacities the points give the model: those of
+    // the [model] table, and the largest of a swept capacity.
+    SimulationParameters block = ParametersOf(s.parameterSet);
+    for (const auto& [m, v] : points_.model) Apply(block, *m, v);
+    for (const Axis& axis : points_.axes)
+      if (axis.member->kind == Kind::Int)
+        for (const Value& v : axis.values)
+          if (v.i > block.*(axis.member->i) &&
+              (axis.member->recordedWhenSet || IsCapacity(*axis.member)))
+            Apply(block, *axis.member, v);
     NetworkCheckOptions check;
     check.set = s.parameterSet;
+    check.block = &block;
     for (const NetworkProblem& p : CheckNetworkLines(lines, name, check)) {
       if (!overrides_.acceptBaseProblems && !p.warning)
         Refuse(at, "the base network has a fault: " + p.Text());
@@ -504,6 +515,7 @@ class Reader {
     KeptMessagesHost host;
     try {
       auto form = std::make_unique<TForm1>(host, s.parameterSet);
+      form->SetParameters(block);
       form->MemoNodeText.Lines.Items = std::move(lines);
       form->ParseTopologyText();
       points_.baseNodes = form->NumOfActiveNodes;

@@ -64,7 +64,7 @@ bool TForm1::FormDragOver(const TShape* source) const {
 void TForm1::FormDragDrop(int x, int y) {
   NodeDragStarted = false;
   const int d = DraggedNode;
-  if (d < 1 || d > MAXNODENUM_CAP || !IsActiveNode(d)) return;
+  if (d < 1 || d > Cap.nodes || !IsActiveNode(d)) return;
   TShape& s = *NodeShapes[d];
   s.Left = x - (s.Width - 1) / 2;
   s.Top = y - (s.Height - 1) / 2;

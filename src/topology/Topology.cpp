@@ -44,7 +44,7 @@ bool TForm1::AddNode(int n, int x, int y, int type) {
   // Every type other than 0 is a gateway; it is stored as 1 so that the
   // gateway list, the counters and the symbol geometry always agree.
   const bool gw = type != 0;
-  const int gwCapacity = MAXGWNUM < MAXGWNUM_CAP ? MAXGWNUM : MAXGWNUM_CAP;
+  const int gwCapacity = MAXGWNUM < Cap.gateways ? MAXGWNUM : Cap.gateways;
   if (gw && NumOfGWs >= gwCapacity) {
     ShowMessage("GW limit reached\nNode-" + Num(n) + " can not be added as a GW: the network "
                 "already holds " + Num(gwCapacity) + " GWs");
@@ -154,8 +154,8 @@ void TForm1::CreateEdge(int a, int b, float value, int island) {
       return;
     }
   for (int m : {a, b})
-    if (NodeInformation[m - 1].NumOfNeighbors >= MAX_NEIGHBORS) {
-      ShowMessage("Edge creation error\nNode-" + Num(m) + " already has " + Num(MAX_NEIGHBORS) +
+    if (NodeInformation[m - 1].NumOfNeighbors >= Cap.neighbors) {
+      ShowMessage("Edge creation error\nNode-" + Num(m) + " already has " + Num(Cap.neighbors) +
                   " neighbours, so the edge " + pair + " was not created");
       return;
     }
@@ -185,6 +185,33 @@ void TForm1::CreateEdge(int a, int b, float value, int island) {
 }
 
 int TForm1::FindEdge(int a, int b) const {
+  // A pair is joined by one edge at most (CreateEdge refuses a second), so
+  // the position last found for a neighbour of a, while it still holds an
+  // edge of the pair, is the one a scan would find.
+  int* known = nullptr;
+  if (a >= 1 && a <= Cap.nodes && Cap.neighbors > 0) {
+    const TNodeInformation& rec = NodeInformation[a - 1];
+    const int deg = std::min(rec.NumOfNeighbors, Cap.neighbors);
+    for (int k = 0; k < deg; ++k)
+      if (rec.NeighborList[k] == b) {
+        known = &EdgePositions[static_cast<size_t>(a - 1) * static_cast<size_t>(Cap.neighbors) +
+                               static_cast<size_t>(k)];
+        const int i = *known;
+        if (i >= 0 && i < NumOfActiveEdges) {
+          const TEdgeInformation& e = EdgeInformation[ActiveEdgeList[i]];
+          if ((e.FirstNodeNum == a && e.SecondNodeNum == b) ||
+              (e.FirstNodeNum == b && e.SecondNodeNum == a))
+            return i;
+        }
+        break;
+      }
+  }
+  const int i = ScanForEdge(a, b);
+  if (known) *known = i;
+  return i;
+}
+
+int TForm1::ScanForEdge(int a, int b) const {
   for (int i = 0; i < NumOfActiveEdges; ++i) {
     const TEdgeInformation& e = EdgeInformation[ActiveEdgeList[i]];
     if ((e.FirstNodeNum == a && e.SecondNodeNum == b) ||
@@ -229,12 +256,12 @@ int LowerBound(const int* list, int count, int m) {
 }  // namespace
 
 bool TForm1::InsertNeighbor(int n, int m) {
-  if (n < 1 || n > MAXNODENUM_CAP) return false;
+  if (n < 1 || n > Cap.nodes) return false;
   TNodeInformation& rec = NodeInformation[n - 1];
   const int count = rec.NumOfNeighbors;
   const int p = LowerBound(rec.NeighborList, count, m);
   if (p < count && rec.NeighborList[p] == m) return false;
-  if (count >= MAX_NEIGHBORS) return false;  // no room; CreateEdge refuses before this
+  if (count >= Cap.neighbors) return false;  // no room; CreateEdge refuses before this
   for (int k = count; k > p; --k) rec.NeighborList[k] = rec.NeighborList[k - 1];
   rec.NeighborList[p] = m;
   ++rec.NumOfNeighbors;
@@ -242,7 +269,7 @@ bool TForm1::InsertNeighbor(int n, int m) {
 }
 
 bool TForm1::RemoveNeighbor(int n, int m) {
-  if (n < 1 || n > MAXNODENUM_CAP) return false;
+  if (n < 1 || n > Cap.nodes) return false;
   TNodeInformation& rec = NodeInformation[n - 1];
   const int count = rec.NumOfNeighbors;
   const int p = LowerBound(rec.NeighborList, count, m);
@@ -274,7 +301,7 @@ double TForm1::NodeDistance(int x1, int y1, int x2, int y2) {
 }
 
 double TForm1::NodeDistanceOf(int a, int b) const {
-  if (a < 0 || a > MAXNODENUM_CAP || b < 0 || b > MAXNODENUM_CAP) return 0.0;
+  if (a < 0 || a > Cap.nodes || b < 0 || b > Cap.nodes) return 0.0;
   return NodeDistance(NodeLocations[a].XCoord, NodeLocations[a].YCoord, NodeLocations[b].XCoord,
                       NodeLocations[b].YCoord);
 }

@@ -194,7 +194,7 @@ std::string Flat(std::string s) {
 class NetworkChecker {
  public:
   NetworkChecker(const std::string& shown, const NetworkCheckOptions& options)
-      : shown_(shown), options_(options), set_(ParametersOf(options.set)) {}
+      : shown_(shown), options_(options), set_(options.block ? *options.block : ParametersOf(options.set)) {}
 
   std::vector<NetworkProblem> Check(const std::vector<std::string>& lines) {
     const int groups = std::min(set_.NumOfMulticastGroups, NUM_MULTICAST_GROUPS);
@@ -361,11 +361,11 @@ class NetworkChecker {
     for (const int n : {e.first, e.second}) {
       std::vector<int>& list = neighbours_[n];
       list.push_back(n == e.first ? e.second : e.first);
-      if (static_cast<int>(list.size()) == MAX_NEIGHBORS + 1)
+      if (static_cast<int>(list.size()) == set_.MaxNumOfNeighbors + 1)
         Add(NetworkProblemKind::Capacity, line,
             "node " + std::to_string(n) + " gets its neighbour number " +
-                std::to_string(MAX_NEIGHBORS + 1) + " with " + name + "; a node holds " +
-                std::to_string(MAX_NEIGHBORS));
+                std::to_string(set_.MaxNumOfNeighbors + 1) + " with " + name + "; a node holds " +
+                std::to_string(set_.MaxNumOfNeighbors));
     }
   }
 

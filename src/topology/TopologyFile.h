@@ -92,6 +92,9 @@ struct NetworkCheckOptions {
   ParameterSet set = ParameterSet::A;
   int source = 12;  // the source node; 0: no check of the source
   int startK = 1;   // the routing's first K
+  // The block whose capacities and area the network must fit (a study's);
+  // none: the set's.
+  const SimulationParameters* block = nullptr;
 };
 
 // Every problem of the network the lines describe, in the order of the lines

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "app/Parameters.h"
+#include "app/Tables.h"
 #include "controls/Controls.h"
 
 namespace tess {
@@ -26,26 +28,31 @@ struct TEdgeInformation {
 };
 
 struct TopologyState {
-  // Indexed by node number (entry 0 unused).
-  TNodeLocation NodeLocations[MAXNODENUM_CAP + 1];
-  std::unique_ptr<TShape> NodeShapes[MAXNODENUM_CAP + 1];
-  std::unique_ptr<TLabel> NodeLabels[MAXNODENUM_CAP + 1];
+  // Indexed by node number 0 .. MAXNODENUM (entry 0 unused). The tables are
+  // sized by the form from its capacities (TForm1::Cap).
+  Row<TNodeLocation> NodeLocations;
+  std::vector<std::unique_ptr<TShape>> NodeShapes;
+  std::vector<std::unique_ptr<TLabel>> NodeLabels;
 
-  int ActiveNodeList[MAXNODENUM_CAP];  // 0-based, -1 beyond the count at start
+  Row<int> ActiveNodeList;  // MAXNODENUM, 0-based, -1 beyond the count at start
   int NumOfActiveNodes = 0;
-  int GWList[MAXGWNUM_CAP];
+  Row<int> GWList;  // MAXGWNUM
   int NumOfGWs = 0;
   int NumOfNonGWNodes = 0;
   int MaxNodeNumShown = 150;
   int RandomNode = -1;
 
-  // Edge slots 1..MAXEDGENUM (records 0 and 1001.. unused).
-  TEdgeInformation EdgeInformation[EDGE_RECORDS];
-  std::unique_ptr<TLabel> EdgeLabels[MAXEDGENUM_CAP + 1];
-  int ActiveEdgeList[MAXEDGENUM_CAP];
+  // Edge slots 1..MAXEDGENUM (record 0 and those beyond unused: MAXEDGENUM
+  // + 100 records, as the 1100 records of 1000 slots).
+  Row<TEdgeInformation> EdgeInformation;
+  std::vector<std::unique_ptr<TLabel>> EdgeLabels;  // 0 .. MAXEDGENUM
+  Row<int> ActiveEdgeList;  // MAXEDGENUM
   int NumOfActiveEdges = 0;
-  int FreeEdgeSlots[MAXEDGENUM_CAP];
+  Row<int> FreeEdgeSlots;   // MAXEDGENUM
   int NumOfFreeEdgeSlots = 0;
+  // FindEdge's last position of the edge to each neighbour of a node (at
+  // (node - 1) x MaxNumOfNeighbors + k), checked before it is used; -1 none.
+  mutable Row<int> EdgePositions;
 
   TColor IslandColors[6] = {clBlack, clBlack, clBlack, clBlack, clBlack, clBlack};
 

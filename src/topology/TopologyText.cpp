@@ -381,14 +381,14 @@ void OpenTopologyFile(TForm1& form, const std::filesystem::path& file, const std
 TopologySnapshot TakeTopologySnapshot(const TForm1& form) {
   TopologySnapshot s;
   s.lines = TopologyTextOf(form);
-  s.edgeSlots.assign(form.ActiveEdgeList, form.ActiveEdgeList + form.NumOfActiveEdges);
-  s.freeEdgeSlots.assign(form.FreeEdgeSlots, form.FreeEdgeSlots + form.NumOfFreeEdgeSlots);
+  s.edgeSlots.assign(form.ActiveEdgeList.data(), form.ActiveEdgeList + form.NumOfActiveEdges);
+  s.freeEdgeSlots.assign(form.FreeEdgeSlots.data(), form.FreeEdgeSlots + form.NumOfFreeEdgeSlots);
   for (int e : s.edgeSlots) {
     s.edgeRateGroups.push_back(form.EdgeInformation[e].EdgeRateGroup);
     const TLabel* l = form.EdgeLabels[e].get();
     s.edgeLabels.push_back(l ? TopologySnapshot::Place{l->Left, l->Top} : TopologySnapshot::Place{});
   }
-  s.gwList.assign(form.GWList, form.GWList + form.NumOfGWs);
+  s.gwList.assign(form.GWList.data(), form.GWList + form.NumOfGWs);
   for (int i = 0; i < form.NumOfActiveNodes; ++i) {
     const int n = form.ActiveNodeList[i];
     const TShape* shape = form.NodeShapes[n].get();

@@ -156,6 +156,7 @@ void Writer::FlushEnds(int upTo, bool inclusive) {
 std::deque<int>& Writer::DataIds(int node, int queue) { return dataIds_[node * 256 + queue]; }
 
 void Writer::Begin(TForm1& f, int group) {
+  nodeNumbers_ = f.Cap.nodes;
   out_.clear();
   complete_ = false;
   ends_ = {};
@@ -185,15 +186,15 @@ void Writer::Begin(TForm1& f, int group) {
   h.topology = id_.topology;
   h.simulation = id_.simulation;
   h.state = StateText(f, id_);
-  for (int p = 0; p < std::min(f.NumOfActiveNodes, MAXNODENUM_CAP); ++p) {
+  for (int p = 0; p < std::min(f.NumOfActiveNodes, f.Cap.nodes); ++p) {
     const int n = f.ActiveNodeList[p];
-    if (n < 1 || n > MAXNODENUM_CAP) continue;
+    if (n < 1 || n > f.Cap.nodes) continue;
     const TNodeInformation& rec = f.NodeInformation[n - 1];
     h.nodes.push_back(
         {n, f.NodeLocations[n].XCoord, f.NodeLocations[n].YCoord, rec.NodeType,
          group >= 0 && group < NUM_MULTICAST_GROUPS && rec.IsMemberOfMulticastGroup[group]});
   }
-  for (int i = 0; i < std::min(f.NumOfActiveEdges, MAXEDGENUM_CAP); ++i) {
+  for (int i = 0; i < std::min(f.NumOfActiveEdges, f.Cap.edges); ++i) {
     const TEdgeInformation& e = f.EdgeInformation[f.ActiveEdgeList[i]];
     h.links.push_back({e.FirstNodeNum, e.SecondNodeNum, e.EdgeRateGroup});
   }
@@ -216,13 +217,13 @@ void Writer::Routing(TForm1& f, int now) {
   // The summary's coverage figure rebuilds the form's receiver list: the
   // list is given back as it was, so the trace changes nothing.
   const int numReceivers = f.NumOfVideoReceivers;
-  std::vector<int> receivers(f.VideoReceiverList,
-                             f.VideoReceiverList + std::clamp(numReceivers, 0, MAXNODENUM_CAP));
+  std::vector<int> receivers(f.VideoReceiverList.data(),
+                             f.VideoReceiverList + std::clamp(numReceivers, 0, f.Cap.nodes));
   const RoutingSummary r = SummariseRouting(f);
   std::vector<int> video(
-      f.VideoReceiverList,
-      f.VideoReceiverList + std::clamp(f.NumOfVideoReceivers, 0, MAXNODENUM_CAP));
-  std::copy(receivers.begin(), receivers.end(), f.VideoReceiverList);
+      f.VideoReceiverList.data(),
+      f.VideoReceiverList + std::clamp(f.NumOfVideoReceivers, 0, f.Cap.nodes));
+  std::copy(receivers.begin(), receivers.end(), f.VideoReceiverList.data());
   f.NumOfVideoReceivers = numReceivers;
 
   FlushEnds(now, true);
@@ -268,7 +269,7 @@ void Writer::Send(int now, int sender, Kind kind, int id, int queue, int rateGro
   }
   scratch_.clear();
   for (int i = 0; i < numReceivers; ++i)
-    if (receivers[i] >= 1 && receivers[i] <= MAXNODENUM_CAP) scratch_.push_back(receivers[i]);
+    if (receivers[i] >= 1 && receivers[i] <= nodeNumbers_) scratch_.push_back(receivers[i]);
   Fields f;
   f.node = sender;
   f.kind = kind;

@@ -91,6 +91,7 @@ class Writer : public Sink {
   std::priority_queue<PendingEnd, std::vector<PendingEnd>, std::greater<PendingEnd>> ends_;
   std::unordered_map<int, std::deque<int>> dataIds_;  // node * 256 + queue
   std::vector<int> scratch_;
+  int nodeNumbers_ = 0;  // the form's node numbers 1 .. nodeNumbers_ (set by Begin)
 };
 
 // The header's text (every line, the column line last).

@@ -143,3 +143,37 @@ TEST(Startup, HandlerErrorsBecomeMessagesAndTheProgramGoesOn) {
 
 }  // namespace
 }  // namespace tess::test
+
+namespace tess::test {
+namespace {
+
+// A block with other capacities sizes the tables anew on an empty network:
+// node numbers beyond today's 150 exist, and a node beyond the new bound is
+// refused as any out-of-range number is; with a network on the form the
+// tables are kept and the block refused.
+TEST(Startup, CapacitiesOfTheBlockSizeTheTables) {
+  TestForm t;
+  TForm1& f = *t;
+  SimulationParameters p = f;
+  p.MAXNODENUM = 400;
+  p.MaxNumOfNeighbors = 7;
+  f.SetParameters(p);
+  EXPECT_EQ(f.Cap.nodes, 400);
+  EXPECT_EQ(f.ActiveNodeList.size(), 400);
+  EXPECT_EQ(f.NodeInformation[399].NeighborList.size(), 7);
+  EXPECT_TRUE(f.AddNode(400, 100, 100, 0));
+  EXPECT_FALSE(f.AddNode(401, 120, 100, 0));
+  p.MAXNODENUM = 500;
+  EXPECT_THROW(f.SetParameters(p), Exception);
+  EXPECT_EQ(f.MAXNODENUM, 400);
+  EXPECT_EQ(f.Cap.nodes, 400);
+  // Buffer sizes change without a new sizing; the network stays.
+  p.MAXNODENUM = 400;
+  p.VideoBufferSize = 50;
+  f.SetParameters(p);
+  EXPECT_EQ(f.NodeInformation[399].VideoBuffer.size(), 50);
+  EXPECT_EQ(f.NumOfActiveNodes, 1);
+}
+
+}  // namespace
+}  // namespace tess::test

@@ -62,6 +62,52 @@ TEST(Differential, SameObservableStateAsReferenceWithTrafficOnItsOwnGenerator) {
   std::printf("compared %d simulations of %d cases\n", compared, cases);
 }
 
+// A mesh of more node numbers than three words of a node set hold (the loop
+// of any width): nodes on a jittered grid, every seventh a gateway, every
+// eighth of the others a member of MGroup1, joined within the 1 Mbps range
+// at rates from their distance.
+EngineCase WideMesh(int nodes, int variant, bool data, unsigned seed) {
+  EngineCase c;
+  c.name = "wide mesh of " + std::to_string(nodes) + " nodes, variant " + std::to_string(variant);
+  const int columns = 20, spacing = 80;
+  c.nodes = nodes + 10;
+  c.width = columns * spacing + 40;
+  c.height = (nodes / columns + 1) * spacing + 40;
+  c.variant = variant;
+  c.dataTraffic = data;
+  c.duration = 24;
+  c.seed = seed;
+  c.source = "2";
+  TestForm t;
+  TForm1& f = *t;
+  RaiseCapacities(f, c);
+  unsigned x = seed;
+  auto jitter = [&x] {
+    x = x * 1103515245u + 12345u;
+    return static_cast<int>((x >> 16) % 31) - 15;
+  };
+  for (int n = 1; n <= nodes; ++n) {
+    const int col = (n - 1) % columns, row = (n - 1) / columns;
+    f.AddNode(n, f.AreaLeftBorder + 40 + col * spacing + jitter(),
+              f.AreaTopBorder + 40 + row * spacing + jitter(), n % 7 == 0 ? 1 : 0);
+  }
+  for (int n = 2; n <= nodes; n += 8)
+    if (n % 7 != 0) f.NodeInformation[n - 1].IsMemberOfMulticastGroup[0] = true;
+  for (int a = 1; a <= nodes; ++a)
+    for (int b = a + 1; b <= nodes; ++b)
+      if (f.NodeDistanceOf(a, b) <= 144.9) f.CreateEdge(a, b, -1.0f, 1);
+  f.BuildTopologyText();
+  c.topology = f.MemoNodeText.Lines.Text();
+  return c;
+}
+
+TEST(Differential, SameObservableStateAsReferenceOnMeshesWiderThanThreeWords) {
+  int compared = 0;
+  for (const EngineCase& c : {WideMesh(230, 0, true, 3), WideMesh(230, 7, true, 5), WideMesh(300, 3, false, 7)})
+    compared += CompareEngines(c, ReferenceEngine(), ProductionEngine(false));
+  EXPECT_EQ(compared, 3);
+}
+
 TEST(Differential, SameObservableStateAsReferenceOnHandMadeNetworks) {
   int compared = 0, cases = 0;
   for (const EngineCase& c : HandMadeCases()) {

@@ -72,10 +72,25 @@ Engine ProductionEngine(bool quietHost) {
           [](TForm1& f) -> const Simulation* { return f.SimulationEngine.get(); }, quietHost};
 }
 
+void RaiseCapacities(TForm1& f, const EngineCase& c) {
+  if (c.nodes <= 0) return;
+  SimulationParameters p = f;
+  p.MAXNODENUM = c.nodes;
+  p.MAXGWNUM = c.nodes;
+  p.MAXEDGENUM = 20 * c.nodes;
+  p.MaxNumOfLevelMembers = c.nodes;
+  p.MaxNumOfCandidates = c.nodes;
+  p.MaxNumOfTimeValues = c.nodes;
+  p.AreaRightBorder = p.AreaLeftBorder + c.width;
+  p.AreaBottomBorder = p.AreaTopBorder + c.height;
+  f.SetParameters(p);
+}
+
 namespace {
 
 void Setup(TestForm& t, const EngineCase& c) {
   TForm1& f = *t;
+  RaiseCapacities(f, c);
   f.MemoNodeText.Lines.SetText(c.topology);
   f.ParseTopologyText();
   if (c.assignRateGroups) f.AssignEdgeRateGroups();

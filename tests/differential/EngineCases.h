@@ -28,7 +28,13 @@ struct EngineCase {
   int duration = 100;      // SimulationDuration, seconds
   unsigned seed = 1;       // generator seed of the run
   bool ownTraffic = false;  // the data traffic draws from a generator of its own (task mode)
+  // Raised capacities: node numbers 1 .. nodes (with the edges, levels,
+  // candidates and event times that go with them) and an area of width x
+  // height px; 0: the set's.
+  int nodes = 0, width = 0, height = 0;
 };
+// The capacities and area of a case with raised capacities.
+void RaiseCapacities(TForm1& f, const EngineCase& c);
 
 struct Engine {
   std::string name;

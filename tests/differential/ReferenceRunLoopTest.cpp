@@ -17,7 +17,7 @@ void SetTimes(TForm1& f, std::initializer_list<int> times) {
   for (int t : times) ref::AppendTimeValue(f, t);
 }
 std::vector<int> Times(const TForm1& f) {
-  return {f.TimeValuesToBeJumped, f.TimeValuesToBeJumped + f.NumOfTimeValuesToBeJumped};
+  return {f.TimeValuesToBeJumped.data(), f.TimeValuesToBeJumped + f.NumOfTimeValuesToBeJumped};
 }
 
 // The first smallest entry goes first, the last entry takes its place, and

@@ -12,7 +12,7 @@ namespace tess::test {
 namespace {
 
 std::vector<int> EventTimes(TForm1& f) {
-  std::vector<int> t(f.TimeValuesToBeJumped, f.TimeValuesToBeJumped + f.NumOfTimeValuesToBeJumped);
+  std::vector<int> t(f.TimeValuesToBeJumped.data(), f.TimeValuesToBeJumped + f.NumOfTimeValuesToBeJumped);
   std::sort(t.begin(), t.end());
   return t;
 }

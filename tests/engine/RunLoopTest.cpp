@@ -16,7 +16,7 @@ TEST(Receivers, UGWIsNoReceiverAndNoReceiverMeansFullCoverage) {
   f->UGW = 4;
   f->IsCovered[2] = true;
   f->BuildVideoReceiverList(0);
-  EXPECT_EQ(std::vector<int>(f->VideoReceiverList, f->VideoReceiverList + f->NumOfVideoReceivers),
+  EXPECT_EQ(std::vector<int>(f->VideoReceiverList.data(), f->VideoReceiverList + f->NumOfVideoReceivers),
             (std::vector<int>{2, 3}));
   EXPECT_FLOAT_EQ(f->CoveragePercentage(0), 50.0f);
   EXPECT_FLOAT_EQ(f->CoveragePercentage(1), 100.0f);
@@ -94,9 +94,9 @@ TEST(WholeRun, RepeatsExactlyFromTheSameStart) {
     EXPECT_EQ(a->CoverageOfSimulation[s], 100.0f);
   }
   for (int n : {3, 4})
-    EXPECT_TRUE(std::equal(a->NodeInformation[n - 1].VideoPacketReceptionTime,
+    EXPECT_TRUE(std::equal(a->NodeInformation[n - 1].VideoPacketReceptionTime.data(),
                            a->NodeInformation[n - 1].VideoPacketReceptionTime + 800,
-                           b->NodeInformation[n - 1].VideoPacketReceptionTime));
+                           b->NodeInformation[n - 1].VideoPacketReceptionTime.data()));
   // With data traffic the delay exceeds the bare airtimes.
   EXPECT_GT(a->DelayOfSimulation[0], 2 * 13206.0f);
 }

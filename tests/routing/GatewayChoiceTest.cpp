@@ -100,7 +100,7 @@ TEST(NextAreaRoot, NearestAvailableGatewayThenIdlerThenFirst) {
     f->NodeIdleRatio[6] = c.idle7;
     f->NodeIdleRatio[7] = c.idle8;
     f->NumOfAvailableGWs = static_cast<int>(c.pool.size());
-    std::copy(c.pool.begin(), c.pool.end(), f->AvailableGWs);
+    std::copy(c.pool.begin(), c.pool.end(), f->AvailableGWs.begin());
     EXPECT_EQ(f->NextAreaRoot(1), c.root);
   }
   TestForm f;

@@ -53,7 +53,7 @@ TEST(Rates, ApplyDistBasedDRsRatesEveryLinkByItsLengthOnce) {
   f->CreateEdge(1, 4, 1.0f, 3);
   f->CreateEdge(1, 6, 11.0f, 1);
   f->CreateEdge(4, 5, 1.0f, 1);
-  std::vector<int> slots(f->ActiveEdgeList, f->ActiveEdgeList + f->NumOfActiveEdges);
+  std::vector<int> slots(f->ActiveEdgeList.data(), f->ActiveEdgeList + f->NumOfActiveEdges);
   const long long before = f->ThroughputTableRefreshes;
   f->ApplyDistBasedDRs();
   std::vector<std::tuple<int, int, float, int, std::string>> edges;
@@ -71,7 +71,7 @@ TEST(Rates, ApplyDistBasedDRsRatesEveryLinkByItsLengthOnce) {
                        {1, 4, 2.0f, 3, "2"},
                        {1, 6, -1.0f, 1, "-1"},
                        {4, 5, 2.0f, 1, "2"}}));
-  EXPECT_EQ(std::vector<int>(f->ActiveEdgeList, f->ActiveEdgeList + f->NumOfActiveEdges), slots);
+  EXPECT_EQ(std::vector<int>(f->ActiveEdgeList.data(), f->ActiveEdgeList + f->NumOfActiveEdges), slots);
   EXPECT_EQ(f->ThroughputTableRefreshes - before, 1);
   // A second press changes nothing.
   f->ApplyDistBasedDRs();

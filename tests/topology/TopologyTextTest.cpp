@@ -118,7 +118,7 @@ TEST(TopologyText, SaveAndOpenRoundTrip) {
   EXPECT_EQ(g->NodeShapes[9]->Brush.Style, TBrushStyle::bsDiagCross);
   EXPECT_EQ(g->NodeShapes[2]->Brush.Style, TBrushStyle::bsSolid);
   ASSERT_EQ(g->NumOfActiveEdges, 3);
-  EXPECT_EQ(std::vector<int>(g->ActiveEdgeList, g->ActiveEdgeList + 3),
+  EXPECT_EQ(std::vector<int>(g->ActiveEdgeList.data(), g->ActiveEdgeList + 3),
             (std::vector<int>{1, 1000, 999}));  // new slots in file order
   for (int i = 0; i < 3; ++i) {
     const TEdgeInformation& a = f->EdgeInformation[f->ActiveEdgeList[i]];

@@ -54,11 +54,11 @@ Ran RunOnce(TForm1& f, trace::Sink* sink) {
   f.BuildVideoReceiverList(0);
   f.ComputeSimulationStatistics(0);
   Ran r;
-  const int N = std::min(f.VideoDuration * f.VideoPacketsPerSecond, VIDEO_RECEPTION_SLOTS);
+  const int N = std::min(f.VideoDuration * f.VideoPacketsPerSecond, f.Cap.receptionTimes);
   for (int p = 0; p < f.NumOfActiveNodes; ++p) {
     const TNodeInformation& rec = f.NodeInformation[f.ActiveNodeList[p] - 1];
     r.airtime.push_back(rec.TotalTransmissionTime);
-    r.receptions.emplace_back(rec.VideoPacketReceptionTime, rec.VideoPacketReceptionTime + N);
+    r.receptions.emplace_back(rec.VideoPacketReceptionTime.data(), rec.VideoPacketReceptionTime + N);
   }
   r.nextDataId = f.NextDataPacketID;
   r.figures[0] = f.DelayOfSimulation[0];
