@@ -197,7 +197,9 @@ TEST(TraceBatch, RefusesAChoiceThatNamesNoSimulationOfTheBatch) {
        "it runs 2 simulations per topology"},
       {{"--trace", "variant=5,trial=1,simulation=1"}, "topology is missing"},
       {{"--trace", "variant=Fastest,trial=1,topology=1,simulation=1"},
-       "variant \"Fastest\" is none of 1..8"},
+       "--trace: \"variant=Fastest,trial=1,topology=1,simulation=1\": variant \"Fastest\" is "
+       "none of 1..8 or their captions (\"Original Paper\" ... \"AllEnhancements\", letter for "
+       "letter)"},
       {{"--trace", "variant=5,trial=1,topology=1,simulation=1", "--trace",
         "simulation=1,topology=1,trial=1,variant=LCRT Enh1"},
        "again"},
