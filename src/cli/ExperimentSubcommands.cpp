@@ -165,7 +165,8 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
       ->needs(target)
       ->check(WholeNumber(1, 1000));
   target->excludes(exp->get_option("--trials"));
-  exp->callback([&ctx, &handler, opt, variants, k, precision, precisionFigures, precisionScope] {
+  exp->callback([&ctx, &handler, exp, opt, variants, k, precision, precisionFigures,
+                 precisionScope] {
     if (!variants->empty()) ParseVariants(*variants, opt->variants);
     if (!precision->empty()) {
       ParsePrecision(*precision, opt->precision.gamma);
@@ -174,9 +175,12 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
       if (!precisionScope->empty())
         ParsePrecisionScope(*precisionScope, opt->precision.scope);
       if (opt->precision.maxTrials > 0 && opt->precision.minTrials > opt->precision.maxTrials)
-        throw CLI::ValidationError("--min-trials",
-                                   "is more than --max-trials (" +
-                                       std::to_string(opt->precision.maxTrials) + ")");
+        throw CLI::ValidationError(
+            "--min-trials",
+            std::to_string(opt->precision.minTrials) +
+                (exp->get_option("--min-trials")->count() > 0 ? "" : " (the default)") +
+                " is more than --max-trials " + std::to_string(opt->precision.maxTrials) +
+                ": give a --min-trials of at most " + std::to_string(opt->precision.maxTrials));
     }
     if (*k > 0) {
       const std::string text = std::to_string(*k);

@@ -316,7 +316,10 @@ TEST(PrecisionRun, RefusesOptionsThatDoNotGoTogether) {
     const char* says;
   } cases[] = {
       {{"--precision", "5%", "--trials", "3"}, "excludes"},
-      {{"--precision", "5%", "--min-trials", "20", "--max-trials", "10"}, "--max-trials"},
+      {{"--precision", "5%", "--min-trials", "20", "--max-trials", "10"},
+       "--min-trials: 20 is more than --max-trials 10: give a --min-trials of at most 10"},
+      {{"--precision", "5%", "--max-trials", "3"},
+       "--min-trials: 10 (the default) is more than --max-trials 3"},
       {{"--max-trials", "10"}, "requires --precision"},
       {{"--precision", "120%"}, "below 100 %"},
       {{"--precision", "5%", "--precision-figures", "speed"}, "\"speed\""},
