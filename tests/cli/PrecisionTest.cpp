@@ -322,6 +322,7 @@ TEST(PrecisionRun, RefusesOptionsThatDoNotGoTogether) {
        "--min-trials: 10 (the default) is more than --max-trials 3"},
       {{"--max-trials", "10"}, "requires --precision"},
       {{"--precision", "120%"}, "below 100 %"},
+      {{"--precision", "5"}, "not \"5\" (5 is 500 %: write \"5%\" for 5 %)"},
       {{"--precision", "5%", "--precision-figures", "speed"}, "\"speed\""},
       {{"--precision", "5%", "--precision-scope", "paired", "--variants", "3"},
        "give two or more with --variants; nothing was run"},
