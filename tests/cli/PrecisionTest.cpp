@@ -287,11 +287,12 @@ TEST(PrecisionRun, UnreachableTargetStopsAtMaxTrialsAndSaysSo) {
 // the run ended at, or beyond --max-trials, says so.
 TEST(PrecisionRun, TracesAChosenSimulationInTheWaveThatRunsItsTrial) {
   TempFolder out;
-  auto run = [&](std::vector<std::string> traces) {
+  auto run = [&](std::vector<std::string> traces, std::string traceDir = "") {
     std::vector<std::string> args{"experiment", "--dir", out.path().string(), "--precision",
                                   "0.1%", "--min-trials", "2", "--max-trials", "3",
                                   "--simulations", "1", "--jobs", "4", "--variants", "2,3",
                                   "--overwrite"};
+    if (!traceDir.empty()) args.insert(args.end(), {"--trace-dir", traceDir});
     for (const std::string& t : traces) {
       args.push_back("--trace");
       args.push_back(t);
@@ -304,6 +305,12 @@ TEST(PrecisionRun, TracesAChosenSimulationInTheWaveThatRunsItsTrial) {
   EXPECT_TRUE(fs::is_regular_file(out.path() / "trace-variant2-trial1-topology1-simulation1.csv"));
   EXPECT_TRUE(fs::is_regular_file(out.path() / "trace-variant3-trial3-topology2-simulation1.csv"));
   EXPECT_FALSE(Has(r.err, "not traced")) << r.err;
+
+  // Only the first wave traces: the later one runs without the trace folder.
+  const fs::path traces = out.path() / "traces";
+  r = run({"variant=3,trial=2,topology=1,simulation=1"}, traces.string());
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(fs::is_regular_file(traces / "trace-variant3-trial2-topology1-simulation1.csv"));
 
   r = run({"variant=2,trial=4,topology=1,simulation=1"});
   EXPECT_NE(r.rc, 0);
