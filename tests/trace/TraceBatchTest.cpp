@@ -220,5 +220,36 @@ TEST(TraceBatch, RefusesAChoiceThatNamesNoSimulationOfTheBatch) {
     }
 }
 
+// A file trace-summary cannot read says why, and which file it reads.
+TEST(TraceBatch, TraceSummaryNamesWhatIsWrongWithTheFile) {
+  TempFolder dir;
+  const fs::path whole = dir.path() / "whole.csv";
+  ASSERT_EQ(Cli({"simulate", ExamplePath("small-a.txt"), "--algorithm", "5", "--simulations", "1",
+                 "--trace", whole.string()}),
+            0);
+  std::ifstream in(whole);
+  std::ofstream cut(dir.path() / "cut.csv"), other(dir.path() / "other.csv");
+  std::string line;
+  for (int n = 0; n < 400 && std::getline(in, line); ++n) cut << line << "\n";
+  other << "variant,trial\n5,1\n";
+  cut.close();
+  other.close();
+  const struct {
+    const char* file;
+    const char* says;
+  } cases[] = {
+      {"other.csv", "other.csv:1: not a trace file: it does not begin with \"# tessaran trace: "
+                    "\"; trace-summary reads the trace that simulate --trace or experiment|study "
+                    "--trace writes"},
+      {"cut.csv", "cut.csv ends before its finish row: it is not the trace of a whole simulation "
+                  "(its run was stopped, or the file cut short); trace the simulation again"},
+  };
+  for (const auto& c : cases) {
+    std::string err;
+    EXPECT_EQ(Cli({"trace-summary", (dir.path() / c.file).string()}, &err), 1) << c.file;
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+  }
+}
+
 }  // namespace
 }  // namespace tess::test
