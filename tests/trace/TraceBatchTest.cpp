@@ -220,6 +220,16 @@ TEST(TraceBatch, RefusesAChoiceThatNamesNoSimulationOfTheBatch) {
     }
 }
 
+// simulate's choice of the traced simulation means nothing without a trace file.
+TEST(TraceBatch, SimulateRefusesATraceSimulationWithoutATrace) {
+  std::string err;
+  EXPECT_EQ(Cli({"simulate", ExamplePath("small-a.txt"), "--algorithm", "5", "--simulations", "2",
+                 "--trace-simulation", "2"},
+                &err),
+            2);
+  EXPECT_NE(err.find("--trace-simulation requires --trace"), std::string::npos) << err;
+}
+
 // A file trace-summary cannot read says why, and which file it reads.
 TEST(TraceBatch, TraceSummaryNamesWhatIsWrongWithTheFile) {
   TempFolder dir;
