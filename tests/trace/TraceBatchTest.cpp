@@ -159,6 +159,30 @@ std::map<std::string, std::string> Files(const fs::path& dir) {
   return out;
 }
 
+// A point of a [precision] table traces a trial of a later wave; one beyond its
+// max-trials is refused before anything runs.
+TEST(TraceBatch, APrecisionStudyTracesATrialOfALaterWave) {
+  TempFolder dir;
+  const fs::path file = dir.path() / "precise.toml";
+  std::ofstream(file) << "parameter-set = \"A\"\nsimulations = 1\nvariants = [5]\n"
+                         "[precision]\ntarget = \"0.1%\"\nfigures = [\"throughput\"]\n"
+                         "min-trials = 2\nmax-trials = 3\n";
+  std::string err;
+  const fs::path study = dir.path() / "s";
+  ASSERT_EQ(Cli({"study", file.string(), "--dir", study.string(), "-q", "--trace",
+                 "variant=5,trial=3,topology=1,simulation=1"},
+                &err),
+            0)
+      << err;
+  EXPECT_TRUE(fs::exists(study / "point-1" / "trace-variant5-trial3-topology1-simulation1.csv"));
+  EXPECT_NE(Cli({"study", file.string(), "--dir", (dir.path() / "t").string(), "-q", "--trace",
+                 "variant=5,trial=4,topology=1,simulation=1"},
+                &err),
+            0);
+  EXPECT_NE(err.find("names no simulation of this run: it runs 3 trials"), std::string::npos)
+      << err;
+}
+
 TEST(TraceBatch, LeavesTheResultFilesAsTheyAre) {
   for (const bool jobs : {false, true}) {
     SCOPED_TRACE(jobs ? "task mode" : "in order");
