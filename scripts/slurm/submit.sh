@@ -93,7 +93,8 @@ case $tasks in ''|*[!0-9]*) echo "error: cannot count the tasks of the plan in $
 
 if [ -z "$arraymax" ]; then
   # An index must be below MaxArraySize.
-  size=$(scontrol show config 2>/dev/null | sed -n 's/^MaxArraySize *= *\([0-9]*\).*/\1/p')
+  # No controller to ask: Slurm's default, and sbatch then says what is wrong.
+  size=$(scontrol show config 2>/dev/null | sed -n 's/^MaxArraySize *= *\([0-9]*\).*/\1/p' || true)
   positive "${size:-}" || size=1001
   arraymax=$((size - 1))
   if [ "$arraymax" -lt 1 ]; then

@@ -84,7 +84,8 @@ if [ "$step" = 0 ]; then
 fi
 
 if [ -z "$arraymax" ]; then
-  size=$(scontrol show config 2>/dev/null | sed -n 's/^MaxArraySize *= *\([0-9]*\).*/\1/p')
+  # No controller to ask: Slurm's default, and sbatch then says what is wrong.
+  size=$(scontrol show config 2>/dev/null | sed -n 's/^MaxArraySize *= *\([0-9]*\).*/\1/p' || true)
   positive "${size:-}" || size=1001
   arraymax=$((size - 1))
   [ "$arraymax" -ge 1 ] || { echo "error: this cluster's MaxArraySize ($size) allows no job array" >&2; exit 1; }

@@ -87,7 +87,11 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
             [](std::string& s) {
               TraceChoice c;
               const Status parsed = ParseTraceChoice(s, c);
-              return parsed ? std::string() : parsed.Message();
+              if (parsed) return std::string();
+              // The option's name leads the line already.
+              std::string why = parsed.Message();
+              if (why.rfind("--trace ", 0) == 0) why.erase(0, 8);
+              return why;
             },
             "CHOICE"));
     c->add_option("--trace-dir", opt->traceDir,
@@ -161,7 +165,8 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
       ->needs(target)
       ->check(WholeNumber(1, 1000));
   target->excludes(exp->get_option("--trials"));
-  exp->callback([&ctx, &handler, opt, variants, k, precision, precisionFigures, precisionScope] {
+  exp->callback([&ctx, &handler, exp, opt, variants, k, precision, precisionFigures,
+                 precisionScope] {
     if (!variants->empty()) ParseVariants(*variants, opt->variants);
     if (!precision->empty()) {
       ParsePrecision(*precision, opt->precision.gamma);
@@ -170,9 +175,12 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
       if (!precisionScope->empty())
         ParsePrecisionScope(*precisionScope, opt->precision.scope);
       if (opt->precision.maxTrials > 0 && opt->precision.minTrials > opt->precision.maxTrials)
-        throw CLI::ValidationError("--min-trials",
-                                   "is more than --max-trials (" +
-                                       std::to_string(opt->precision.maxTrials) + ")");
+        throw CLI::ValidationError(
+            "--min-trials",
+            std::to_string(opt->precision.minTrials) +
+                (exp->get_option("--min-trials")->count() > 0 ? "" : " (the default)") +
+                " is more than --max-trials " + std::to_string(opt->precision.maxTrials) +
+                ": give a --min-trials of at most " + std::to_string(opt->precision.maxTrials));
     }
     if (*k > 0) {
       const std::string text = std::to_string(*k);

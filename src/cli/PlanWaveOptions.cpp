@@ -62,7 +62,7 @@ std::function<Handler()> AddPlanWaveOptions(CLI::App& plan, Context& ctx,
       "figure of every variant reaches this relative precision (\"5%\" or 0.05: the 95 % half "
       "width at most gamma/(1+gamma) of the mean); collect then says whether it is met and "
       "gives the plan --extend that adds the trials still needed")
-                                  ->check(Checked(PrecisionCheck, "GAMMA"));
+                                  ->check(Checked(PrecisionCheck, "PERCENT"));
   CLI::Option* figures =
       plan.add_option("--precision-figures", w->figures,
                       "Figures the target is asked of (default: delay,jitter,throughput; also "

@@ -299,12 +299,14 @@ void AddSimulateCommand(CLI::App& app, Context& ctx, Handler& handler) {
       ->capture_default_str();
   sub->add_flag("--accept-network-problems", opt->acceptNetworkProblems,
                 "Run on a network that the check (topology --check) finds faults in");
-  sub->add_option("--trace", opt->trace,
-                  "Write the trace of one simulation to this CSV file: every send, queued or "
-                  "lost packet, reception, data source change and the routing (docs/trace.md); "
-                  "written whole once the simulation has run to its end");
+  CLI::Option* trace = sub->add_option(
+      "--trace", opt->trace,
+      "Write the trace of one simulation to this CSV file: every send, queued or lost packet, "
+      "reception, data source change and the routing (docs/trace.md); written whole once the "
+      "simulation has run to its end");
   sub->add_option("--trace-simulation", opt->traceSimulation,
                   "The simulation that --trace traces")
+      ->needs(trace)
       ->check(WholeNumber(1, MAX_SIMULATIONS_PER_TOPOLOGY))
       ->capture_default_str();
   sub->add_option("--state", opt->state,

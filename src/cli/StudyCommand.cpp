@@ -130,7 +130,11 @@ void AddStudyCommand(CLI::App& app, Context& ctx, Handler& handler) {
           [](std::string& s) {
             TraceChoice c;
             const Status parsed = ParseTraceChoice(s, c);
-            return parsed ? std::string() : parsed.Message();
+            if (parsed) return std::string();
+            // The option's name leads the line already.
+            std::string why = parsed.Message();
+            if (why.rfind("--trace ", 0) == 0) why.erase(0, 8);
+            return why;
           },
           "CHOICE"));
   c->add_option("--trace-dir", opt->traceDir,

@@ -23,12 +23,15 @@ int RunTraceSummary(const Context& ctx, const TraceSummaryOptions& opt) {
   trace::Trace t;
   std::string error;
   if (!trace::ReadTrace(opt.file, t, error)) {
-    *ctx.err << "error: " << OneLine(error) << "\n";
+    *ctx.err << "error: " << OneLine(error)
+             << "; trace-summary reads the trace that simulate --trace or experiment|study "
+                "--trace writes\n";
     return exit_status::kFailed;
   }
   if (!t.Finished()) {
     *ctx.err << "error: " << opt.file
-             << " ends before its finish row: it is not the trace of a whole simulation\n";
+             << " ends before its finish row: it is not the trace of a whole simulation (its "
+                "run was stopped, or the file cut short); trace the simulation again\n";
     return exit_status::kFailed;
   }
   const trace::Summary s = trace::Summarise(t);

@@ -283,6 +283,8 @@ int PrecisionExperiment(const Context& ctx, const RunOptions& opt,
   for (int wave = 1;; ++wave) {
     o.trials = trials;
     o.traces.clear();
+    // A wave with no simulation of its own to trace takes no trace folder either.
+    o.traceDir.clear();
     for (auto it = pendingTraces.begin(); it != pendingTraces.end();)
       if (it->first <= trials) {
         o.traces.push_back(it->second);
@@ -290,6 +292,7 @@ int PrecisionExperiment(const Context& ctx, const RunOptions& opt,
       } else {
         ++it;
       }
+    if (!o.traces.empty()) o.traceDir = opt.traceDir;
     *ctx.out << "precision: wave " << wave << ", " << trials << " trials\n";
     const int rc = ExperimentInFolder(ctx, o, prepare);
     if (opt.reported) *opt.reported = rows;

@@ -54,7 +54,9 @@ int RecordPrecisionTarget(const Context& ctx, const fs::path& dir, const Precisi
   *ctx.out << "precision target: " << TargetText(target)
            << (plans.size() > 1 ? "; each point on its own" : "") << "\n"
            << "collect then says whether the target is met, and the plan --extend that adds "
-              "the trials still needed\n";
+              "the trials still needed\n"
+           << "on Slurm, every wave in turn: scripts/slurm/submit.sh --until-precise "
+           << Quoted(dir.string()) << " [sbatch options]\n";
   return 0;
 }
 

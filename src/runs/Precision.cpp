@@ -149,6 +149,12 @@ std::string ParsePrecision(const std::string& text, double& gamma) {
   }
   if (used != t.size() || !std::isfinite(v)) return why;
   if (percent) v /= 100;
+  // A percentage written without its sign reads as a share: 5 is 500 %.
+  if (!percent && v >= 1 && v < 100) {
+    std::ostringstream share;
+    share << v * 100;
+    return why + " (" + t + " is " + share.str() + " %: write \"" + t + "%\" for " + t + " %)";
+  }
   if (!(v > 0 && v < 1)) return why;
   gamma = v;
   return "";

@@ -273,6 +273,10 @@ Status CheckStudyTraces(const Context& ctx, const study::Study& st, const fs::pa
     o.traces = PointTraces(s, st, p.number);
     if (o.traces.empty()) continue;
     o.traceDir = PointTraceDir(s, dir, p.folder);
+    // A point of a [precision] table may run up to its most trials; its waves
+    // trace each chosen trial in the wave that first runs it.
+    if (const PrecisionTarget target = PrecisionOfStudy(p.settings.precision); target.gamma > 0)
+      o.trials = target.Cap();
     std::unique_ptr<BatchTraces> traces;
     if (const Status made = MakeBatchTraces(o, o.dir, traces); !made) return made;
     Session session(ctx, o.multicastRate);

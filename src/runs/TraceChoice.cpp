@@ -68,7 +68,9 @@ Status ParseTraceChoice(const std::string& text, TraceChoice& out) {
     seen[which] = true;
     if (which == 0) {
       const int item = AlgorithmItemOf(value);
-      if (item < 0) return bad("variant \"" + value + "\" is none of 1..8 or their captions");
+      if (item < 0) return bad("variant \"" + value +
+                   "\" is none of 1..8 or their captions (\"Original Paper\" ... "
+                   "\"AllEnhancements\", letter for letter)");
       out.variant = item + 1;
       continue;
     }
@@ -119,7 +121,8 @@ Status BatchTraces::Check(const std::vector<int>& variants, int trials, int simu
     bool runsVariant = false;
     for (int v : variants) runsVariant = runsVariant || v == c.variant;
     if (!runsVariant)
-      return none("it runs the variants " + runs + ", not " + std::to_string(c.variant));
+      return none((variants.size() == 1 ? "it runs only the variant " : "it runs the variants ") +
+                  runs + ", not " + std::to_string(c.variant));
     if (c.trial > trials)
       return none("it runs " + std::to_string(trials) + (trials == 1 ? " trial" : " trials"));
     if (c.simulation > simulations)

@@ -287,6 +287,8 @@ TEST(PlanWaves, APrecisionPlanGoesOnWaveByWaveToTheTrialsItNeeds) {
       "20 % relative precision of delay (each variant), 95 % Student t half width at most 16.67 % "
       "of the mean; first wave 2 trials, at most 5";
   EXPECT_TRUE(Has(r.out, "precision target: " + target + "\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "on Slurm, every wave in turn: scripts/slurm/submit.sh --until-precise "))
+      << r.out;
   EXPECT_TRUE(Has(dir.Read("run-info.txt"), "\nprecision: " + target + "\n"));
   // Tasks not done: the report names them, and the target is not judged.
   r = RunCli({"collect", "--dir", d});

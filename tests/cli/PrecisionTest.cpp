@@ -287,11 +287,12 @@ TEST(PrecisionRun, UnreachableTargetStopsAtMaxTrialsAndSaysSo) {
 // the run ended at, or beyond --max-trials, says so.
 TEST(PrecisionRun, TracesAChosenSimulationInTheWaveThatRunsItsTrial) {
   TempFolder out;
-  auto run = [&](std::vector<std::string> traces) {
+  auto run = [&](std::vector<std::string> traces, std::string traceDir = "") {
     std::vector<std::string> args{"experiment", "--dir", out.path().string(), "--precision",
                                   "0.1%", "--min-trials", "2", "--max-trials", "3",
                                   "--simulations", "1", "--jobs", "4", "--variants", "2,3",
                                   "--overwrite"};
+    if (!traceDir.empty()) args.insert(args.end(), {"--trace-dir", traceDir});
     for (const std::string& t : traces) {
       args.push_back("--trace");
       args.push_back(t);
@@ -305,6 +306,12 @@ TEST(PrecisionRun, TracesAChosenSimulationInTheWaveThatRunsItsTrial) {
   EXPECT_TRUE(fs::is_regular_file(out.path() / "trace-variant3-trial3-topology2-simulation1.csv"));
   EXPECT_FALSE(Has(r.err, "not traced")) << r.err;
 
+  // Only the first wave traces: the later one runs without the trace folder.
+  const fs::path traces = out.path() / "traces";
+  r = run({"variant=3,trial=2,topology=1,simulation=1"}, traces.string());
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(fs::is_regular_file(traces / "trace-variant3-trial2-topology1-simulation1.csv"));
+
   r = run({"variant=2,trial=4,topology=1,simulation=1"});
   EXPECT_NE(r.rc, 0);
   EXPECT_TRUE(Has(r.err, "names no simulation of this run: it runs at most 3 trials")) << r.err;
@@ -316,9 +323,13 @@ TEST(PrecisionRun, RefusesOptionsThatDoNotGoTogether) {
     const char* says;
   } cases[] = {
       {{"--precision", "5%", "--trials", "3"}, "excludes"},
-      {{"--precision", "5%", "--min-trials", "20", "--max-trials", "10"}, "--max-trials"},
+      {{"--precision", "5%", "--min-trials", "20", "--max-trials", "10"},
+       "--min-trials: 20 is more than --max-trials 10: give a --min-trials of at most 10"},
+      {{"--precision", "5%", "--max-trials", "3"},
+       "--min-trials: 10 (the default) is more than --max-trials 3"},
       {{"--max-trials", "10"}, "requires --precision"},
       {{"--precision", "120%"}, "below 100 %"},
+      {{"--precision", "5"}, "not \"5\" (5 is 500 %: write \"5%\" for 5 %)"},
       {{"--precision", "5%", "--precision-figures", "speed"}, "\"speed\""},
       {{"--precision", "5%", "--precision-scope", "paired", "--variants", "3"},
        "give two or more with --variants; nothing was run"},

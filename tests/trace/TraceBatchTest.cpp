@@ -159,6 +159,30 @@ std::map<std::string, std::string> Files(const fs::path& dir) {
   return out;
 }
 
+// A point of a [precision] table traces a trial of a later wave; one beyond its
+// max-trials is refused before anything runs.
+TEST(TraceBatch, APrecisionStudyTracesATrialOfALaterWave) {
+  TempFolder dir;
+  const fs::path file = dir.path() / "precise.toml";
+  std::ofstream(file) << "parameter-set = \"A\"\nsimulations = 1\nvariants = [5]\n"
+                         "[precision]\ntarget = \"0.1%\"\nfigures = [\"throughput\"]\n"
+                         "min-trials = 2\nmax-trials = 3\n";
+  std::string err;
+  const fs::path study = dir.path() / "s";
+  ASSERT_EQ(Cli({"study", file.string(), "--dir", study.string(), "-q", "--trace",
+                 "variant=5,trial=3,topology=1,simulation=1"},
+                &err),
+            0)
+      << err;
+  EXPECT_TRUE(fs::exists(study / "point-1" / "trace-variant5-trial3-topology1-simulation1.csv"));
+  EXPECT_NE(Cli({"study", file.string(), "--dir", (dir.path() / "t").string(), "-q", "--trace",
+                 "variant=5,trial=4,topology=1,simulation=1"},
+                &err),
+            0);
+  EXPECT_NE(err.find("names no simulation of this run: it runs 3 trials"), std::string::npos)
+      << err;
+}
+
 TEST(TraceBatch, LeavesTheResultFilesAsTheyAre) {
   for (const bool jobs : {false, true}) {
     SCOPED_TRACE(jobs ? "task mode" : "in order");
@@ -197,7 +221,9 @@ TEST(TraceBatch, RefusesAChoiceThatNamesNoSimulationOfTheBatch) {
        "it runs 2 simulations per topology"},
       {{"--trace", "variant=5,trial=1,simulation=1"}, "topology is missing"},
       {{"--trace", "variant=Fastest,trial=1,topology=1,simulation=1"},
-       "variant \"Fastest\" is none of 1..8"},
+       "--trace: \"variant=Fastest,trial=1,topology=1,simulation=1\": variant \"Fastest\" is "
+       "none of 1..8 or their captions (\"Original Paper\" ... \"AllEnhancements\", letter for "
+       "letter)"},
       {{"--trace", "variant=5,trial=1,topology=1,simulation=1", "--trace",
         "simulation=1,topology=1,trial=1,variant=LCRT Enh1"},
        "again"},
@@ -216,6 +242,47 @@ TEST(TraceBatch, RefusesAChoiceThatNamesNoSimulationOfTheBatch) {
       EXPECT_NE(err.find(c.says), std::string::npos) << err;
       EXPECT_FALSE(fs::exists(dir.path() / "r" / "results.csv"));
     }
+}
+
+// simulate's choice of the traced simulation means nothing without a trace file.
+TEST(TraceBatch, SimulateRefusesATraceSimulationWithoutATrace) {
+  std::string err;
+  EXPECT_EQ(Cli({"simulate", ExamplePath("small-a.txt"), "--algorithm", "5", "--simulations", "2",
+                 "--trace-simulation", "2"},
+                &err),
+            2);
+  EXPECT_NE(err.find("--trace-simulation requires --trace"), std::string::npos) << err;
+}
+
+// A file trace-summary cannot read says why, and which file it reads.
+TEST(TraceBatch, TraceSummaryNamesWhatIsWrongWithTheFile) {
+  TempFolder dir;
+  const fs::path whole = dir.path() / "whole.csv";
+  ASSERT_EQ(Cli({"simulate", ExamplePath("small-a.txt"), "--algorithm", "5", "--simulations", "1",
+                 "--trace", whole.string()}),
+            0);
+  std::ifstream in(whole);
+  std::ofstream cut(dir.path() / "cut.csv"), other(dir.path() / "other.csv");
+  std::string line;
+  for (int n = 0; n < 400 && std::getline(in, line); ++n) cut << line << "\n";
+  other << "variant,trial\n5,1\n";
+  cut.close();
+  other.close();
+  const struct {
+    const char* file;
+    const char* says;
+  } cases[] = {
+      {"other.csv", "other.csv:1: not a trace file: it does not begin with \"# tessaran trace: "
+                    "\"; trace-summary reads the trace that simulate --trace or experiment|study "
+                    "--trace writes"},
+      {"cut.csv", "cut.csv ends before its finish row: it is not the trace of a whole simulation "
+                  "(its run was stopped, or the file cut short); trace the simulation again"},
+  };
+  for (const auto& c : cases) {
+    std::string err;
+    EXPECT_EQ(Cli({"trace-summary", (dir.path() / c.file).string()}, &err), 1) << c.file;
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+  }
 }
 
 }  // namespace
