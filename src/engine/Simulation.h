@@ -258,7 +258,7 @@ class Simulation {
   void GenerateDataTraffic(int now);
   void DataSlots(int now);
   DataQueue* DestinationQueue(const DataSource& s) const;
-  bool CreateDataPacket(const DataSource& s, int now, int capacity);
+  bool CreateDataPacket(const DataSource& s, int now, int capacity, bool narrow);
   void ClearAllVideoBuffers();
   template <int W>
   void EndSends(int now);

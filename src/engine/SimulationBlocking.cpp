@@ -34,8 +34,18 @@ int Simulation::FirstOnItsOwnTime(int n, int rg, int now) {
 int Simulation::ConflictingSendsEnd(int node, const VideoQueue& vq, int now) const {
   int end = INT_MIN;
   if (!vq.blockable) return end;
+  const Send* const sends = sends_.data();
+  if (setWords_ <= NodeBits::kWords) {  // the sets hold their words in place
+    for (int i = 0; i < numSends_; ++i) {
+      const Send& s = sends[i];
+      if (s.end > now && (In<NodeBits::kWords>(s.hit, node) ||
+                          Meet<NodeBits::kWords>(vq.receiverSet, s.heard)))
+        end = std::max(end, s.end);
+    }
+    return end;
+  }
   for (int i = 0; i < numSends_; ++i) {
-    const Send& s = sends_[static_cast<size_t>(i)];
+    const Send& s = sends[i];
     if (s.end > now && (Has(s.hit, node) || MeetAll(vq.receiverSet, s.heard))) end = std::max(end, s.end);
   }
   return end;

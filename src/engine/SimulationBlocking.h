@@ -135,13 +135,14 @@ inline bool Simulation::Available(int n, int now) {
 template <int W>
 void Simulation::BuildCandidateList(int now) {
   int count = 0;
+  int* const candidates = candidates_.data();
   const unsigned long long* const holders = Bits<W>(holders_);
   const unsigned long long* const busy = Bits<W>(busy_);
   const unsigned long long* const special = Bits<W>(special_);
   for (int w = 0; w < Words<W>(); ++w)
     for (unsigned long long x = holders[w] & (~busy[w] | special[w]); x != 0; x &= x - 1) {
       const int n = w * 64 + __builtin_ctzll(x);
-      if (Available<W>(n, now)) candidates_[count++] = n;
+      if (Available<W>(n, now)) candidates[count++] = n;
     }
   numCandidates_ = count;
 }

@@ -16,11 +16,13 @@ namespace tess {
 // is never made and uses no number; one for a full buffer is lost. The
 // node's counts are read before anything is stored (a store into a queue
 // could be a store into them, for all the compiler knows) and the buffer size
-// comes in as a value; the numbers used are counted by the caller. After the
+// comes in as a value, with whether the slot sets hold their words in place;
+// the numbers used are counted by the caller. After the
 // push the queue's receiver and the node are in the sets of those holding
 // packets: their bits are set without looking whether they were (a bit is
 // set exactly while its queue, or the node's buffers, hold a packet).
-inline bool Simulation::CreateDataPacket(const DataSource& s, int now, int capacity) {
+inline bool Simulation::CreateDataPacket(const DataSource& s, int now, int capacity,
+                                         bool narrow) {
   DataQueue* const dq = s.queue;
   if (static_cast<unsigned>(dq->rateGroup) >= static_cast<unsigned>(rateGroups_)) return false;
   const int n = s.slot;
@@ -34,8 +36,13 @@ inline bool Simulation::CreateDataPacket(const DataSource& s, int now, int capac
   const int rx = dq->receiver;
   h.dataCount = count + 1;
   h.dataSeq = seq + 1;
-  dataTo_[n].Set(rx);
-  holders_.Set(n);
+  if (narrow) {  // the sets hold their words in place
+    Put<NodeBits::kWords>(dataTo_[n], rx);
+    Put<NodeBits::kWords>(holders_, n);
+  } else {
+    dataTo_[n].Set(rx);
+    holders_.Set(n);
+  }
   dq->q.PushBack({seq, now});
   if (trace_) [[unlikely]] trace_->Queue(now, nodeOf_[n], trace::Kind::Data, -1, s.destQueue,
       dq->rateGroup, count + 1, nodeOf_[rx], now);
@@ -181,13 +188,14 @@ void Simulation::DataSlots(int now) {
     }
     *dataDrawCount_ += draws;
     const int capacity = dataCapacity_;
+    const bool narrow = setWords_ <= NodeBits::kWords;
     int numbered = 0;
     // The sources ON after the slot, word w, each making its packet.
     auto packets = [&](int w) {
       if (trace_) [[unlikely]] TraceSources(w, after[w], now);
       sourceOn_[w] = after[w];
       for (std::uint64_t x = after[w]; x != 0; x &= x - 1)
-        numbered += CreateDataPacket(sources[w * 64 + __builtin_ctzll(x)], now, capacity);
+        numbered += CreateDataPacket(sources[w * 64 + __builtin_ctzll(x)], now, capacity, narrow);
     };
     if (sourceWords == 1) {
       packets(0);  // one word: its index is known here

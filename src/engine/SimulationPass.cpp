@@ -20,7 +20,10 @@ namespace tess {
 int Simulation::CandidateDraw() {
   ++*senderDrawCount_;
   const unsigned n = static_cast<unsigned>(numCandidates_);
-  return static_cast<int>(Remainder((*senderEngine_)() >> 1, inverses_[static_cast<size_t>(n)], n));
+  const std::uint64_t inverse = __builtin_expect(n <= SmallInverses::kMax, 1)
+                                    ? kSmallInverses.of[n]
+                                    : inverses_[static_cast<size_t>(n)];
+  return static_cast<int>(Remainder((*senderEngine_)() >> 1, inverse, n));
 }
 
 // Ends the run with EAbort when the host was asked to stop: out of the loop's

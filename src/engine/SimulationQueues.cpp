@@ -119,10 +119,12 @@ void Simulation::ShowInstantThroughput(int node, int k) {
 void Simulation::HandOverVideoPacket(int m, int k, int end, int now, bool showThroughput) {
   Hot& h = hot_[m];
   if (!h.forwards) return;
+  const std::array<VideoQueue, NUM_RATE_GROUPS>& queues = video_[m];
+  int* const times = k >= 0 && k < receptionCap_ ? receptionTimes_[m] + k : nullptr;
   for (int rg = rateGroups_ - 1; rg >= 0; --rg) {
-    if (!video_[m][rg].forwards) continue;
+    if (!queues[rg].forwards) continue;
     EnqueueVideo(m, rg, k, end, now);
-    if (k >= 0 && k < receptionCap_) receptionTimes_[m][k] = end;
+    if (times) *times = end;
     if (showThroughput && h.member) ShowInstantThroughput(m, k);
   }
 }

@@ -110,13 +110,13 @@ int Simulation::SendThePacket(int node, int now) {
     if (RecordTransmission()) {
       send.records = 1;
       Copy<W>(send.hit, neighbors_[rx]);
-      send.hit.Set(rx);
+      Put<W>(send.hit, rx);
       Copy<W>(send.heard, neighbors_[node]);
-      send.heard.Set(rx);
+      Put<W>(send.heard, rx);
     }
     dq.q.PopFront();
-    if (dq.q.Empty()) dataTo_[node].Reset(rx);
-    if (--h.dataCount == 0 && h.videoCount == 0) holders_.Reset(node);
+    if (dq.q.Empty()) Drop<W>(dataTo_[node], rx);
+    if (--h.dataCount == 0 && h.videoCount == 0) Drop<W>(holders_, node);
     if (trace_) [[unlikely]] trace_->Send(now, nodeOf_[node], trace::Kind::Data, -1, dataQueue,
         dq.rateGroup, duration, h.dataCount, &nodeOf_[rx], 1);
     return duration;
@@ -145,8 +145,8 @@ int Simulation::SendThePacket(int node, int now) {
     if (RecordTransmission()) {
       ++send.records;
       Or<W>(send.hit, neighbors_[rx]);
-      send.hit.Set(rx);
-      send.heard.Set(rx);
+      Put<W>(send.hit, rx);
+      Put<W>(send.heard, rx);
     }
     if (rx == ugw_) HandToOtherAreas(k, end, now, false);
   }
@@ -161,10 +161,10 @@ int Simulation::SendThePacket(int node, int now) {
     h.videoQueues &= keep;
     h.unblockableQueues &= keep;
     h.explicitQueues &= keep;
-    if (h.videoQueues == 0) videoHolders_.Reset(node);
+    if (h.videoQueues == 0) Drop<W>(videoHolders_, node);
     NoteQueues(node);
   }
-  if (--h.videoCount == 0 && h.dataCount == 0) holders_.Reset(node);
+  if (--h.videoCount == 0 && h.dataCount == 0) Drop<W>(holders_, node);
   return duration;
 }
 
@@ -183,8 +183,8 @@ inline __attribute__((always_inline)) void Simulation::SendAndBlock(int index, i
   Send* send = nullptr;
   // The sender joins its send's sets, which then block the others.
   auto enter = [&](Send& s) {
-    s.hit.Set(sel);
-    s.heard.Set(sel);
+    Put<W>(s.hit, sel);
+    Put<W>(s.heard, sel);
     Or<W>(busy_, s.hit);
     Or<W>(heard_, s.heard);
   };
@@ -205,8 +205,8 @@ inline __attribute__((always_inline)) void Simulation::SendAndBlock(int index, i
     const int end = now + duration;
     h.totalTransmissionTime += duration;
     dq->q.PopFront();
-    if (dq->q.Empty()) dataTo_[sel].Reset(rx);
-    if (--h.dataCount == 0) holders_.Reset(sel);
+    if (dq->q.Empty()) Drop<W>(dataTo_[sel], rx);
+    if (--h.dataCount == 0) Drop<W>(holders_, sel);
     if (trace_) [[unlikely]] trace_->Send(now, nodeOf_[sel], trace::Kind::Data, -1,
         static_cast<int>(dq - queues), dq->rateGroup, duration, h.dataCount, &nodeOf_[rx], 1);
     const bool recorded = RecordTransmission();
@@ -232,8 +232,8 @@ inline __attribute__((always_inline)) void Simulation::SendAndBlock(int index, i
     } else {
       Copy<W>(send->hit, neighbors_[rx]);
       Copy<W>(send->heard, neighbors_[sel]);
-      send->hit.Set(rx);
-      send->heard.Set(rx);
+      Put<W>(send->hit, rx);
+      Put<W>(send->heard, rx);
       enter(*send);
     }
   } else {
@@ -246,12 +246,13 @@ inline __attribute__((always_inline)) void Simulation::SendAndBlock(int index, i
   }
   Block<W>(*send, now);
 
+  int* const candidates = candidates_.data();
   int i = 0;
   while (i < numCandidates_) {
-    if (Available<W>(candidates_[i], now)) {
+    if (Available<W>(candidates[i], now)) {
       ++i;
     } else {
-      candidates_[i] = candidates_[numCandidates_ - 1];
+      candidates[i] = candidates[numCandidates_ - 1];
       --numCandidates_;
     }
   }

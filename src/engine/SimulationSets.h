@@ -48,6 +48,16 @@ inline bool In(const NodeBits& a, int n) {
   else
     return Has(a, n);
 }
+// A slot into or out of a set, as NodeBits::Set and Reset do: the sets of a
+// loop made for W > 0 words hold their words in place.
+template <int W>
+inline void Put(NodeBits& a, int n) {
+  Bits<W>(a)[n >> 6] |= 1ull << (n & 63);
+}
+template <int W>
+inline void Drop(NodeBits& a, int n) {
+  Bits<W>(a)[n >> 6] &= ~(1ull << (n & 63));
+}
 template <int W>
 inline void Or(NodeBits& a, const NodeBits& b) {
   unsigned long long* x = Bits<W>(a);
@@ -93,7 +103,18 @@ inline bool MeetAll(const NodeBits& a, const NodeBits& b) { return Meet<0>(a, b)
 
 // x % d for a 32-bit x and 0 < d, from the inverse ~0 / d + 1 (the remainder
 // by multiplication: exact for every 32-bit x and d).
-inline std::uint64_t Inverse(unsigned d) { return ~std::uint64_t{0} / d + 1; }
+constexpr std::uint64_t Inverse(unsigned d) { return ~std::uint64_t{0} / d + 1; }
+// The inverses of 1 .. 64 NodeBits::kWords (entry 0 unused), at a fixed
+// place: the draw among the candidates of sets held in place reads them
+// without first reading where a run's table is.
+struct SmallInverses {
+  static constexpr int kMax = 64 * NodeBits::kWords;
+  std::uint64_t of[kMax + 1] = {};
+  constexpr SmallInverses() {
+    for (unsigned d = 1; d <= kMax; ++d) of[d] = Inverse(d);
+  }
+};
+inline constexpr SmallInverses kSmallInverses;
 inline unsigned Remainder(std::uint32_t x, std::uint64_t inverse, unsigned d) {
   const std::uint64_t low = inverse * x;
 #if defined(__SIZEOF_INT128__)
