@@ -258,7 +258,8 @@ class Simulation {
   void GenerateDataTraffic(int now);
   void DataSlots(int now);
   DataQueue* DestinationQueue(const DataSource& s) const;
-  bool CreateDataPacket(const DataSource& s, int now, int capacity, bool narrow);
+  template <int W>
+  bool CreateDataPacket(const DataSource& s, int now, int capacity, std::uint64_t& held);
   void ClearAllVideoBuffers();
   template <int W>
   void EndSends(int now);

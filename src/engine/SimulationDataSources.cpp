@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <type_traits>
 
 #include "app/Unit1.h"
 #include "engine/PercentDraws.h"
@@ -16,13 +17,16 @@ namespace tess {
 // is never made and uses no number; one for a full buffer is lost. The
 // node's counts are read before anything is stored (a store into a queue
 // could be a store into them, for all the compiler knows) and the buffer size
-// comes in as a value, with whether the slot sets hold their words in place;
-// the numbers used are counted by the caller. After the
+// comes in as a value; the numbers used are counted by the caller. W is as
+// in the loop: 1 for slots in one word (the node's bit is put into `held`
+// for holders_), up to NodeBits::kWords for sets that hold their words in
+// place, 0 for wider ones. After the
 // push the queue's receiver and the node are in the sets of those holding
 // packets: their bits are set without looking whether they were (a bit is
 // set exactly while its queue, or the node's buffers, hold a packet).
+template <int W>
 inline bool Simulation::CreateDataPacket(const DataSource& s, int now, int capacity,
-                                         bool narrow) {
+                                         std::uint64_t& held) {
   DataQueue* const dq = s.queue;
   if (static_cast<unsigned>(dq->rateGroup) >= static_cast<unsigned>(rateGroups_)) return false;
   const int n = s.slot;
@@ -36,9 +40,12 @@ inline bool Simulation::CreateDataPacket(const DataSource& s, int now, int capac
   const int rx = dq->receiver;
   h.dataCount = count + 1;
   h.dataSeq = seq + 1;
-  if (narrow) {  // the sets hold their words in place
-    Put<NodeBits::kWords>(dataTo_[n], rx);
-    Put<NodeBits::kWords>(holders_, n);
+  if constexpr (W == 1) {  // one word: the node's bit joins holders_ after the slot
+    Put<1>(dataTo_[n], rx);
+    held |= std::uint64_t{1} << n;
+  } else if constexpr (W > 0) {  // the sets hold their words in place
+    Put<W>(dataTo_[n], rx);
+    Put<W>(holders_, n);
   } else {
     dataTo_[n].Set(rx);
     holders_.Set(n);
@@ -188,19 +195,23 @@ void Simulation::DataSlots(int now) {
     }
     *dataDrawCount_ += draws;
     const int capacity = dataCapacity_;
-    const bool narrow = setWords_ <= NodeBits::kWords;
     int numbered = 0;
     // The sources ON after the slot, word w, each making its packet.
-    auto packets = [&](int w) {
+    auto packets = [&](int w, auto words) {
+      constexpr int W = decltype(words)::value;
       if (trace_) [[unlikely]] TraceSources(w, after[w], now);
       sourceOn_[w] = after[w];
+      std::uint64_t held = 0;
       for (std::uint64_t x = after[w]; x != 0; x &= x - 1)
-        numbered += CreateDataPacket(sources[w * 64 + __builtin_ctzll(x)], now, capacity, narrow);
+        numbered += CreateDataPacket<W>(sources[w * 64 + __builtin_ctzll(x)], now, capacity, held);
+      if constexpr (W == 1) holders_.w[0] |= held;
     };
-    if (sourceWords == 1) {
-      packets(0);  // one word: its index is known here
+    if (sourceWords == 1 && words_ == 1) {
+      packets(0, std::integral_constant<int, 1>{});  // one word: its index is known here
+    } else if (setWords_ <= NodeBits::kWords) {
+      for (int w = 0; w < sourceWords; ++w) packets(w, std::integral_constant<int, NodeBits::kWords>{});
     } else {
-      for (int w = 0; w < sourceWords; ++w) packets(w);
+      for (int w = 0; w < sourceWords; ++w) packets(w, std::integral_constant<int, 0>{});
     }
     nextDataPacketID_ += numbered;
   }
