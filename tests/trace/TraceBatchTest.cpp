@@ -181,6 +181,7 @@ TEST(TraceBatch, APrecisionStudyTracesATrialOfALaterWave) {
             0);
   EXPECT_NE(err.find("names no simulation of this run: it runs 3 trials"), std::string::npos)
       << err;
+  EXPECT_FALSE(fs::exists(dir.path() / "t"));
 }
 
 TEST(TraceBatch, LeavesTheResultFilesAsTheyAre) {
@@ -240,7 +241,8 @@ TEST(TraceBatch, RefusesAChoiceThatNamesNoSimulationOfTheBatch) {
       std::string err;
       EXPECT_NE(Cli(args, &err), 0);
       EXPECT_NE(err.find(c.says), std::string::npos) << err;
-      EXPECT_FALSE(fs::exists(dir.path() / "r" / "results.csv"));
+      // Refused before any work: neither the folder nor its lock is left.
+      EXPECT_FALSE(fs::exists(dir.path() / "r"));
     }
 }
 
