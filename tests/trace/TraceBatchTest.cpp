@@ -264,12 +264,17 @@ TEST(TraceBatch, TraceSummaryNamesWhatIsWrongWithTheFile) {
                  "--trace", whole.string()}),
             0);
   std::ifstream in(whole);
-  std::ofstream cut(dir.path() / "cut.csv"), other(dir.path() / "other.csv");
+  std::ofstream cut(dir.path() / "cut.csv"), other(dir.path() / "other.csv"),
+      halfway(dir.path() / "halfway.csv"), empty(dir.path() / "empty.csv");
   std::string line;
-  for (int n = 0; n < 400 && std::getline(in, line); ++n) cut << line << "\n";
+  for (int n = 0; n < 400 && std::getline(in, line); ++n) {
+    cut << line << "\n";
+    halfway << line << "\n";
+  }
+  std::getline(in, line);
+  halfway << line.substr(0, line.size() / 2);
   other << "variant,trial\n5,1\n";
-  cut.close();
-  other.close();
+  for (auto* f : {&cut, &other, &halfway, &empty}) f->close();
   const struct {
     const char* file;
     const char* says;
@@ -279,6 +284,10 @@ TEST(TraceBatch, TraceSummaryNamesWhatIsWrongWithTheFile) {
                     "--trace writes"},
       {"cut.csv", "cut.csv ends before its finish row: it is not the trace of a whole simulation "
                   "(its run was stopped, or the file cut short); trace the simulation again"},
+      {"halfway.csv", "halfway.csv:401: the trace is cut short: its last line stops halfway, "
+                      "without its newline (the simulation was stopped, or the file was not "
+                      "written whole); trace the simulation again\n"},
+      {"empty.csv", "empty.csv: the file is empty; trace-summary reads"},
   };
   for (const auto& c : cases) {
     std::string err;
