@@ -22,12 +22,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int Cli(const std::vector<std::string>& args, std::string* err = nullptr) {
+int Cli(const std::vector<std::string>& args, std::string* err = nullptr,
+        std::string* output = nullptr) {
   std::vector<const char*> argv{"tessaran-cli"};
   for (const std::string& a : args) argv.push_back(a.c_str());
   std::ostringstream out, e;
   const int status = cli::Run(static_cast<int>(argv.size()), argv.data(), out, e);
   if (err) *err = e.str();
+  if (output) *output = out.str();
   return status;
 }
 
@@ -254,6 +256,29 @@ TEST(TraceBatch, SimulateRefusesATraceSimulationWithoutATrace) {
                 &err),
             2);
   EXPECT_NE(err.find("--trace-simulation requires --trace"), std::string::npos) << err;
+}
+
+// simulate says where it wrote the trace: with the text on stdout, beside a
+// csv or json document on stderr, and not at all with -q.
+TEST(TraceBatch, SimulateSaysWhereItWroteTheTrace) {
+  TempFolder dir;
+  const std::string file = (dir.path() / "t.csv").string();
+  const std::string line = "trace written: " + file + "\n";
+  const struct {
+    std::vector<std::string> more;
+    bool onOut, onErr;
+  } cases[] = {{{}, true, false}, {{"--format", "csv"}, false, true}, {{"-q"}, false, false}};
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"simulate", ExamplePath("small-a.txt"), "--algorithm", "5",
+                                  "--simulations", "1", "--trace", file};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    std::string out, err;
+    ASSERT_EQ(Cli(args, &err, &out), 0) << err;
+    EXPECT_EQ(out.find(line) != std::string::npos, c.onOut) << out;
+    EXPECT_EQ(err.find(line) != std::string::npos, c.onErr) << err;
+    EXPECT_TRUE(fs::exists(file));
+    fs::remove(file);
+  }
 }
 
 // A file trace-summary cannot read says why, and which file it reads.
