@@ -77,15 +77,27 @@ std::string ExitStatusText() {
          "delivery shows what the forwarders of the multicast rate group actually brought.";
 }
 
-void AddGlobalOptions(CLI::App& command, Context& ctx, GlobalOptions& globals) {
-  command.add_option("--parameter-set", ctx.parameterSet, "Simulation parameter set (A or B)")
-      ->check(CLI::IsMember({"A", "B"}))
-      ->capture_default_str();
+std::string ReadOnlyExitStatusText() {
+  return "Exit status: 0 done; 1 the file cannot be read or is no whole trace (the reason on "
+         "stderr); 2 the command line is wrong.";
+}
+
+void AddGlobalOptions(CLI::App& command, Context& ctx, GlobalOptions& globals, bool simulates) {
+  CLI::Option* set =
+      command.add_option("--parameter-set", ctx.parameterSet, "Simulation parameter set (A or B)")
+          ->check(CLI::IsMember({"A", "B"}))
+          ->capture_default_str();
   command.add_flag("-q,--quiet", globals.quiet,
                    "No progress and no notes on stderr (errors are still shown)");
-  command.add_flag("--allow-model-errors", globals.allowModelErrors,
-                   "Exit 0 when a simulation's final routing failed (the model errors are still "
-                   "shown and recorded)");
+  CLI::Option* allow =
+      command.add_flag("--allow-model-errors", globals.allowModelErrors,
+                       "Exit 0 when a simulation's final routing failed (the model errors are "
+                       "still shown and recorded)");
+  // Still taken (a script may give them to every command), but not listed.
+  if (!simulates) {
+    set->group("");
+    allow->group("");
+  }
 }
 
 CLI::Validator WholeNumber(int lo, int hi) {
