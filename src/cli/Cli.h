@@ -100,7 +100,9 @@ void AddGlobalOptions(CLI::App& command, Context& ctx, GlobalOptions& globals,
                       bool simulates = true);
 
 // A whole number from `lo` to `hi` ("--trials abc" says it wants one).
-CLI::Validator WholeNumber(int lo, int hi);
+CLI::Validator WholeNumber(int lo, int hi, std::string why = {});
+// The trials of a precision run's wave: 2 to 1000, saying why not 1.
+CLI::Validator WaveTrials();
 // The -j/--jobs option: N threads, 0 or "auto" for the machine's cores.
 CLI::Option* AddJobsOption(CLI::App& command, int& jobs, const std::string& help);
 

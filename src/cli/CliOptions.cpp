@@ -100,18 +100,24 @@ void AddGlobalOptions(CLI::App& command, Context& ctx, GlobalOptions& globals, b
   }
 }
 
-CLI::Validator WholeNumber(int lo, int hi) {
+CLI::Validator WholeNumber(int lo, int hi, std::string why) {
   return CLI::Validator(
-      [lo, hi](std::string& s) {
+      [lo, hi, why](std::string& s) {
         const std::string range = std::to_string(lo) + " to " + std::to_string(hi);
         const bool digits = !s.empty() && s.size() <= 9 &&
                             std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (!digits) return "takes a whole number (" + range + "), not \"" + s + "\"";
         const long v = std::stol(s);
-        if (v < lo || v > hi) return "takes a whole number from " + range + ", not " + s;
+        if (v < lo || v > hi)
+          return "takes a whole number from " + range + ", not " + s + (why.empty() ? "" : ": " + why);
         return std::string();
       },
       "N");
+}
+
+CLI::Validator WaveTrials() {
+  return WholeNumber(2, 1000,
+                     "a wave of one trial can never be judged (a half width needs two trials)");
 }
 
 CLI::Option* AddJobsOption(CLI::App& command, int& jobs, const std::string& help) {

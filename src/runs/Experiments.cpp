@@ -293,7 +293,7 @@ int PrecisionExperiment(const Context& ctx, const RunOptions& opt,
         ++it;
       }
     if (!o.traces.empty()) o.traceDir = opt.traceDir;
-    *ctx.out << "precision: wave " << wave << ", " << trials << " trials\n";
+    *ctx.out << "precision: wave " << wave << ", " << trials << (trials == 1 ? " trial\n" : " trials\n");
     const int rc = ExperimentInFolder(ctx, o, prepare);
     if (opt.reported) *opt.reported = rows;
     if (rc != 0) return rc;
