@@ -268,10 +268,11 @@ FolderRun::FolderRun(const Context& ctx, const NewFolder& folder, std::string co
     if (p == p.parent_path()) break;
   }
   fs::create_directories(dir_);
+  leavesNoTrace_ = true;
 }
 
 FolderRun::~FolderRun() {
-  if (claimed_) return;
+  if (claimed_ || !leavesNoTrace_) return;
   std::error_code ec;
   // Removed while the lock is still held, so that no other run takes it in between.
   if (madeLockFile_ && lock_.Held()) fs::remove(dir_ / FolderLock::FileName, ec);

@@ -305,6 +305,7 @@ class FolderRun {
   FolderLock lock_;
   std::vector<std::filesystem::path> madeFolders_;  // by this run, the outermost first
   bool madeLockFile_ = false;
+  bool leavesNoTrace_ = false;  // a run of a NewFolder: the destructor cleans up
   RunRecord record_;
   std::string identity_;
   std::vector<EarlierWave> earlier_;
