@@ -91,6 +91,13 @@ if [ -z "$arraymax" ]; then
   [ "$arraymax" -ge 1 ] || { echo "error: this cluster's MaxArraySize ($size) allows no job array" >&2; exit 1; }
 fi
 
+# The plan is checked (and its tasks counted) before anything is made or submitted.
+if [ "$step" = 0 ]; then
+  check=$("$cli" run-task --dir "$dir" --check)
+  tasks=${check%% *}
+  case $tasks in ''|*[!0-9]*) echo "error: cannot count the tasks of the plan in $dir" >&2; exit 1 ;; esac
+fi
+
 logs=()
 [ "$output" = 0 ] && { mkdir -p "$dir-slurm"; logs=(--output "$dir-slurm/%x-%A_%a.out"); }
 arrays=()
@@ -144,9 +151,6 @@ submit_collect() {
 }
 
 if [ "$step" = 0 ]; then
-  check=$("$cli" run-task --dir "$dir" --check)
-  tasks=${check%% *}
-  case $tasks in ''|*[!0-9]*) echo "error: cannot count the tasks of the plan in $dir" >&2; exit 1 ;; esac
   submit_tasks "1-$tasks"
   submit_collect 1
   exit 0

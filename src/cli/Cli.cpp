@@ -74,9 +74,11 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   AddHelpExamples(app);
   // A command's --help ends with the program's footer: the exit statuses.
   for (CLI::App* c : app.get_subcommands([](CLI::App*) { return true; })) {
-    AddGlobalOptions(*c, ctx, globals);
-    c->footer(c->get_footer().empty() ? ExitStatusText()
-                                      : c->get_footer() + "\n\n" + ExitStatusText());
+    // trace-summary reads a file: no parameter set, no model errors.
+    const bool simulates = c->get_name() != "trace-summary";
+    AddGlobalOptions(*c, ctx, globals, simulates);
+    const std::string status = simulates ? ExitStatusText() : ReadOnlyExitStatusText();
+    c->footer(c->get_footer().empty() ? status : c->get_footer() + "\n\n" + status);
   }
   app.footer(app.get_footer().empty() ? ExitStatusText()
                                       : app.get_footer() + "\n\n" + ExitStatusText());

@@ -72,6 +72,8 @@ std::string JsonNumber(std::string text);
 
 // The text of the exit statuses and of the model-error rule, as --help shows it.
 std::string ExitStatusText();
+// The same for a command that only reads a file and runs no simulation.
+std::string ReadOnlyExitStatusText();
 
 // A model message that stands for a failed routing ("ERROR!!! ..."), as
 // against a warning.
@@ -91,11 +93,16 @@ struct GlobalOptions {
   bool quiet = false;
   bool allowModelErrors = false;
 };
-// Adds --parameter-set, -q/--quiet and --allow-model-errors to `command`.
-void AddGlobalOptions(CLI::App& command, Context& ctx, GlobalOptions& globals);
+// Adds --parameter-set, -q/--quiet and --allow-model-errors to `command`;
+// a command that runs no simulation (`simulates` false) takes the first and
+// the last without listing them in its --help.
+void AddGlobalOptions(CLI::App& command, Context& ctx, GlobalOptions& globals,
+                      bool simulates = true);
 
 // A whole number from `lo` to `hi` ("--trials abc" says it wants one).
-CLI::Validator WholeNumber(int lo, int hi);
+CLI::Validator WholeNumber(int lo, int hi, std::string why = {});
+// The trials of a precision run's wave: 2 to 1000, saying why not 1.
+CLI::Validator WaveTrials();
 // The -j/--jobs option: N threads, 0 or "auto" for the machine's cores.
 CLI::Option* AddJobsOption(CLI::App& command, int& jobs, const std::string& help);
 

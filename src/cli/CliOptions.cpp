@@ -77,29 +77,47 @@ std::string ExitStatusText() {
          "delivery shows what the forwarders of the multicast rate group actually brought.";
 }
 
-void AddGlobalOptions(CLI::App& command, Context& ctx, GlobalOptions& globals) {
-  command.add_option("--parameter-set", ctx.parameterSet, "Simulation parameter set (A or B)")
-      ->check(CLI::IsMember({"A", "B"}))
-      ->capture_default_str();
-  command.add_flag("-q,--quiet", globals.quiet,
-                   "No progress and no notes on stderr (errors are still shown)");
-  command.add_flag("--allow-model-errors", globals.allowModelErrors,
-                   "Exit 0 when a simulation's final routing failed (the model errors are still "
-                   "shown and recorded)");
+std::string ReadOnlyExitStatusText() {
+  return "Exit status: 0 done; 1 the file cannot be read or is no whole trace (the reason on "
+         "stderr); 2 the command line is wrong.";
 }
 
-CLI::Validator WholeNumber(int lo, int hi) {
+void AddGlobalOptions(CLI::App& command, Context& ctx, GlobalOptions& globals, bool simulates) {
+  CLI::Option* set =
+      command.add_option("--parameter-set", ctx.parameterSet, "Simulation parameter set (A or B)")
+          ->check(CLI::IsMember({"A", "B"}))
+          ->capture_default_str();
+  command.add_flag("-q,--quiet", globals.quiet,
+                   "No progress and no notes on stderr (errors are still shown)");
+  CLI::Option* allow =
+      command.add_flag("--allow-model-errors", globals.allowModelErrors,
+                       "Exit 0 when a simulation's final routing failed (the model errors are "
+                       "still shown and recorded)");
+  // Still taken (a script may give them to every command), but not listed.
+  if (!simulates) {
+    set->group("");
+    allow->group("");
+  }
+}
+
+CLI::Validator WholeNumber(int lo, int hi, std::string why) {
   return CLI::Validator(
-      [lo, hi](std::string& s) {
+      [lo, hi, why](std::string& s) {
         const std::string range = std::to_string(lo) + " to " + std::to_string(hi);
         const bool digits = !s.empty() && s.size() <= 9 &&
                             std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (!digits) return "takes a whole number (" + range + "), not \"" + s + "\"";
         const long v = std::stol(s);
-        if (v < lo || v > hi) return "takes a whole number from " + range + ", not " + s;
+        if (v < lo || v > hi)
+          return "takes a whole number from " + range + ", not " + s + (why.empty() ? "" : ": " + why);
         return std::string();
       },
       "N");
+}
+
+CLI::Validator WaveTrials() {
+  return WholeNumber(2, 1000,
+                     "a wave of one trial can never be judged (a half width needs two trials)");
 }
 
 CLI::Option* AddJobsOption(CLI::App& command, int& jobs, const std::string& help) {

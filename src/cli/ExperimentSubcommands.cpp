@@ -158,12 +158,12 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
   exp->add_option("--min-trials", opt->precision.minTrials,
                   "Trials of the precision run's first wave (default 10)")
       ->needs(target)
-      ->check(WholeNumber(1, 1000));
+      ->check(WaveTrials());
   exp->add_option("--max-trials", opt->precision.maxTrials,
                   "Most trials of the precision run (default 1000); a target not met by then is "
                   "reported, figure by figure, with how far it is")
       ->needs(target)
-      ->check(WholeNumber(1, 1000));
+      ->check(WaveTrials());
   target->excludes(exp->get_option("--trials"));
   exp->callback([&ctx, &handler, exp, opt, variants, k, precision, precisionFigures,
                  precisionScope] {

@@ -76,12 +76,12 @@ std::function<Handler()> AddPlanWaveOptions(CLI::App& plan, Context& ctx,
           ->capture_default_str();
   CLI::Option* minTrials =
       plan.add_option("--min-trials", w->minTrials, "Trials of the first wave")
-          ->check(WholeNumber(2, 1000))
+          ->check(WaveTrials())
           ->capture_default_str();
   CLI::Option* maxTrials =
       plan.add_option("--max-trials", w->maxTrials,
                       "The most trials the waves may reach (default: 1000)")
-          ->check(WholeNumber(2, 1000));
+          ->check(WaveTrials());
   AddBaselineOption(plan, opt->baseline);
   CLI::Option* baseline = plan.get_option("--baseline");
   baseline->description(

@@ -260,6 +260,11 @@ int RunSimulate(const Context& ctx, const SimulateOptions& opt) {
       err << "error: " << OneLine(e.what()) << "\n";
       return exit_status::kFailed;
     }
+    // On stdout with the text; beside a csv or json document, on stderr.
+    if (!Quiet()) (text ? out : err) << "trace written: " << opt.trace << "\n";
+  } else if (writer) {
+    err << "error: --trace " << opt.trace << ": not written: the run ended before simulation "
+        << opt.traceSimulation << " did\n";
   }
   if (!ran) {
     if (Interrupted()) {

@@ -23,9 +23,11 @@ int RunTraceSummary(const Context& ctx, const TraceSummaryOptions& opt) {
   trace::Trace t;
   std::string error;
   if (!trace::ReadTrace(opt.file, t, error)) {
-    *ctx.err << "error: " << OneLine(error)
-             << "; trace-summary reads the trace that simulate --trace or experiment|study "
-                "--trace writes\n";
+    *ctx.err << "error: " << OneLine(error);
+    if (!t.cutShort)
+      *ctx.err << "; trace-summary reads the trace that simulate --trace or experiment|study "
+                  "--trace writes";
+    *ctx.err << "\n";
     return exit_status::kFailed;
   }
   if (!t.Finished()) {

@@ -429,13 +429,13 @@ std::optional<RunActions::PreciseChoice> RunActions::AskPrecision() {
   layout->addRow(new QLabel(
       tr("Trials are added in waves until the 95 % interval of every variant's delay, jitter "
          "and throughput, at every node count, is at most the target share of its mean.\n"
-         "The first wave runs the window's trials; see docs/precision.md.")));
+         "The first wave runs the window's trials (2 at least); see docs/precision.md.")));
   auto* target = new QLineEdit(QStringLiteral("5%"), &d);
   target->setObjectName("precisionTarget");
   layout->addRow(tr("Relative precision:"), target);
   auto* most = new QSpinBox(&d);
   most->setObjectName("precisionMaxTrials");
-  most->setRange(1, 1000);
+  most->setRange(2, 1000);
   most->setValue(200);
   layout->addRow(tr("At most trials:"), most);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
@@ -471,12 +471,13 @@ void RunActions::RunUntilPrecise() {
   runs::PrecisionTarget target;
   if (const std::string why = runs::ParsePrecision(S(choice->target), target.gamma);
       !why.empty()) {
-    host.ShowMessage(S(tr("The relative precision %1").arg(Q(why))));
+    host.ShowMessage(S(tr("The target %1.").arg(Q(why))));
     window_.SetStatus(tr("%1: no target; nothing was run").arg(title));
     return;
   }
   target.maxTrials = choice->maxTrials;
-  target.minTrials = std::min(std::max(1, f.NumOfTrials), target.maxTrials);
+  // A wave of one trial can never be judged: a half width needs two trials.
+  target.minTrials = std::min(std::max(2, f.NumOfTrials), target.maxTrials);
   const std::string rate =
       runs::MulticastRateText(std::max(0, f.ComboBoxFixRateSelection.ItemIndex));
   const int simulations = f.NumOfSimulationsPerTopology;

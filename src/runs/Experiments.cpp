@@ -122,7 +122,7 @@ int ExperimentInFolder(const Context& ctx, const RunOptions& opt,
   if (const Status checked = CheckNetworkOf(ctx, opt, base, "the base network", problems);
       !checked)
     return checked.ExitCode();
-  FolderRun run(ctx, PrepareFolder(opt.dir), opt.command);
+  FolderRun run(ctx, NewFolder{opt.dir}, opt.command);
   run.HeldBy(opt.holder);
   if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
   run.ReportRowsTo(opt.reported);
@@ -293,7 +293,7 @@ int PrecisionExperiment(const Context& ctx, const RunOptions& opt,
         ++it;
       }
     if (!o.traces.empty()) o.traceDir = opt.traceDir;
-    *ctx.out << "precision: wave " << wave << ", " << trials << " trials\n";
+    *ctx.out << "precision: wave " << wave << ", " << trials << (trials == 1 ? " trial\n" : " trials\n");
     const int rc = ExperimentInFolder(ctx, o, prepare);
     if (opt.reported) *opt.reported = rows;
     if (rc != 0) return rc;
@@ -351,7 +351,7 @@ int GenerateSetsInFolder(const Context& ctx, const RunOptions& opt) {
   if (const Status checked = CheckNetworkOf(ctx, opt, opt.base, "the base network", problems);
       !checked)
     return checked.ExitCode();
-  FolderRun run(ctx, PrepareFolder(opt.dir), "generate-sets");
+  FolderRun run(ctx, NewFolder{opt.dir}, "generate-sets");
   run.HeldBy(opt.holder);
   if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
   std::string checksum;
@@ -375,7 +375,7 @@ int GenerateSetsInFolder(const Context& ctx, const RunOptions& opt) {
 }
 
 int RunSetsInFolder(const Context& ctx, const RunOptions& opt) {
-  FolderRun run(ctx, PrepareFolder(opt.dir), "run-sets");
+  FolderRun run(ctx, NewFolder{opt.dir}, "run-sets");
   run.HeldBy(opt.holder);
   if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
   int nonGW = 0, gateways = 0;
@@ -401,7 +401,7 @@ int TrialExperimentInFolder(const Context& ctx, const RunOptions& opt) {
           CheckNetworkOf(ctx, opt, opt.file, "the starting network", problems);
       !checked)
     return checked.ExitCode();
-  FolderRun run(ctx, PrepareFolder(opt.dir), "trial-experiment");
+  FolderRun run(ctx, NewFolder{opt.dir}, "trial-experiment");
   run.HeldBy(opt.holder);
   if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
   std::string checksum;

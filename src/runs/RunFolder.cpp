@@ -261,8 +261,29 @@ FolderRun::FolderRun(const Context& ctx, fs::path dir, std::string command)
       command_(std::move(command)),
       messages_([this](const std::string& line) { *ctx_.err << line << "\n"; }) {}
 
+FolderRun::FolderRun(const Context& ctx, const NewFolder& folder, std::string command)
+    : FolderRun(ctx, fs::absolute(folder.dir), std::move(command)) {
+  for (fs::path p = dir_; !p.empty() && !fs::exists(p); p = p.parent_path()) {
+    madeFolders_.insert(madeFolders_.begin(), p);
+    if (p == p.parent_path()) break;
+  }
+  fs::create_directories(dir_);
+  leavesNoTrace_ = true;
+}
+
+FolderRun::~FolderRun() {
+  if (claimed_ || !leavesNoTrace_) return;
+  std::error_code ec;
+  // Removed while the lock is still held, so that no other run takes it in between.
+  if (madeLockFile_ && lock_.Held()) fs::remove(dir_ / FolderLock::FileName, ec);
+  lock_.Release();
+  // Only folders left empty: remove refuses any other.
+  for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it) fs::remove(*it, ec);
+}
+
 Status FolderRun::Lock() {
   try {
+    madeLockFile_ = !fs::exists(dir_ / FolderLock::FileName);
     lock_ = FolderLock::Acquire(dir_, holder_.empty() ? "tessaran-cli " + command_ : holder_);
     // The folder is ours now: a record that says another run is running
     // belongs to one that ended before it finished.
@@ -496,12 +517,6 @@ int FolderRun::WriteRecord(int rc) {
 
 std::string DefaultBase(const Context& ctx) {
   return (ExamplesFolder() / (ctx.Set() == ParameterSet::B ? "base-b.txt" : "base-a.txt")).string();
-}
-
-fs::path PrepareFolder(const std::string& dir) {
-  fs::path p = fs::absolute(dir);
-  fs::create_directories(p);
-  return p;
 }
 
 RunRecord CommonRecord(const Context& ctx, const std::string& command, const char* experiment) {

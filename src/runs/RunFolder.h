@@ -197,9 +197,21 @@ std::optional<TaskRows> DoneTaskRows(const std::filesystem::path& dir, const nam
 // whole run, the check that the folder holds no other run's files, the rows
 // every task writes beside its result file, and at the end the report of the
 // run's tasks and its record in run-info.txt.
+// The folder of a run that makes it (and its parents) when it is missing.
+struct NewFolder {
+  std::string dir;
+};
+
 class FolderRun {
  public:
   FolderRun(const Context& ctx, std::filesystem::path dir, std::string command);
+  // Makes the folder first. A run that stops before it claimed the folder
+  // leaves no trace of itself there: the folders it made and the lock file
+  // it made are gone again.
+  FolderRun(const Context& ctx, const NewFolder& folder, std::string command);
+  ~FolderRun();
+  FolderRun(const FolderRun&) = delete;
+  FolderRun& operator=(const FolderRun&) = delete;
 
   const std::filesystem::path& Dir() const { return dir_; }
   bool Claimed() const { return claimed_; }
@@ -291,6 +303,9 @@ class FolderRun {
   int plotsAtOnce_ = 1;
   std::unique_ptr<PlotsAhead> plotsAhead_;
   FolderLock lock_;
+  std::vector<std::filesystem::path> madeFolders_;  // by this run, the outermost first
+  bool madeLockFile_ = false;
+  bool leavesNoTrace_ = false;  // a run of a NewFolder: the destructor cleans up
   RunRecord record_;
   std::string identity_;
   std::vector<EarlierWave> earlier_;
@@ -311,8 +326,6 @@ class FolderRun {
 
 // The bundled base network of the context's parameter set.
 std::string DefaultBase(const Context& ctx);
-// Makes the folder (and its parents) and gives its absolute path.
-std::filesystem::path PrepareFolder(const std::string& dir);
 
 // What every record says: the program, the parameter set, the kind of
 // experiment its files belong to and the command that wrote it.

@@ -429,7 +429,7 @@ int PlanFolder(const Context& ctx, const RunOptions& opt,
   if (const Status checked = CheckNetworkOf(ctx, opt, base, "the base network", problems);
       !checked)
     return checked.ExitCode();
-  FolderRun run(ctx, PrepareFolder(opt.dir), opt.command);
+  FolderRun run(ctx, NewFolder{opt.dir}, opt.command);
   run.HeldBy(opt.holder);
   if (const Status locked = run.Lock(); !locked) return Fail(ctx, locked);
   std::string checksum;

@@ -30,6 +30,10 @@ std::string StudyProblem::Text() const {
 
 namespace {
 
+// Why a precision run's wave has two trials at least.
+constexpr const char* kWaveOfOne =
+    "at least 2: a wave of one trial can never be judged (a half width needs two trials)";
+
 std::string JoinProblems(const std::vector<StudyProblem>& problems) {
   std::string s;
   for (const StudyProblem& p : problems) s += (s.empty() ? "" : "\n") + p.Text();
@@ -462,11 +466,11 @@ class Reader {
         p.scope = *v;
     }
     if (const toml::node* n = t->get("min-trials"))
-      p.minTrials = Count(*n, "[precision] min-trials", 1, kMaxTrials,
-                          "the first wave runs at least one trial", "at most 1000 trials", 10);
+      p.minTrials = Count(*n, "[precision] min-trials", 2, kMaxTrials, kWaveOfOne,
+                          "at most 1000 trials", 10);
     if (const toml::node* n = t->get("max-trials"))
-      p.maxTrials = Count(*n, "[precision] max-trials", 1, kMaxTrials,
-                          "a run has at least one trial", "at most 1000 trials", 0);
+      p.maxTrials = Count(*n, "[precision] max-trials", 2, kMaxTrials, kWaveOfOne,
+                          "at most 1000 trials", 0);
     if (p.maxTrials > 0 && p.minTrials > p.maxTrials)
       Refuse(line, "[precision] min-trials (" + std::to_string(p.minTrials) +
                        ") is more than max-trials (" + std::to_string(p.maxTrials) + ")");

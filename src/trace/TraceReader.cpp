@@ -59,11 +59,20 @@ class Reader {
 
   bool Read(std::string& error) {
     t_ = Trace{};
-    if (!ReadHeader() || !ReadRows()) {
-      error = name_ + ":" + std::to_string(line_) + ": " + error_;
-      return false;
+    const bool read = ReadHeader() && ReadRows();
+    // Every line of a trace ends with its newline: a last line without one
+    // is where the writing stopped, whatever it happens to parse as. A fault
+    // on an earlier line is told as it is.
+    if (isTrace_ && !s_.empty() && s_.back() != '\n' && (read || at_ >= s_.size())) {
+      t_.cutShort = true;
+      Fail("the trace is cut short: its last line stops halfway, without its newline (the "
+           "simulation was stopped, or the file was not written whole); trace the simulation "
+           "again");
+    } else if (read) {
+      return true;
     }
-    return true;
+    error = name_ + (line_ > 0 ? ":" + std::to_string(line_) : std::string()) + ": " + error_;
+    return false;
   }
 
  private:
@@ -108,6 +117,7 @@ class Reader {
           return Fail("trace format " + std::string(value) + "; this program reads format " +
                       std::to_string(kFormatVersion));
         first = false;
+        isTrace_ = true;
         continue;
       }
       const std::string v(value);
@@ -263,6 +273,7 @@ class Reader {
   Trace& t_;
   size_t at_ = 0;
   int line_ = 0;
+  bool isTrace_ = false;  // the first line is a trace's of this format
   std::string error_;
 };
 

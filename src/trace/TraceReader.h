@@ -45,12 +45,15 @@ struct Trace {
   std::span<const int> Peers(const Row& r) const {
     return {peers.data() + r.peersAt, static_cast<size_t>(r.numPeers)};
   }
+  // Set when the reading failed because the file stops halfway through its
+  // last line (its writer was stopped, or the file was cut).
+  bool cutShort = false;
   // Whether the file ended with its finish row.
   bool Finished() const { return !rows.empty() && rows.back().event == Event::Finish; }
 };
 
-// The trace in `file`; false with the reason ("<file>:<line>: ...") when it
-// cannot be read or is not a trace.
+// The trace in `file`; false with the reason ("<file>:<line>: ...", or
+// "<file>: the file is empty") when it cannot be read or is not a trace.
 bool ReadTrace(const std::string& file, Trace& out, std::string& error);
 // The same from the file's bytes; `name` names it in the reason.
 bool ParseTrace(std::string_view bytes, const std::string& name, Trace& out, std::string& error);

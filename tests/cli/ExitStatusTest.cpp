@@ -193,6 +193,14 @@ TEST(ExitStatus, GlobalOptionsAfterTheCommandAndInItsHelp) {
                            "--variants", "--k", "Exit status: 0 done; 1 ", "2 the command line is wrong",
                            "4 model errors"})
     EXPECT_TRUE(Has(help.out, part)) << part;
+  // trace-summary runs no simulation: its help lists neither a parameter set
+  // nor model errors (it still takes the options).
+  const CliRunResult summary = RunCli({"trace-summary", "--help"});
+  EXPECT_EQ(summary.rc, 0);
+  for (const char* part : {"--parameter-set", "--allow-model-errors", "model errors"})
+    EXPECT_FALSE(Has(summary.out, part)) << part;
+  EXPECT_TRUE(Has(summary.out, "-q,--quiet")) << summary.out;
+  EXPECT_EQ(RunCli({"trace-summary", "missing.csv", "--parameter-set", "B"}).rc, 1);
   const std::string file = ExamplePath("base-a.txt");
   const CliRunResult before =
       RunCli({"--parameter-set", "B", "simulate", file, "--algorithm", "2", "--simulations", "1"});

@@ -74,9 +74,8 @@ TEST(ExperimentCommand, RunSetsWithoutSetsAndBadCountsEndWithAnError) {
               empty.path().string()});
   EXPECT_EQ(r.rc, 1);
   EXPECT_TRUE(Has(r.err, "missing.txt")) << r.err;
-  // Nothing but the (empty) lock file was left behind.
-  EXPECT_EQ(FolderFiles(empty.path()),
-            (std::map<std::string, std::string>{{".tessaran.lock", ""}}));
+  // Refused before any work: nothing was left behind, not even the lock file.
+  EXPECT_EQ(FolderFiles(empty.path()), (std::map<std::string, std::string>{}));
 }
 
 TEST(ExperimentCommand, GenerateSetsThenRunSetsAndTheTrialButtonCommand) {

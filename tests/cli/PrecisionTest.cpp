@@ -341,6 +341,15 @@ TEST(PrecisionRun, RefusesOptionsThatDoNotGoTogether) {
     EXPECT_NE(r.rc, 0) << c.says;
     EXPECT_TRUE(Has(r.err, c.says)) << r.err;
   }
+  // A first wave of one trial is refused alike by the run and by the plan.
+  for (const char* command : {"experiment", "plan"}) {
+    const CliRunResult r =
+        RunCli({command, "--dir", "unused", "--precision", "5%", "--min-trials", "1"});
+    EXPECT_EQ(r.rc, 2) << command;
+    EXPECT_TRUE(Has(r.err, "--min-trials: takes a whole number from 2 to 1000, not 1: a wave of "
+                           "one trial can never be judged (a half width needs two trials)"))
+        << command << ": " << r.err;
+  }
 }
 
 }  // namespace

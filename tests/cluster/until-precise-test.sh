@@ -36,6 +36,14 @@ trap finish EXIT
 fail() { echo "FAILED: $*"; exit 1; }
 export TESSARAN_CLI=$cli
 
+# A folder that holds no plan is refused before anything is made beside it.
+mkdir "$tmp/none"
+if "$src/scripts/slurm/submit.sh" --until-precise "$tmp/none" --array-max 5 >"$tmp/none.log" 2>&1; then
+  fail "a folder without a plan was submitted"
+fi
+grep -q 'holds no plan' "$tmp/none.log" || fail "the refusal does not say why: $(cat "$tmp/none.log")"
+[ ! -e "$tmp/none-slurm" ] || fail "a refused submit made none-slurm/"
+
 cpus=$(nproc)
 [ "$cpus" -gt 4 ] && cpus=4
 slurm_start "$tmp/cluster" "$cpus" || fail "the cluster did not come up"

@@ -383,7 +383,9 @@ TEST_F(WindowBatchTest, RunUntilPreciseWritesTheFolderOfTheCommandLine) {
   Actions().PreciseHook = [] { return RunActions::PreciseChoice{"150%", 3}; };
   Trigger("RunUntilPrecise");
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find("below 100 %"), std::string::npos) << messages[0];
+  EXPECT_EQ(messages[0].rfind("The target takes a relative precision above 0 and below 100 %", 0),
+            0u)
+      << messages[0];
   EXPECT_EQ(Names("p"), std::vector<std::string>{"base.txt"});
   messages.clear();
 

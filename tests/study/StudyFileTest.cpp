@@ -193,6 +193,8 @@ TEST(StudyFile, BadFilesAreRefusedWithFileLineAndMessageAndNothingIsWritten) {
       {"[precision]\ntarget = 0.05\ntrgt = 1\n", 4, "unknown key 'trgt' in [precision]"},
       {"[precision]\ntarget = 0.05\nmin-trials = 20\nmax-trials = 10\n", 2,
        "min-trials (20) is more than max-trials (10)"},
+      {"[precision]\ntarget = 0.05\nmin-trials = 1\n", 4,
+       "[precision] min-trials = 1: at least 2: a wave of one trial can never be judged"},
       {"trials = 3\n[precision]\ntarget = \"5%\"\n", 2,
        "trials and [precision] exclude each other"},
   };

@@ -22,12 +22,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int Cli(const std::vector<std::string>& args, std::string* err = nullptr) {
+int Cli(const std::vector<std::string>& args, std::string* err = nullptr,
+        std::string* output = nullptr) {
   std::vector<const char*> argv{"tessaran-cli"};
   for (const std::string& a : args) argv.push_back(a.c_str());
   std::ostringstream out, e;
   const int status = cli::Run(static_cast<int>(argv.size()), argv.data(), out, e);
   if (err) *err = e.str();
+  if (output) *output = out.str();
   return status;
 }
 
@@ -181,6 +183,7 @@ TEST(TraceBatch, APrecisionStudyTracesATrialOfALaterWave) {
             0);
   EXPECT_NE(err.find("names no simulation of this run: it runs 3 trials"), std::string::npos)
       << err;
+  EXPECT_FALSE(fs::exists(dir.path() / "t"));
 }
 
 TEST(TraceBatch, LeavesTheResultFilesAsTheyAre) {
@@ -240,7 +243,8 @@ TEST(TraceBatch, RefusesAChoiceThatNamesNoSimulationOfTheBatch) {
       std::string err;
       EXPECT_NE(Cli(args, &err), 0);
       EXPECT_NE(err.find(c.says), std::string::npos) << err;
-      EXPECT_FALSE(fs::exists(dir.path() / "r" / "results.csv"));
+      // Refused before any work: neither the folder nor its lock is left.
+      EXPECT_FALSE(fs::exists(dir.path() / "r"));
     }
 }
 
@@ -254,6 +258,29 @@ TEST(TraceBatch, SimulateRefusesATraceSimulationWithoutATrace) {
   EXPECT_NE(err.find("--trace-simulation requires --trace"), std::string::npos) << err;
 }
 
+// simulate says where it wrote the trace: with the text on stdout, beside a
+// csv or json document on stderr, and not at all with -q.
+TEST(TraceBatch, SimulateSaysWhereItWroteTheTrace) {
+  TempFolder dir;
+  const std::string file = (dir.path() / "t.csv").string();
+  const std::string line = "trace written: " + file + "\n";
+  const struct {
+    std::vector<std::string> more;
+    bool onOut, onErr;
+  } cases[] = {{{}, true, false}, {{"--format", "csv"}, false, true}, {{"-q"}, false, false}};
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"simulate", ExamplePath("small-a.txt"), "--algorithm", "5",
+                                  "--simulations", "1", "--trace", file};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    std::string out, err;
+    ASSERT_EQ(Cli(args, &err, &out), 0) << err;
+    EXPECT_EQ(out.find(line) != std::string::npos, c.onOut) << out;
+    EXPECT_EQ(err.find(line) != std::string::npos, c.onErr) << err;
+    EXPECT_TRUE(fs::exists(file));
+    fs::remove(file);
+  }
+}
+
 // A file trace-summary cannot read says why, and which file it reads.
 TEST(TraceBatch, TraceSummaryNamesWhatIsWrongWithTheFile) {
   TempFolder dir;
@@ -262,12 +289,17 @@ TEST(TraceBatch, TraceSummaryNamesWhatIsWrongWithTheFile) {
                  "--trace", whole.string()}),
             0);
   std::ifstream in(whole);
-  std::ofstream cut(dir.path() / "cut.csv"), other(dir.path() / "other.csv");
+  std::ofstream cut(dir.path() / "cut.csv"), other(dir.path() / "other.csv"),
+      halfway(dir.path() / "halfway.csv"), empty(dir.path() / "empty.csv");
   std::string line;
-  for (int n = 0; n < 400 && std::getline(in, line); ++n) cut << line << "\n";
+  for (int n = 0; n < 400 && std::getline(in, line); ++n) {
+    cut << line << "\n";
+    halfway << line << "\n";
+  }
+  std::getline(in, line);
+  halfway << line.substr(0, line.size() / 2);
   other << "variant,trial\n5,1\n";
-  cut.close();
-  other.close();
+  for (auto* f : {&cut, &other, &halfway, &empty}) f->close();
   const struct {
     const char* file;
     const char* says;
@@ -277,6 +309,10 @@ TEST(TraceBatch, TraceSummaryNamesWhatIsWrongWithTheFile) {
                     "--trace writes"},
       {"cut.csv", "cut.csv ends before its finish row: it is not the trace of a whole simulation "
                   "(its run was stopped, or the file cut short); trace the simulation again"},
+      {"halfway.csv", "halfway.csv:401: the trace is cut short: its last line stops halfway, "
+                      "without its newline (the simulation was stopped, or the file was not "
+                      "written whole); trace the simulation again\n"},
+      {"empty.csv", "empty.csv: the file is empty; trace-summary reads"},
   };
   for (const auto& c : cases) {
     std::string err;

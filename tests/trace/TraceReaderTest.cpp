@@ -59,7 +59,7 @@ TEST(TraceReader, RefusesWhatIsNoWholeTrace) {
   struct Case {
     std::string bytes, reason;
   } cases[] = {
-      {"", ":0: the file is empty"},
+      {"", ": the file is empty"},
       {"time_us,event\n1,send\n", ":1: not a trace file"},
       {"# tessaran trace: 2\n", ":1: trace format 2; this program reads format 1"},
       {head, ":2: the file ends before its column line"},
@@ -70,12 +70,19 @@ TEST(TraceReader, RefusesWhatIsNoWholeTrace) {
       {head + columns + "10,send,3,video,x,0,100,0,110,,4\n", ":4: a number column"},
       {head + columns + "10,send,3,video,0,0,100,0,110,,4;5\n", ":4: the peers are not"},
       {head + columns + "10,routing,3,,1,,,,,,\"{\"\"final_k\"\": 1}\"\n", ":4: the routing: "},
+      // A last line without its newline: cut halfway through a number, at a
+      // field's end (it would parse), or in the header.
+      {head + columns + "10,send,3,video,0,0,100,0,110,,4\n20,send,3,vid", ":5: the trace is cut short"},
+      {head + columns + "10,send,3,video,0,0,100,0,110,,4", ":4: the trace is cut short"},
+      {head + "# varia", ":3: the trace is cut short"},
+      // A fault before the cut is told as it is.
+      {head + columns + "10,jump,3,,,,,,,,\n20,send", ":4: unknown event \"jump\""},
   };
   for (const Case& c : cases) {
     trace::Trace t;
     std::string error;
     EXPECT_FALSE(trace::ParseTrace(c.bytes, "t.csv", t, error)) << c.bytes;
-    EXPECT_NE(error.find("t.csv" + c.reason), std::string::npos) << error;
+    EXPECT_EQ(error.rfind("t.csv" + c.reason, 0), 0u) << error;
   }
 }
 
