@@ -103,6 +103,9 @@ void AddGlobalOptions(CLI::App& command, Context& ctx, GlobalOptions& globals,
 CLI::Validator WholeNumber(int lo, int hi, std::string why = {});
 // The trials of a precision run's wave: 2 to 1000, saying why not 1.
 CLI::Validator WaveTrials();
+// A --trace choice ("variant=V,trial=T,topology=P,simulation=S", in a study
+// with point=K) that can be read; the reason otherwise.
+CLI::Validator TraceChoiceCheck();
 // The -j/--jobs option: N threads, 0 or "auto" for the machine's cores.
 CLI::Option* AddJobsOption(CLI::App& command, int& jobs, const std::string& help);
 

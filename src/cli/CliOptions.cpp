@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/Cli.h"
+#include "runs/TraceChoice.h"
 #include "cli/CliStreams.h"
 #include "controls/SysUtils.h"
 
@@ -113,6 +114,20 @@ CLI::Validator WholeNumber(int lo, int hi, std::string why) {
         return std::string();
       },
       "N");
+}
+
+CLI::Validator TraceChoiceCheck() {
+  return CLI::Validator(
+      [](std::string& s) {
+        runs::TraceChoice c;
+        const runs::Status parsed = runs::ParseTraceChoice(s, c);
+        if (parsed) return std::string();
+        // The option's name leads the line already.
+        std::string why = parsed.Message();
+        if (why.rfind("--trace ", 0) == 0) why.erase(0, 8);
+        return why;
+      },
+      "CHOICE");
 }
 
 CLI::Validator WaveTrials() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommaList.h"
 #include "cli/Cli.h"
 #include "runs/Runs.h"
 #include "runs/TraceChoice.h"
@@ -19,20 +20,12 @@ namespace {
 // each once; the reason when a part names no variant.
 std::string ParseVariants(const std::string& text, std::vector<int>& variants) {
   variants.clear();
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(',', start);
-    if (end == std::string::npos) end = text.size();
-    std::string part = text.substr(start, end - start);
-    const size_t a = part.find_first_not_of(' ');
-    const size_t b = part.find_last_not_of(' ');
-    part = a == std::string::npos ? "" : part.substr(a, b - a + 1);
+  for (const std::string& part : CommaListItems(text)) {
     const int item = AlgorithmItemOf(part);
     if (item < 0)
       return "takes a list of variants, each 1..8 or a caption (\"Original Paper\" ... "
              "\"AllEnhancements\"), not \"" + part + "\"";
     variants.push_back(item + 1);
-    start = end + 1;
   }
   std::sort(variants.begin(), variants.end());
   variants.erase(std::unique(variants.begin(), variants.end()), variants.end());
@@ -83,17 +76,7 @@ void AddExperimentCommands(CLI::App& app, Context& ctx, Handler& handler) {
                   "caption); repeat it for more. Each trace is written whole to "
                   "trace-variantV-trialT-topologyP-simulationS.csv once its simulation has run "
                   "(docs/trace.md)")
-        ->check(CLI::Validator(
-            [](std::string& s) {
-              TraceChoice c;
-              const Status parsed = ParseTraceChoice(s, c);
-              if (parsed) return std::string();
-              // The option's name leads the line already.
-              std::string why = parsed.Message();
-              if (why.rfind("--trace ", 0) == 0) why.erase(0, 8);
-              return why;
-            },
-            "CHOICE"));
+        ->check(TraceChoiceCheck());
     c->add_option("--trace-dir", opt->traceDir,
                   "Folder of the traces (default: the results folder)");
   };

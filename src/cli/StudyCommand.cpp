@@ -126,17 +126,7 @@ void AddStudyCommand(CLI::App& app, Context& ctx, Handler& handler) {
                 "repeat it for more. Each trace is written whole to "
                 "trace-variantV-trialT-topologyP-simulationS.csv in the point's folder "
                 "(docs/trace.md)")
-      ->check(CLI::Validator(
-          [](std::string& s) {
-            TraceChoice c;
-            const Status parsed = ParseTraceChoice(s, c);
-            if (parsed) return std::string();
-            // The option's name leads the line already.
-            std::string why = parsed.Message();
-            if (why.rfind("--trace ", 0) == 0) why.erase(0, 8);
-            return why;
-          },
-          "CHOICE"));
+      ->check(TraceChoiceCheck());
   c->add_option("--trace-dir", opt->traceDir,
                 "Folder of the traces: each point's go to its own folder in it (default: the "
                 "point's folder)");

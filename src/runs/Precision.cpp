@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/CommaList.h"
 #include "figures/Stats.h"
 
 namespace tess::runs {
@@ -162,20 +163,12 @@ std::string ParsePrecision(const std::string& text, double& gamma) {
 
 std::string ParsePrecisionFigures(const std::string& text, std::vector<int>& figures) {
   figures.clear();
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(',', start);
-    if (end == std::string::npos) end = text.size();
-    std::string part = text.substr(start, end - start);
-    const size_t a = part.find_first_not_of(' ');
-    const size_t b = part.find_last_not_of(' ');
-    part = a == std::string::npos ? "" : part.substr(a, b - a + 1);
+  for (const std::string& part : CommaListItems(text)) {
     const int f = figures::FigureOfName(part);
     if (f < 0)
       return "takes a list of figures out of delay, jitter, throughput, coverage and delivery, "
              "not \"" + part + "\"";
     if (std::find(figures.begin(), figures.end(), f) == figures.end()) figures.push_back(f);
-    start = end + 1;
   }
   return "";
 }
