@@ -91,6 +91,10 @@ void Writer::Int(int v) {
 
 void Writer::Row(int time, Event e, const Fields& f, const int* peers, int numPeers) {
   FlushEnds(time, true);
+  WriteRow(time, e, f, peers, numPeers);
+}
+
+void Writer::WriteRow(int time, Event e, const Fields& f, const int* peers, int numPeers) {
   Int(time);
   out_ += ',';
   out_ += EventName(e);
@@ -131,25 +135,7 @@ void Writer::FlushEnds(int upTo, bool inclusive) {
     f.rateGroup = p.rateGroup;
     f.airtime = p.airtime;
     // Written directly: a pending end is never later than the row being written.
-    Int(p.end);
-    out_ += ',';
-    out_ += EventName(Event::End);
-    out_ += ',';
-    Int(f.node);
-    out_ += ',';
-    out_ += KindName(f.kind);
-    out_ += ',';
-    Int(f.id);
-    out_ += ',';
-    Int(f.rateGroup);
-    out_ += ',';
-    Int(f.airtime);
-    out_ += ",,,,";
-    for (size_t i = 0; i < p.receivers.size(); ++i) {
-      if (i) out_ += ' ';
-      Int(p.receivers[i]);
-    }
-    out_ += '\n';
+    WriteRow(p.end, Event::End, f, p.receivers.data(), static_cast<int>(p.receivers.size()));
   }
 }
 

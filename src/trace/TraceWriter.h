@@ -75,6 +75,8 @@ class Writer : public Sink {
         delay = kEmpty;
   };
   void Row(int time, Event e, const Fields& f, const int* peers = nullptr, int numPeers = 0);
+  // The row itself, without the pending ends before it.
+  void WriteRow(int time, Event e, const Fields& f, const int* peers, int numPeers);
   void FlushEnds(int upTo, bool inclusive);
   void Int(int v);
   std::deque<int>& DataIds(int node, int queue);
